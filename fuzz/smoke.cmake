@@ -1,0 +1,2 @@
+# One line per fuzz target: its seed folders.
+velmora_fuzz_smoke(fuzz_bmp ${VELMORA_CORPORA}/bmpsuite)

@@ -1,0 +1,37 @@
+// The picture of a view: any registered format, chosen by the file's extension.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "bitmap.h"
+
+namespace velmora::graphics {
+
+// A picture format as the file dialog lists it, newest registration first.
+struct PictureFormat {
+  const char* description;  // "Portable Network Graphics"
+  const char* extension;    // "png", without the dot
+  bool readable;            // false for the kinds listed but not read by this program
+};
+std::span<const PictureFormat> RegisteredPictureFormats();
+
+// A new, empty picture of the class registered for extension (without its dot, any case);
+// null when no format is registered for it. Throws for a registered kind without a reader.
+std::unique_ptr<TGraphic> CreateRegisteredPicture(const std::string& extension);
+
+class TPicture {
+ public:
+  // Looks the file name's extension up among the registered formats and reads the file.
+  // The picture is replaced only after a successful read.
+  void LoadFromFile(const std::string& path);
+  const TGraphic* Graphic() const { return graphic_.get(); }
+  int Width() const { return graphic_ ? graphic_->Width() : 0; }
+  int Height() const { return graphic_ ? graphic_->Height() : 0; }
+
+ private:
+  std::unique_ptr<TGraphic> graphic_;
+};
+
+}  // namespace velmora::graphics

@@ -1,0 +1,56 @@
+// The PNG picture: reads PNG sources and writes thumbnail files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bitmap.h"
+
+namespace velmora::graphics {
+
+// What a loaded PNG's transparency makes of it when converted and drawn.
+enum class PngTransparency {
+  None,         // no tRNS, no alpha channel
+  SingleColor,  // tRNS on grey or truecolour, or a palette with exactly one entry below 255
+  Alpha,        // an alpha channel, or a palette with any other number of entries below 255
+};
+
+class TPngImage : public TGraphic {
+ public:
+  // How every thumbnail file is written.
+  static constexpr int kCompressionLevel = 7;
+  static constexpr std::size_t kMaxIdatSize = 65535;
+
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+
+  // Reading a PNG source.
+  void LoadFromFile(const std::string& path) override;
+  void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
+  void AssignTo(TBitmap& dest) const override;
+  void StretchDrawOn(TBitmap& dest, const TRect& rect) const override;
+  PngTransparency Transparency() const { return transparency_; }
+
+  // Takes a copy of the bitmap's pixels (shared until either side writes): truecolour for
+  // 16 bits per pixel and more, indexed with a palette below that.
+  void Assign(const TBitmap& source);
+  // The PNG file: IHDR, IDAT..., IEND only; Sub filter on every row; one zlib stream at
+  // level 7; IDAT chunks of 65535 bytes, the last holding the rest.
+  std::vector<std::uint8_t> SaveToBytes() const;
+  // Writes the file so that the path holds either the whole new file or what it held before.
+  void SaveToFile(const std::string& path) const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  // The picture's pixels. After Assign, the bitmap to write. After loading, the decoded
+  // picture: 8 bits per sample, blue-green-red, with alpha in the fourth byte where
+  // transparency_ is Alpha, and the transparent colour recorded where it is SingleColor.
+  TBitmap bitmap_;
+  PngTransparency transparency_ = PngTransparency::None;
+};
+
+}  // namespace velmora::graphics

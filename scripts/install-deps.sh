@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing for a group of jobs: build, test, bench.
+# Usage: scripts/install-deps.sh build|test|bench ...
+set -euo pipefail
+
+build=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+       zlib1g-dev libjpeg62-turbo-dev qt6-base-dev libgl-dev fonts-nanum)
+test=(libgtest-dev libgmock-dev libpng-dev libgif-dev libjpeg-turbo-progs
+      xvfb xauth xdotool x11-apps imagemagick)
+bench=(libbenchmark-dev hyperfine imagemagick libvips-tools libjpeg-turbo-progs libpng-dev libgif-dev time)
+
+wanted=("${build[@]}")
+for group in "$@"; do
+  case "$group" in
+    build) ;;
+    test) wanted+=("${test[@]}") ;;
+    bench) wanted+=("${bench[@]}") ;;
+    *) echo "install-deps: unknown group $group" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

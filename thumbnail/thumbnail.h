@@ -1,0 +1,26 @@
+// The two thumbnail routines. Each takes a source picture's path and a thumbnail size
+// (the length of the longer side, 50 to 220) and returns the path of the PNG file it wrote
+// beside the source, or an empty path when the extension names no picture kind or the
+// save failed. Any other failure is a PictureError after every object is released.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "graphics/bitmap.h"
+
+namespace velmora::thumbnail {
+
+enum class PictureKind { None, Jpeg, Png, Gif, Bitmap };
+
+// Chosen from the lower-cased extension alone, never from the file's content.
+PictureKind ChoosePictureKind(const std::string& sourcePicture);
+// A new, empty picture of the kind's class; null for None.
+std::unique_ptr<graphics::TGraphic> CreatePicture(PictureKind kind);
+
+// Resampled with ScaleImage, written as thumb_<name>.png.
+std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize);
+// Drawn with StretchDraw, written as thumb1_<name>.png.
+std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize);
+
+}  // namespace velmora::thumbnail
