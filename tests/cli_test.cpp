@@ -1,0 +1,104 @@
+// velmora-thumbs run as a user runs it: arguments, output lines, messages, exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include "support/test_support.h"
+
+namespace velmora {
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+ToolRun RunTool(const std::string& arguments, const test::TempDir& dir) {
+  const std::string errFile = dir.File("stderr.txt");
+  const std::string command = std::string(VELMORA_CLI) + " " + arguments + " 2>" + errFile;
+  ToolRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::array<char, 4096> buffer{};
+  while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), got);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const auto err = test::ReadBytes(errFile);
+  run.err.assign(err.begin(), err.end());
+  return run;
+}
+
+// A 2 x 1 24-bit BMP, bottom-up.
+std::vector<std::uint8_t> TinyBmp() {
+  return {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,
+          0,   0,   0,  0, 0, 0, 8, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  255,
+          255, 255, 0,  0};
+}
+
+class Tool : public ::testing::Test {
+ protected:
+  test::TempDir dir_;
+};
+
+TEST_F(Tool, PrintsBothWrittenPathsInTheButtonsOrder) {
+  const std::string picture = dir_.File("Holiday.BMP");
+  test::WriteBytes(picture, TinyBmp());
+  const ToolRun run = RunTool("--size 50 " + picture, dir_);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, dir_.File("thumb_Holiday.png") + "\n" + dir_.File("thumb1_Holiday.png") + "\n");
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("thumb_Holiday.png")));
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("thumb1_Holiday.png")));
+}
+
+TEST_F(Tool, AFailureIsReportedAndTheNextFileStillRuns) {
+  const std::string good = dir_.File("good.bmp");
+  test::WriteBytes(good, TinyBmp());
+  const std::string jpeg = dir_.File("photo.jpeg");
+  test::WriteBytes(jpeg, TinyBmp());
+  const std::string missing = dir_.File("missing.bmp");
+  const ToolRun run = RunTool(jpeg + " " + missing + " " + good, dir_);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("velmora-thumbs: " + jpeg + ": Unknown picture file extension (.)\n", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("velmora-thumbs: " + missing + ": Cannot open file \"" + missing + "\". "), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, dir_.File("thumb_good.png") + "\n" + dir_.File("thumb1_good.png") + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("thumb_photo.png")));
+}
+
+struct UsageCase {
+  const char* arguments;
+  int status;
+  const char* inErr;  // a text the error output holds; "" for none
+};
+class ToolUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(ToolUsage, ExitStatusAndMessage) {
+  test::TempDir dir;
+  const ToolRun run = RunTool(GetParam().arguments, dir);
+  EXPECT_EQ(run.status, GetParam().status) << run.err;
+  if (*GetParam().inErr != '\0') {
+    EXPECT_NE(run.err.find(GetParam().inErr), std::string::npos) << run.err;
+  } else {
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, ToolUsage,
+                         ::testing::Values(UsageCase{"--help", 0, ""}, UsageCase{"", 2, "no picture file given"},
+                                           UsageCase{"--size 49 a.bmp", 2, "50 to 220"},
+                                           UsageCase{"--size 221 a.bmp", 2, "50 to 220"},
+                                           UsageCase{"--size=12x a.bmp", 2, "50 to 220"},
+                                           UsageCase{"--size", 2, "50 to 220"},
+                                           UsageCase{"--frobnicate a.bmp", 2, "unknown option --frobnicate"}));
+
+TEST_F(Tool, HelpExplainsTheTool) {
+  const ToolRun run = RunTool("--help", dir_);
+  EXPECT_NE(run.out.find("Usage: velmora-thumbs [--size N] FILE..."), std::string::npos);
+  EXPECT_NE(run.out.find("thumb1_<name>.png"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora
