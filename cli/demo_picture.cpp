@@ -1,8 +1,9 @@
-// velmora-demo-picture FILE: writes a 640 x 427 24-bit BMP with fine detail (stripes, rings,
-// a gradient) on which the two thumbnail methods visibly differ.
+// velmora-demo-picture FILE [WIDTH HEIGHT]: writes a 24-bit BMP (640 x 427 unless told)
+// with fine detail (stripes, rings, a gradient) on which the two thumbnail methods visibly differ.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -19,12 +20,17 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "Usage: velmora-demo-picture FILE.bmp\n");
+  if (argc != 2 && argc != 4) {
+    std::fprintf(stderr, "Usage: velmora-demo-picture FILE.bmp [WIDTH HEIGHT]\n");
     return 2;
   }
-  constexpr int kWidth = 640, kHeight = 427;
-  constexpr std::uint32_t kStride = (kWidth * 3 + 3) / 4 * 4;
+  const int kWidth = argc == 4 ? std::atoi(argv[2]) : 640;
+  const int kHeight = argc == 4 ? std::atoi(argv[3]) : 427;
+  if (kWidth < 1 || kHeight < 1 || kWidth > 20000 || kHeight > 20000) {
+    std::fprintf(stderr, "velmora-demo-picture: sides from 1 to 20000\n");
+    return 2;
+  }
+  const std::uint32_t kStride = (static_cast<std::uint32_t>(kWidth) * 3 + 3) / 4 * 4;
   std::vector<std::uint8_t> file;
   file.insert(file.end(), {'B', 'M'});
   PutU32(file, 54 + kStride * kHeight);
@@ -41,18 +47,19 @@ int main(int argc, char** argv) {
   PutU32(file, 2835);
   PutU32(file, 0);
   PutU32(file, 0);
+  file.reserve(file.size() + static_cast<std::size_t>(kStride) * static_cast<std::size_t>(kHeight));
   for (int row = kHeight - 1; row >= 0; --row) {  // bottom-up
     for (int x = 0; x < kWidth; ++x) {
       const double dx = x - kWidth / 2.0, dy = row - kHeight / 2.0;
       const bool ring = static_cast<int>(std::sqrt(dx * dx + dy * dy)) / 3 % 2 == 0;
       const bool stripe = (x / 2) % 2 == 0;
-      std::uint8_t r = static_cast<std::uint8_t>(x * 255 / kWidth);
-      std::uint8_t g = static_cast<std::uint8_t>(row * 255 / kHeight);
+      std::uint8_t r = static_cast<std::uint8_t>(static_cast<long long>(x) * 255 / kWidth);
+      std::uint8_t g = static_cast<std::uint8_t>(static_cast<long long>(row) * 255 / kHeight);
       std::uint8_t b = ring ? 230 : 40;
       if (x < kWidth / 4 && stripe) r = g = b = 20;
       file.insert(file.end(), {b, g, r});
     }
-    for (std::uint32_t pad = kWidth * 3; pad < kStride; ++pad) file.push_back(0);
+    for (std::uint32_t pad = static_cast<std::uint32_t>(kWidth) * 3; pad < kStride; ++pad) file.push_back(0);
   }
   std::FILE* out = std::fopen(argv[1], "wb");
   if (out == nullptr || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0) {
