@@ -1,0 +1,46 @@
+// Fuzz target for the two thumbnail routines end to end: the input's last byte picks the
+// picture kind and the thumbnail size, the rest is the file.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "graphics/picture_error.h"
+#include "graphics/pixel_budget.h"
+#include "thumbnail/thumbnail.h"
+
+namespace {
+
+const std::filesystem::path& WorkDir() {
+  static const std::filesystem::path dir = [] {
+    auto path = std::filesystem::temp_directory_path() / ("velmora-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  velmora::graphics::SetPixelBudget(1u << 18);
+  static const char* const kExtensions[] = {".bmp", ".png", ".gif", ".jpg", ".JPG", ".jpeg"};
+  const std::uint8_t control = data[size - 1];
+  const std::string picture = (WorkDir() / ("picture" + std::string(kExtensions[control % 6]))).string();
+  const int thumbSize = 50 + (control / 6) % 171;
+  if (std::FILE* file = std::fopen(picture.c_str(), "wb")) {
+    std::fwrite(data, 1, size - 1, file);
+    std::fclose(file);
+  }
+  for (auto* routine : {&velmora::thumbnail::MakeThumbScaleImage, &velmora::thumbnail::MakeThumbStretchDraw}) {
+    try {
+      routine(picture, thumbSize);
+    } catch (const velmora::graphics::PictureError&) {
+    }
+  }
+  return 0;
+}
