@@ -1,0 +1,134 @@
+// Every string of the code table has already been written to the output once, so an entry
+// is kept as the place and length of that first occurrence, and a code is decoded by
+// copying the bytes from there. No prefix chain is ever walked, so a damaged table cannot
+// make the decoder loop or grow a stack: each code costs one copy of at most
+// kLzwMaxCodes bytes, and the copy never reaches past what has been written.
+#include "lzw.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "messages.h"
+#include "picture_error.h"
+
+namespace velmora::graphics {
+namespace {
+
+struct Entry {
+  std::size_t offset = 0;  // where the string was first written
+  std::size_t length = 0;
+};
+
+// Low bits first, as GIF packs its codes; refilled eight bytes at a time where it can.
+class CodeReader {
+ public:
+  explicit CodeReader(std::span<const std::uint8_t> data) : data_(data) {}
+
+  // False when the bytes end before a whole code.
+  bool Read(int width, unsigned& code) {
+    if (count_ < width) {
+      Refill();
+      if (count_ < width) return false;
+    }
+    code = static_cast<unsigned>(bits_) & ((1u << width) - 1);
+    bits_ >>= width;
+    count_ -= width;
+    return true;
+  }
+
+ private:
+  void Refill() {
+    if (data_.size() - pos_ >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data_.data() + pos_, 8);  // the byte order of x86 and ARM: low byte first
+      bits_ |= word << count_;
+      pos_ += static_cast<std::size_t>((63 - count_) >> 3);
+      count_ |= 56;
+      return;
+    }
+    while (count_ <= 56 && pos_ < data_.size()) {
+      bits_ |= std::uint64_t{data_[pos_++]} << count_;
+      count_ += 8;
+    }
+  }
+
+  std::span<const std::uint8_t> data_;
+  std::size_t pos_ = 0;
+  std::uint64_t bits_ = 0;
+  int count_ = 0;
+};
+
+}  // namespace
+
+std::size_t DecodeLzw(std::span<const std::uint8_t> data, int minCodeSize, int colorCount,
+                      std::span<std::uint8_t> out) {
+  // 11 is the largest size whose first codes still fit in 12 bits.
+  if (minCodeSize < 1 || minCodeSize > kLzwMaxCodeBits - 1) throw PictureError(msg::kGifInvalidData);
+  const unsigned clearCode = 1u << minCodeSize;
+  const unsigned endCode = clearCode + 1;
+  const unsigned literalLimit = static_cast<unsigned>(std::clamp(colorCount, 0, static_cast<int>(clearCode)));
+
+  std::array<Entry, kLzwMaxCodes> table;
+  CodeReader reader(data);
+  int width = minCodeSize + 1;
+  unsigned next = clearCode + 2;
+  bool havePrevious = false;
+  std::size_t previousOffset = 0, previousLength = 0;
+
+  std::uint8_t* const base = out.data();
+  const std::size_t total = out.size();
+  std::size_t pos = 0;
+  while (pos < total) {
+    unsigned code;
+    if (!reader.Read(width, code)) break;
+    if (code == clearCode) {
+      width = minCodeSize + 1;
+      next = clearCode + 2;
+      havePrevious = false;
+      continue;
+    }
+    if (code == endCode) break;
+
+    std::size_t length;
+    if (code < clearCode) {
+      if (code >= literalLimit) throw PictureError(msg::kGifInvalidData);
+      base[pos] = static_cast<std::uint8_t>(code);
+      length = 1;
+    } else if (code < next) {
+      const Entry entry = table[code];
+      length = entry.length;
+      const std::size_t room = total - pos;
+      // The entry lies wholly before pos, so the bytes never overlap.
+      if (length <= 16 && room >= 16 && pos - entry.offset >= 16) {
+        std::memcpy(base + pos, base + entry.offset, 16);  // the bytes past length are written over later
+      } else {
+        std::memcpy(base + pos, base + entry.offset, std::min(length, room));
+      }
+    } else if (code == next && havePrevious) {
+      // The string being defined: the previous one and its own first byte.
+      length = previousLength + 1;
+      const std::size_t n = std::min(length, total - pos);
+      std::memcpy(base + pos, base + previousOffset, std::min(previousLength, n));
+      if (n == length) base[pos + previousLength] = base[previousOffset];
+    } else if (code == next) {
+      throw PictureError(msg::kGifCircularEntry);
+    } else {
+      throw PictureError(msg::kGifInvalidData);
+    }
+
+    // A full table takes no more entries; the codes go on at 12 bits until a clear code.
+    if (havePrevious && next < static_cast<unsigned>(kLzwMaxCodes)) {
+      table[next] = Entry{previousOffset, previousLength + 1};
+      ++next;
+      if (next == (1u << width) && width < kLzwMaxCodeBits) ++width;
+    }
+    havePrevious = true;
+    previousOffset = pos;
+    previousLength = length;
+    pos += std::min(length, total - pos);
+  }
+  return pos;
+}
+
+}  // namespace velmora::graphics
