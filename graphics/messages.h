@@ -20,6 +20,7 @@ inline constexpr char kBitmapInvalid[] = "Bitmap image is not valid";
 
 // JPEG
 inline constexpr char kJpegError[] = "JPEG error #%d";
+inline constexpr char kJpegTooManyScans[] = "The JPEG picture has more than %d scans, more than this program reads";
 
 // PNG
 inline constexpr char kPngInvalidHeader[] =
@@ -53,6 +54,10 @@ inline constexpr char kPngMissingParts[] =
 inline constexpr char kPngZlibError[] =
     "Could not decompress the image because it contains invalid compressed data.\r\n Description: ";
 inline constexpr char kPngNoData[] = "This \"Portable Network Graphics\" image contains no data.";
+// A row whose filter type byte is none of the five; the decoder's own words.
+inline constexpr char kPngUnknownFilter[] =
+    "This \"Portable Network Graphics\" image contains a row with an unknown filter type which could not be "
+    "decoded.";
 inline constexpr char kPngWriteEmpty[] = "A picture without pixels cannot be written as a PNG file";
 inline constexpr char kPngWriteFailed[] = "The PNG file could not be compressed";
 
@@ -69,6 +74,8 @@ inline constexpr char kGifBadAppBlockSize[] = "Unsupported Application Extension
 inline constexpr char kUnknownExtension[] = "Unknown picture file extension (.%s)";  // extension without dot
 inline constexpr char kNoReaderForKind[] =
     "Pictures of the kind .%s are listed in the file dialog, but this program cannot read them";
+// The file dialog's first filter entry, which matches every registered format.
+inline constexpr char kFilterAllDescription[] = "All";
 
 // Thumbnail routines
 inline constexpr char kFloatDivisionByZero[] = "Floating point division by zero";

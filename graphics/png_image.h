@@ -51,6 +51,15 @@ class TPngImage : public TGraphic {
   // transparency_ is Alpha, and the transparent colour recorded where it is SingleColor.
   TBitmap bitmap_;
   PngTransparency transparency_ = PngTransparency::None;
+  // Which pixels are transparent where transparency_ is SingleColor: one bit per pixel, the
+  // leftmost pixel in the high bit, rows from the top. The recorded colour alone cannot
+  // tell: a 16-bit colour reduced to 8 bits, or a second palette entry of the same colour,
+  // looks the same and is opaque.
+  std::vector<std::uint8_t> transparentMask_;
+  std::size_t maskStrideBytes_ = 0;
+
+  // Partial transparency: the nearest pick mixed into the destination by alpha.
+  void DrawAlphaOn(TBitmap& dest, const TRect& rect) const;
 };
 
 }  // namespace velmora::graphics

@@ -1,0 +1,112 @@
+// A loaded PNG as a bitmap and stretched onto a canvas, by its kind of transparency.
+#include <cstring>
+
+#include "pixel_format.h"
+#include "png_image.h"
+#include "stretch.h"
+
+namespace velmora::graphics {
+
+// No transparency and one transparent colour: the picture's own pixels, shared with the
+// bitmap (which records the transparent colour, if any). Partial transparency: drawn over
+// black into a 32-bit bitmap, each colour times alpha / 255 rounded to nearest, so fully
+// transparent parts come out black. The fourth byte keeps the alpha.
+void TPngImage::AssignTo(TBitmap& dest) const {
+  if (transparency_ != PngTransparency::Alpha || !bitmap_.HasPixels()) {
+    dest.Assign(bitmap_);
+    return;
+  }
+  TBitmap drawn;
+  drawn.AllocateUninitialised(width_, height_, TPixelFormat::pf32bit);  // 4-byte pixels: no row padding
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* p = bitmap_.Row(y).data();
+    std::uint8_t* q = drawn.MutableRow(y).data();
+    for (int x = 0; x < width_; ++x, p += 4, q += 4) {
+      const unsigned alpha = p[3];
+      // c * a / 255 is never exactly a half, so adding 127 rounds to nearest.
+      q[0] = static_cast<std::uint8_t>((p[0] * alpha + 127) / 255);
+      q[1] = static_cast<std::uint8_t>((p[1] * alpha + 127) / 255);
+      q[2] = static_cast<std::uint8_t>((p[2] * alpha + 127) / 255);
+      q[3] = p[3];
+    }
+  }
+  dest.Assign(drawn);
+}
+
+namespace {
+
+// The picture with one transparent colour, as the masked drawing reads it.
+class MaskedSource {
+ public:
+  MaskedSource(const TBitmap& bitmap, const std::vector<std::uint8_t>& mask, std::size_t maskStride)
+      : bitmap_(bitmap), mask_(mask), maskStride_(maskStride) {}
+  int Width() const { return bitmap_.Width(); }
+  int Height() const { return bitmap_.Height(); }
+  bool Color(int x, int y, std::uint32_t& bgr) const {
+    if ((mask_[static_cast<std::size_t>(y) * maskStride_ + (static_cast<std::size_t>(x) >> 3)] >> (7 - (x & 7))) & 1u) {
+      return false;
+    }
+    const std::uint8_t* p = &bitmap_.Row(y)[static_cast<std::size_t>(x) * 3];
+    bgr = PackBgr(p[2], p[1], p[0]);
+    return true;
+  }
+
+ private:
+  const TBitmap& bitmap_;
+  const std::vector<std::uint8_t>& mask_;
+  std::size_t maskStride_;
+};
+
+// A colour mixed into what the destination holds by an alpha of 0 to 255: 0 leaves the
+// destination, 255 replaces it. Over white this is BlendOverWhite.
+inline std::uint8_t BlendOver(std::uint8_t color, std::uint8_t alpha, std::uint8_t under) {
+  return static_cast<std::uint8_t>((color * alpha + under * (255 - alpha) + 127) / 255);
+}
+
+template <int kDstBytes>
+void BlendPicked(const TBitmap& src, TBitmap& dest, const TRect& rect, const DestClip& clip) {
+  const auto columns = NearestMap(src.Width(), rect.Width());
+  const auto rows = NearestMap(src.Height(), rect.Height());
+  for (int y = clip.y0; y < clip.y1; ++y) {
+    const std::uint8_t* in = src.Row(rows[static_cast<std::size_t>(y - rect.Top)]).data();
+    std::uint8_t* out = dest.MutableRow(y).data();
+    for (int x = clip.x0; x < clip.x1; ++x) {
+      const std::uint8_t* p = in + static_cast<std::size_t>(columns[static_cast<std::size_t>(x - rect.Left)]) * 4;
+      std::uint8_t* q = out + static_cast<std::size_t>(x) * kDstBytes;
+      q[0] = BlendOver(p[0], p[3], q[0]);
+      q[1] = BlendOver(p[1], p[3], q[1]);
+      q[2] = BlendOver(p[2], p[3], q[2]);
+      if constexpr (kDstBytes == 4) q[3] = 0;
+    }
+  }
+}
+
+}  // namespace
+
+// Partial transparency: nearest pick, mixed into the destination by alpha.
+void TPngImage::DrawAlphaOn(TBitmap& dest, const TRect& rect) const {
+  const DestClip clip = ClipRect(dest, rect);
+  if (clip.Empty() || !bitmap_.HasPixels()) return;
+  if (PrepareDestination(dest) == 4) {
+    BlendPicked<4>(bitmap_, dest, rect, clip);
+  } else {
+    BlendPicked<3>(bitmap_, dest, rect, clip);
+  }
+}
+
+void TPngImage::StretchDrawOn(TBitmap& dest, const TRect& rect) const {
+  switch (transparency_) {
+    case PngTransparency::None:
+      StretchColorOnColor(bitmap_, dest, rect);
+      return;
+    case PngTransparency::SingleColor:
+      // A picture written by Assign records no mask; it is never SingleColor.
+      StretchMaskedAnd(MaskedSource(bitmap_, transparentMask_, maskStrideBytes_), dest, rect);
+      return;
+    case PngTransparency::Alpha:
+      DrawAlphaOn(dest, rect);
+      return;
+  }
+}
+
+}  // namespace velmora::graphics
