@@ -121,8 +121,10 @@ std::size_t DecodeLzw(std::span<const std::uint8_t> data, int minCodeSize, int c
     if (havePrevious && next < static_cast<unsigned>(kLzwMaxCodes)) {
       table[next] = Entry{previousOffset, previousLength + 1};
       ++next;
-      if (next == (1u << width) && width < kLzwMaxCodeBits) ++width;
     }
+    // The next code may name the entry about to be defined, so it needs the bits of next.
+    // With a minimum code size of 1 that is already so after the first code.
+    if (next >= (1u << width) && width < kLzwMaxCodeBits) ++width;
     havePrevious = true;
     previousOffset = pos;
     previousLength = length;
