@@ -60,6 +60,9 @@ class TPngImage : public TGraphic {
 
   // Partial transparency: the nearest pick mixed into the destination by alpha.
   void DrawAlphaOn(TBitmap& dest, const TRect& rect) const;
+
+  // The reader's tests compare the decoded pixels and the mask with an oracle's.
+  friend class PngImageInspector;
 };
 
 }  // namespace velmora::graphics
