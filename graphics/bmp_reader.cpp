@@ -1,18 +1,53 @@
+// TBitmap's BMP reading. Both ways in parse the same headers and decode with the same code;
+// the file way reads an uncompressed pixel array straight into the picture's storage, since
+// those rows already have the bitmap's layout.
+#include <algorithm>
+#include <vector>
+
 #include "bitmap.h"
+#include "bmp_format.h"
 #include "file_io.h"
 #include "messages.h"
 #include "picture_error.h"
 
 namespace velmora::graphics {
 
-void TBitmap::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeFile(path)); }
+void TBitmap::LoadFromFile(const std::string& path) {
+  InputFile file(path);
+  const std::uint64_t fileSize = file.Size();
+  if (fileSize == 0) {
+    *this = TBitmap();
+    return;
+  }
+  std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, bmp::kHeadBytes)));
+  head.resize(file.Read(head.data(), head.size()));
+  const bmp::Layout layout = bmp::ParseHeaders(head, fileSize);
+
+  // The picture is built apart and replaces this one only when it is whole.
+  TBitmap picture;
+  file.Seek(layout.pixelOffset);
+  if (layout.encoding == bmp::PixelEncoding::Direct) {
+    bmp::AllocatePicture(layout, picture);
+    const auto bits = picture.MutableBits();
+    // The file may have shrunk since its size was taken.
+    if (file.Read(bits.data(), bits.size()) != bits.size()) throw PictureError(msg::kStreamReadError);
+  } else {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(layout.pixelBytes));
+    pixels.resize(file.Read(pixels.data(), pixels.size()));
+    bmp::DecodePixels(layout, pixels, picture);
+  }
+  *this = std::move(picture);
+}
 
 void TBitmap::LoadFromBytes(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) {
     *this = TBitmap();
     return;
   }
-  throw PictureError(msg::kBitmapInvalid);
+  const bmp::Layout layout = bmp::ParseHeaders(bytes.first(std::min(bytes.size(), bmp::kHeadBytes)), bytes.size());
+  TBitmap picture;
+  bmp::DecodePixels(layout, bytes.subspan(static_cast<std::size_t>(layout.pixelOffset)), picture);
+  *this = std::move(picture);
 }
 
 }  // namespace velmora::graphics
