@@ -1,3 +1,4 @@
 # One line per fuzz target: its seed folders.
 velmora_fuzz_smoke(fuzz_bmp ${VELMORA_CORPORA}/bmpsuite)
 velmora_fuzz_smoke(fuzz_thumbnails ${VELMORA_CORPORA}/bmpsuite/g)
+velmora_fuzz_smoke(fuzz_gif ${VELMORA_CORPORA}/gif-test-suite)
