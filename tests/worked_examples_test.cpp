@@ -471,6 +471,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveFailureCase{Routine::Stretched, Blocker::ReadOnlyThumbnailFile}),
     [](const ::testing::TestParamInfo<SaveFailureCase>& info) { return SaveFailureName(info.param); });
 
+// --- A second run replaces the file ------------------------------------------------------
+
+class Rerun : public ::testing::TestWithParam<Routine> {};
+
+TEST_P(Rerun, ReplacesAnOlderLongerFileWhole) {
+  // An older file three times the size of the new one: nothing of it may stay behind.
+  const Routine routine = GetParam();
+  const Picture picture = test::ref::MakePicture(120, 90, 24, test::ref::Pattern::Random, false, 23);
+  const Image expected = routine == Routine::Smooth ? test::ref::SmoothThumbnail(picture, 60)
+                                                    : test::ref::StretchThumbnail(picture, 60);
+  const std::vector<std::uint8_t> expectedFile = test::ref::EncodeThumbnailPng(expected);
+  test::TempDir dir;
+  const std::string source = dir.File("photo.bmp");
+  test::WriteBytes(source, test::ref::EncodeBmp(picture));
+  const std::string thumbPath = dir.File(std::string(Prefix(routine)) + "photo.png");
+  test::WriteBytes(thumbPath, std::vector<std::uint8_t>(expectedFile.size() * 3, 0xA5));
+  ASSERT_EQ(RunRoutine(routine, source, 60), thumbPath);
+  EXPECT_EQ(test::ref::CompareThumbnailFiles(expectedFile, test::ReadBytes(thumbPath)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, Rerun, ::testing::Values(Routine::Smooth, Routine::Stretched),
+                         [](const ::testing::TestParamInfo<Routine>& info) { return RoutineName(info.param); });
+
 // --- Names: which extensions make a thumbnail, and where it goes ----------------------------
 
 struct NameCase {
