@@ -1,0 +1,28 @@
+#include "error_box.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace velmora::app {
+
+QString WithFullStop(const QString& message) {
+  if (!message.isEmpty() && message.back() > QChar(u'.')) return message + u'.';
+  return message;
+}
+
+QString ApplicationTitle(const QString& executablePath) {
+  QString name = executablePath.mid(executablePath.lastIndexOf(u'/') + 1);
+  const qsizetype dot = name.indexOf(u'.');
+  if (dot >= 0) name.truncate(dot);
+  // Executables here are conventionally named in lower case; the title starts upper-case
+  // so that "velmora" reads as the program's name.
+  return name.left(1).toUpper() + name.mid(1).toLower();
+}
+
+void ShowErrorBox(QWidget* parent, const std::string& message) {
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(QCoreApplication::applicationFilePath()),
+                  WithFullStop(QString::fromUtf8(message)), QMessageBox::Ok, parent);
+  box.exec();
+}
+
+}  // namespace velmora::app

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The window end to end, driven as a person would under a virtual X server:
+#   e2e_window.sh VELMORA DEMO_PICTURE CLOSE_WINDOW
+# Presses the button, types a picture's full path into the file dialog, presses Enter, and
+# checks that both thumbnail files appear beside the picture and that the screen shows each
+# of them, pixel for pixel, at its view's place. Then closes the window and expects exit 0.
+# With VELMORA_SCREENSHOT=FILE it also saves the window as it then looks.
+set -euo pipefail
+
+if [ -z "${VELMORA_E2E_INNER:-}" ]; then
+  if ! command -v xvfb-run >/dev/null; then
+    echo "SKIPPED: xvfb-run is not installed (scripts/install-deps.sh test installs it)"
+    exit 77
+  fi
+  export VELMORA_E2E_INNER=1
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+velmora=$1 demo_picture=$2 close_window=$3
+for tool in xdotool import convert compare identify; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh test)"; exit 1; }
+done
+
+work=$(mktemp -d)
+app_pid=""
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  import -window root "$work/failure.png" 2>/dev/null && cp "$work/failure.png" "${TMPDIR:-/tmp}/velmora-e2e-failure.png" &&
+    echo "screen saved as ${TMPDIR:-/tmp}/velmora-e2e-failure.png"
+  exit 1
+}
+# Retries a check for up to ten seconds.
+wait_for() {
+  local tries=0
+  until "$@"; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || return 1
+    sleep 0.1
+  done
+}
+
+# The file dialog keeps its settings per user; this run keeps them in its own folder.
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+mkdir -p "$work/my pictures"
+picture="$work/my pictures/sample.bmp"
+"$demo_picture" "$picture"
+
+"$velmora" &
+app_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Velmora$' | head -n 1) ||
+  fail "the window did not appear"
+eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT of the client area
+[ "$WIDTH" = 474 ] && [ "$HEIGHT" = 316 ] || fail "client area is ${WIDTH}x${HEIGHT}, not 474x316"
+origin_x=$X origin_y=$Y
+
+# The button, at (16, 15) and 75 x 25 in the client area.
+xdotool mousemove $((origin_x + 16 + 37)) $((origin_y + 15 + 12)) click 1
+
+dialog_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    if [ "$w" != "$window" ]; then
+      dialog=$w
+      return 0
+    fi
+  done
+  return 1
+}
+dialog=""
+wait_for dialog_window || fail "the file dialog did not open"
+# The dialog opens with the focus in its file-name field.
+wait_for test "$(xdotool getwindowfocus)" = "$dialog" || fail "the file dialog did not take the focus"
+xdotool type --delay 10 -- "$picture"
+xdotool key Return
+dialog_closed() { ! xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$dialog"; }
+if ! wait_for dialog_closed; then
+  xdotool key Return  # a completion list may take the first Enter
+  wait_for dialog_closed || fail "the file dialog did not close after Enter"
+fi
+
+smooth="$work/my pictures/thumb_sample.png"
+stretched="$work/my pictures/thumb1_sample.png"
+wait_for test -s "$stretched" || fail "thumb1_sample.png did not appear"
+[ -s "$smooth" ] || fail "thumb_sample.png did not appear"
+
+# Each view shows its thumbnail file at its place, pixel for pixel.
+sleep 0.5
+import -window root "$work/screen.png"
+check_view() {
+  local name=$1 file=$2 left=$3 top=$4 size width height differing
+  size=$(identify -format '%w %h' "$file")
+  width=${size% *} height=${size#* }
+  [ "$width" = 200 ] || fail "$name is ${width} wide, not 200 (the slider's 200)"
+  convert "$work/screen.png" -crop "${width}x${height}+$((origin_x + left))+$((origin_y + top))" +repage \
+    "$work/$name.png"
+  differing=$(compare -metric AE "$work/$name.png" "$file" null: 2>&1 || true)
+  [ "$differing" = 0 ] || fail "$name on screen differs from its file in $differing pixels"
+  echo "ok: $name shows ${width}x${height} at ($left, $top)"
+}
+check_view Image1 "$smooth" 241 82
+check_view Image2 "$stretched" 16 82
+if cmp -s "$smooth" "$stretched"; then fail "the two thumbnails are the same file"; fi
+
+if [ -n "${VELMORA_SCREENSHOT:-}" ]; then
+  convert "$work/screen.png" -crop "474x316+${origin_x}+${origin_y}" +repage "$VELMORA_SCREENSHOT"
+  echo "saved $VELMORA_SCREENSHOT"
+fi
+
+# The close button: the window closes and the program ends with 0.
+"$close_window" "$window"
+status=0
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after its window was closed"
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" = 0 ] || fail "the program ended with $status"
+echo "ok: closed, exit status 0"

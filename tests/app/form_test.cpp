@@ -1,0 +1,417 @@
+#include "uMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+#include <set>
+
+#include "error_box.h"
+#include "graphics/messages.h"
+#include "graphics/picture_error.h"
+#include "support/test_support.h"
+#include "track_bar.h"
+#include "window_fixtures.h"
+
+namespace velmora::app {
+namespace {
+
+namespace msg = graphics::msg;
+
+class Form : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialog = new test::ScriptedDialog;
+    form.ReplaceOpenPictureDialog(dialog);
+  }
+
+  // Presses the button with `source` chosen in the dialog; returns the error boxes shown.
+  std::vector<test::ShownBox> Press(const std::string& source) {
+    dialog->chosen = QString::fromStdString(source);
+    return test::CatchErrorBoxes([this] { form.Button1->click(); });
+  }
+
+  std::set<std::string> FilesInFolder() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.insert(entry.path().filename());
+    return names;
+  }
+
+  QColor Background() const { return form.palette().color(QPalette::Window); }
+
+  TForm40 form;
+  test::ScriptedDialog* dialog = nullptr;
+  test::TempDir dir;
+};
+
+TEST_F(Form, StartsAtTwoHundredWithEmptyViewsInAFixedClientAreaOf474By316) {
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Velmora"));
+  EXPECT_EQ(form.size(), QSize(474, 316));
+  EXPECT_EQ(form.minimumSize(), QSize(474, 316));
+  EXPECT_EQ(form.maximumSize(), QSize(474, 316));
+  const Qt::WindowFlags flags = form.windowFlags();
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowTitleHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+
+  EXPECT_EQ(form.trbSize->value(), 200);
+  EXPECT_EQ(form.lblSize->text(), QStringLiteral("200"));
+  EXPECT_TRUE(form.Image1->Picture().isNull());
+  EXPECT_TRUE(form.Image2->Picture().isNull());
+  const QImage shown = form.grab().toImage();
+  for (const QPoint& p : {QPoint(16 + 110, 82 + 110), QPoint(241 + 110, 82 + 110), QPoint(241 + 219, 82 + 219)}) {
+    EXPECT_EQ(QColor(shown.pixel(p)), Background()) << p.x() << "," << p.y();
+  }
+}
+
+TEST_F(Form, SliderRunsFromFiftyToTwoHundredTwentyWithTicksBelowEveryTen) {
+  EXPECT_EQ(form.trbSize->orientation(), Qt::Horizontal);
+  EXPECT_EQ(form.trbSize->minimum(), 50);
+  EXPECT_EQ(form.trbSize->maximum(), 220);
+  EXPECT_EQ(form.trbSize->singleStep(), 1);
+  EXPECT_EQ(form.trbSize->pageStep(), 10);
+  EXPECT_EQ(form.trbSize->tickPosition(), QSlider::TicksBelow);
+  EXPECT_EQ(form.trbSize->tickInterval(), 10);
+  EXPECT_TRUE(form.trbSize->hasTracking());
+}
+
+struct ControlCase {
+  const char* name;
+  QRect geometry;  // labels: width and height 0, they size themselves to their text
+  const char* text;
+};
+class Control : public Form, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(Control, StandsAtItsPlaceWithItsCaption) {
+  const ControlCase& c = GetParam();
+  auto* widget = form.findChild<QWidget*>(QString::fromUtf8(c.name));
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->pos(), c.geometry.topLeft());
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
+    EXPECT_GE(label->width(), label->sizeHint().width());  // sized to its text, never clipped
+  } else {
+    EXPECT_EQ(widget->size(), c.geometry.size());
+  }
+  if (auto* button = qobject_cast<QPushButton*>(widget)) EXPECT_EQ(button->text(), QString::fromUtf8(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, Control,
+                         ::testing::Values(ControlCase{"Image1", QRect(241, 82, 220, 220), ""},
+                                           ControlCase{"Image2", QRect(16, 82, 220, 220), ""},
+                                           ControlCase{"Label1", QRect(16, 60, 0, 0), "StretchDraw"},
+                                           ControlCase{"Label2", QRect(241, 60, 0, 0), "ScaleImage"},
+                                           ControlCase{"lblSize", QRect(383, 20, 0, 0), "200"},
+                                           ControlCase{"Label4", QRect(126, 20, 0, 0), "썸네일 크기:"},
+                                           ControlCase{"Button1", QRect(16, 15, 75, 25), "썸네일!"},
+                                           ControlCase{"trbSize", QRect(195, 15, 182, 25), ""}));
+
+TEST_F(Form, TextsAreElevenPixelsHighAndTheViewCaptionsThirteenAndBold) {
+  EXPECT_EQ(form.font().pixelSize(), 11);
+  EXPECT_EQ(form.Button1->font().pixelSize(), 11);
+  EXPECT_EQ(form.Label4->font().pixelSize(), 11);
+  for (const QLabel* caption : {form.Label1, form.Label2}) {
+    EXPECT_EQ(caption->font().pixelSize(), 13);
+    EXPECT_TRUE(caption->font().bold());
+  }
+  EXPECT_FALSE(form.Label4->font().bold());
+}
+
+TEST_F(Form, Button1IsTheDefaultButtonAndTabGoesFromItToTheSlider) {
+  EXPECT_TRUE(form.Button1->isDefault());
+  EXPECT_EQ(form.Button1->nextInFocusChain(), form.trbSize);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.Button1->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), form.trbSize);
+}
+
+struct KeyCase {
+  Qt::Key key;
+  int start;
+  int position;
+};
+class SliderKey : public Form, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(SliderKey, MovesTheSliderAndTheReadOutFollows) {
+  form.trbSize->setValue(GetParam().start);
+  QTest::keyClick(form.trbSize, GetParam().key);
+  EXPECT_EQ(form.trbSize->value(), GetParam().position);
+  EXPECT_EQ(form.lblSize->text(), QString::number(GetParam().position));
+  EXPECT_GE(form.lblSize->width(), form.lblSize->sizeHint().width());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SliderKey,
+                         ::testing::Values(KeyCase{Qt::Key_Right, 200, 201}, KeyCase{Qt::Key_Left, 200, 199},
+                                           KeyCase{Qt::Key_Up, 200, 201}, KeyCase{Qt::Key_Down, 200, 199},
+                                           KeyCase{Qt::Key_PageUp, 200, 210}, KeyCase{Qt::Key_PageDown, 200, 190},
+                                           KeyCase{Qt::Key_Home, 200, 50}, KeyCase{Qt::Key_End, 200, 220},
+                                           KeyCase{Qt::Key_Right, 220, 220}, KeyCase{Qt::Key_Left, 50, 50},
+                                           KeyCase{Qt::Key_PageUp, 215, 220}, KeyCase{Qt::Key_PageDown, 55, 50}));
+
+struct ChannelCase {
+  int side;  // -1 left of the thumb, +1 right of it
+  int position;
+};
+class ChannelClick : public Form, public ::testing::WithParamInterface<ChannelCase> {};
+
+TEST_P(ChannelClick, MovesTheSliderByAPage) {
+  form.show();
+  auto* slider = static_cast<TTrackBar*>(form.trbSize);
+  const QRect thumb = slider->ThumbRect();
+  const QPoint target(GetParam().side < 0 ? thumb.left() - 6 : thumb.right() + 6, thumb.center().y());
+  ASSERT_TRUE(slider->rect().contains(target));
+  QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, target);
+  EXPECT_EQ(slider->value(), GetParam().position);
+  EXPECT_EQ(form.lblSize->text(), QString::number(GetParam().position));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, ChannelClick, ::testing::Values(ChannelCase{-1, 190}, ChannelCase{+1, 210}));
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
+  QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, held, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(Form, DraggingTheThumbUpdatesTheReadOutAndATipAboveTheThumbAllTheWay) {
+  form.show();
+  auto* slider = static_cast<TTrackBar*>(form.trbSize);
+  QPoint pos = slider->ThumbRect().center();
+  SendMouse(slider, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+  ASSERT_TRUE(slider->isSliderDown());
+  std::set<int> seen;
+  for (int step = 0; step < 6; ++step) {
+    pos.rx() -= 12;
+    SendMouse(slider, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(slider->isSliderDown());
+    EXPECT_EQ(form.lblSize->text(), QString::number(slider->value()));
+    const QLabel* tip = slider->PositionToolTip();
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->text(), QString::number(slider->value()));
+    const QRect thumb(slider->mapToGlobal(slider->ThumbRect().topLeft()), slider->ThumbRect().size());
+    EXPECT_LE(tip->geometry().bottom(), thumb.top());
+    EXPECT_NEAR(tip->geometry().center().x(), thumb.center().x(), 1);
+    seen.insert(slider->value());
+  }
+  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_LT(*seen.rbegin(), 200);
+  SendMouse(slider, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+  EXPECT_FALSE(slider->PositionToolTip()->isVisible());
+  EXPECT_EQ(form.lblSize->text(), QString::number(slider->value()));
+}
+
+struct EnterCase {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  int executions;
+};
+class EnterOnSlider : public Form, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterOnSlider, ClicksTheButtonWithoutShiftCtrlOrAlt) {
+  form.show();
+  form.trbSize->setFocus();
+  dialog->chosen.reset();  // the user cancels the dialog that opens
+  QTest::keyClick(form.trbSize, GetParam().key, GetParam().modifiers);
+  EXPECT_EQ(dialog->executions, GetParam().executions);
+  EXPECT_EQ(form.trbSize->value(), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EnterOnSlider,
+                         ::testing::Values(EnterCase{Qt::Key_Return, Qt::NoModifier, 1},
+                                           EnterCase{Qt::Key_Enter, Qt::KeypadModifier, 1},
+                                           EnterCase{Qt::Key_Return, Qt::ShiftModifier, 0},
+                                           EnterCase{Qt::Key_Return, Qt::ControlModifier, 0},
+                                           EnterCase{Qt::Key_Return, Qt::AltModifier, 0}));
+
+TEST_F(Form, ALandscapePictureGivesViewsOfItsThumbnailsAtTheirCorners) {
+  const std::string source = dir.File("landscape.png");
+  test::WritePng(source, 300, 200, test::FineColumns);
+  EXPECT_TRUE(Press(source).empty());
+  const QImage smooth = test::ReadPng(dir.File("thumb_landscape.png"));
+  const QImage stretched = test::ReadPng(dir.File("thumb1_landscape.png"));
+  EXPECT_EQ(smooth.width(), 200);
+  EXPECT_LT(smooth.height(), 200);
+  EXPECT_EQ(stretched.width(), 200);
+  EXPECT_LT(stretched.height(), 200);
+  EXPECT_NE(smooth, stretched);  // so a swap of the views would show
+  EXPECT_EQ(form.Image1->Picture(), smooth);
+  EXPECT_EQ(form.Image2->Picture(), stretched);
+  EXPECT_EQ(form.Image1->geometry(), QRect(QPoint(241, 82), smooth.size()));
+  EXPECT_EQ(form.Image2->geometry(), QRect(QPoint(16, 82), stretched.size()));
+  EXPECT_EQ(dialog->executions, 1);
+
+  // A smaller size on the next press shrinks both views; the window shows through.
+  form.trbSize->setValue(100);
+  EXPECT_TRUE(Press(source).empty());
+  EXPECT_EQ(form.Image1->geometry(), QRect(QPoint(241, 82), test::ReadPng(dir.File("thumb_landscape.png")).size()));
+  EXPECT_EQ(form.Image2->geometry(), QRect(QPoint(16, 82), test::ReadPng(dir.File("thumb1_landscape.png")).size()));
+  EXPECT_EQ(form.Image1->width(), 100);
+  EXPECT_EQ(form.Image2->width(), 100);
+  const QImage shown = form.grab().toImage();
+  EXPECT_EQ(QColor(shown.pixel(241 + 150, 82 + 20)), Background());
+  EXPECT_EQ(QColor(shown.pixel(16 + 150, 82 + 20)), Background());
+  EXPECT_EQ(shown.pixel(241, 82), form.Image1->Picture().pixel(0, 0));
+}
+
+TEST_F(Form, AnUpperCaseJpgExtensionWorksAndTheViewsReadThePngThumbnails) {
+  const std::string source = dir.File("PHOTO.JPG");
+  test::WriteJpeg(source, 320, 240, [](int x, int y) { return std::uint32_t(x * 255 / 320) << 16 | std::uint32_t(y); });
+  EXPECT_TRUE(Press(source).empty());
+  EXPECT_EQ(form.Image1->Picture(), test::ReadPng(dir.File("thumb_PHOTO.png")));
+  EXPECT_EQ(form.Image2->Picture(), test::ReadPng(dir.File("thumb1_PHOTO.png")));
+  EXPECT_EQ(form.Image1->width(), 200);
+  EXPECT_EQ(form.Image1->height(), 150);
+}
+
+TEST_F(Form, AJpegNamedDotJpegEndsInTheErrorBoxWritingNothingAndKeepingTheViews) {
+  const std::string earlier = dir.File("earlier.png");
+  test::WritePng(earlier, 120, 90, test::FineColumns);
+  ASSERT_TRUE(Press(earlier).empty());
+  const QImage smoothBefore = form.Image1->Picture(), stretchedBefore = form.Image2->Picture();
+  const std::string source = dir.File("photo.jpeg");
+  test::WriteJpeg(source, 64, 48, test::FineColumns);
+  const std::set<std::string> filesBefore = FilesInFolder();
+
+  const auto boxes = Press(source);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, QStringLiteral("Unknown picture file extension (.)"));
+  EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(FilesInFolder(), filesBefore);
+  EXPECT_EQ(form.Image1->Picture(), smoothBefore);
+  EXPECT_EQ(form.Image2->Picture(), stretchedBefore);
+
+  // The window goes on working after the box.
+  form.trbSize->setValue(60);
+  EXPECT_TRUE(Press(earlier).empty());
+  EXPECT_EQ(form.Image1->width(), 60);
+}
+
+TEST_F(Form, CancellingTheDialogChangesNothing) {
+  int calls = 0;
+  const auto count = [&calls](const std::string&, int) { ++calls; return std::string(); };
+  form.ReplaceThumbnailRoutines({count, count});
+  dialog->chosen.reset();
+  EXPECT_TRUE(test::CatchErrorBoxes([this] { form.Button1->click(); }).empty());
+  EXPECT_EQ(dialog->executions, 1);
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(form.Image1->Picture().isNull());
+}
+
+// Each routine's outcome, by stand-ins: the path of a good thumbnail, of a damaged file,
+// an empty path (nothing written or the save failed) or an exception.
+enum class Outcome { Good, Garbage, Truncated, Empty, Throws };
+
+struct FailureCase {
+  Outcome scale;
+  Outcome stretch;
+  const char* shown;  // the box's text
+  bool smoothReplaced;
+  bool stretchCalled;
+};
+class HandlerFailure : public Form, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(HandlerFailure, EndsTheHandlerThereAndKeepsTheViewsNotYetReached) {
+  const FailureCase& c = GetParam();
+  test::WritePng(dir.File("old.png"), 30, 20, test::FineColumns);
+  test::WritePng(dir.File("new.png"), 40, 10, [](int x, int) { return std::uint32_t(x) * 0x010203; });
+  test::WriteBytes(dir.File("garbage.png"), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
+  test::WriteBytes(dir.File("truncated.png"), test::PngEndingAfterHeader());
+  form.Image1->LoadFromFile(dir.File("old.png"));
+  form.Image2->LoadFromFile(dir.File("old.png"));
+  const QImage old = form.Image1->Picture();
+
+  int stretchCalls = 0;
+  const auto standIn = [this](Outcome outcome) -> std::string {
+    switch (outcome) {
+      case Outcome::Good: return dir.File("new.png");
+      case Outcome::Garbage: return dir.File("garbage.png");
+      case Outcome::Truncated: return dir.File("truncated.png");
+      case Outcome::Empty: return {};
+      case Outcome::Throws: throw graphics::PictureError(msg::kFloatDivisionByZero);
+    }
+    return {};
+  };
+  form.ReplaceThumbnailRoutines({[&](const std::string&, int) { return standIn(c.scale); },
+                                 [&](const std::string&, int) { ++stretchCalls; return standIn(c.stretch); }});
+
+  const auto boxes = Press(dir.File("source.png"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, QString::fromUtf8(c.shown));
+  EXPECT_EQ(form.Image1->Picture(), c.smoothReplaced ? test::ReadPng(dir.File("new.png")) : old);
+  EXPECT_EQ(form.Image2->Picture(), old);
+  EXPECT_EQ(stretchCalls, c.stretchCalled ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, HandlerFailure,
+    ::testing::Values(
+        FailureCase{Outcome::Empty, Outcome::Good, "Unknown picture file extension (.)", false, false},
+        FailureCase{Outcome::Good, Outcome::Empty, "Unknown picture file extension (.)", true, true},
+        FailureCase{Outcome::Garbage, Outcome::Good,
+                    "The file being read is not a valid \"Portable Network Graphics\" image because it contains an "
+                    "invalid header. This file may be corrupted, try obtaining it again.",
+                    false, false},
+        FailureCase{Outcome::Truncated, Outcome::Good, msg::kPngUnexpectedEnd, false, false},
+        FailureCase{Outcome::Good, Outcome::Garbage,
+                    "The file being read is not a valid \"Portable Network Graphics\" image because it contains an "
+                    "invalid header. This file may be corrupted, try obtaining it again.",
+                    true, true},
+        FailureCase{Outcome::Throws, Outcome::Good, "Floating point division by zero.", false, false},
+        FailureCase{Outcome::Good, Outcome::Throws, "Floating point division by zero.", true, true}));
+
+// Sends a drag of urls onto the form and drops it; returns whether the form accepted it.
+bool DropOn(QWidget& target, const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  const QPoint at(200, 200);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&target, &drop);
+  return drop.isAccepted();
+}
+
+TEST_F(Form, DroppingOnePictureComparesItWithoutTheDialog) {
+  const std::string source = dir.File("dropped.png");
+  test::WritePng(source, 300, 100, test::FineColumns);
+  ASSERT_TRUE(DropOn(form, {QUrl::fromLocalFile(QString::fromStdString(source))}));
+  ASSERT_TRUE(test::WaitUntil([this] { return !form.Image2->Picture().isNull(); }));
+  EXPECT_EQ(form.Image1->Picture(), test::ReadPng(dir.File("thumb_dropped.png")));
+  EXPECT_EQ(form.Image2->Picture(), test::ReadPng(dir.File("thumb1_dropped.png")));
+  EXPECT_EQ(dialog->executions, 0);
+}
+
+TEST_F(Form, DroppingSeveralFilesOrARemoteOneIsRefused) {
+  const QUrl a = QUrl::fromLocalFile(QString::fromStdString(dir.File("a.png")));
+  const QUrl b = QUrl::fromLocalFile(QString::fromStdString(dir.File("b.png")));
+  EXPECT_FALSE(DropOn(form, {a, b}));
+  EXPECT_FALSE(DropOn(form, {QUrl(QStringLiteral("https://example.org/a.png"))}));
+  EXPECT_FALSE(DropOn(form, {}));
+}
+
+TEST_F(Form, ADroppedFileThatFailsShowsTheErrorBox) {
+  const std::string source = dir.File("dropped.jpeg");
+  test::WriteJpeg(source, 16, 16, test::FineColumns);
+  const auto boxes = test::CatchErrorBoxes([&] {
+    ASSERT_TRUE(DropOn(form, {QUrl::fromLocalFile(QString::fromStdString(source))}));
+    test::WaitUntil([] { return QApplication::activeModalWidget() != nullptr; });
+    test::WaitUntil([] { return QApplication::activeModalWidget() == nullptr; });
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, QStringLiteral("Unknown picture file extension (.)"));
+}
+
+}  // namespace
+}  // namespace velmora::app
