@@ -2,6 +2,7 @@
 // the file way reads an uncompressed pixel array straight into the picture's storage, since
 // those rows already have the bitmap's layout.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "bitmap.h"
@@ -32,9 +33,10 @@ void TBitmap::LoadFromFile(const std::string& path) {
     // The file may have shrunk since its size was taken.
     if (file.Read(bits.data(), bits.size()) != bits.size()) throw PictureError(msg::kStreamReadError);
   } else {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(layout.pixelBytes));
-    pixels.resize(file.Read(pixels.data(), pixels.size()));
-    bmp::DecodePixels(layout, pixels, picture);
+    const auto size = static_cast<std::size_t>(layout.pixelBytes);
+    const auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    const std::size_t got = file.Read(pixels.get(), size);
+    bmp::DecodePixels(layout, {pixels.get(), got}, picture);
   }
   *this = std::move(picture);
 }

@@ -119,6 +119,12 @@ std::vector<TRgb> GreyRamp(int colours, int keep = -1) {
   return ramp;
 }
 
+// With VELMORA_BMP_SEED_DIR set, every generated fixture is also written there as a seed for
+// the fuzz target.
+void WriteSeed(const std::string& name, const Bytes& bytes) {
+  if (const char* dir = std::getenv("VELMORA_BMP_SEED_DIR")) test::WriteBytes(std::string(dir) + "/" + name + ".bmp", bytes);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Generated files that read to known pixels.
 
@@ -138,6 +144,7 @@ class BmpPixels : public ::testing::TestWithParam<PixelCase> {};
 TEST_P(BmpPixels, ReadToTheirPixelsFromBytesAndFromFile) {
   const PixelCase& c = GetParam();
   const Bytes bytes = c.build();
+  WriteSeed(c.name, bytes);
   const Loaded fromBytes = LoadBytes(bytes);
   ASSERT_TRUE(fromBytes.picture) << fromBytes.error;
   const TBitmap& picture = *fromBytes.picture;
@@ -319,6 +326,7 @@ class BmpFaults : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(BmpFaults, FailWithTheirMessageAndKeepThePreviousPicture) {
   const FaultCase& c = GetParam();
   const Bytes bytes = c.build();
+  WriteSeed(c.name, bytes);
   TBitmap bitmap;
   bitmap.LoadFromBytes(Valid24());
   const auto before = PixelValues(bitmap);
