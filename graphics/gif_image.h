@@ -9,14 +9,37 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bitmap.h"
 
 namespace velmora::graphics {
+
+// Index storage that a resize leaves uninitialised: the decoder writes every byte.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using IndexBuffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
 
 struct GifFrame {
   // The image descriptor's rectangle on the logical screen, not clipped.
@@ -30,7 +53,7 @@ struct GifFrame {
   int disposal = 0;  // the graphic control block's disposal method, 0 without one
   int delayCs = 0;   // hundredths of a second
   // width x height indices, rows top-down, an interlaced frame's rows already in place.
-  std::vector<std::uint8_t> indices;
+  IndexBuffer indices;
   // Pixels the data reached, counted in the order the file stores them. Image data that
   // ends early leaves the rest of the frame uncovered: those pixels are drawn like
   // transparent ones, so what lies under the frame shows there.

@@ -72,16 +72,16 @@ void SkipSubBlocks(ByteReader& in) {
   for (std::uint8_t size = in.U8(); size != 0; size = in.U8()) in.Skip(size);
 }
 
-// The image data's sub-blocks joined into data. False when the file ends inside them.
-bool JoinSubBlocks(ByteReader& in, std::vector<std::uint8_t>& data) {
-  data.clear();
+// Past the sub-blocks that end at an empty one. False when the file ends inside them.
+bool SkipSubBlocksToEnd(ByteReader& in) {
   while (!in.AtEnd()) {
     const std::size_t size = in.U8();
     if (size == 0) return true;
-    const std::size_t available = std::min(size, in.Remaining());
-    const auto bytes = in.Bytes(available);
-    data.insert(data.end(), bytes.begin(), bytes.end());
-    if (available < size) return false;
+    if (in.Remaining() < size) {
+      in.Skip(in.Remaining());
+      return false;
+    }
+    in.Skip(size);
   }
   return false;
 }
@@ -223,8 +223,8 @@ class GifReader {
     bool more = false;
     if (!in_.AtEnd()) {
       const int minCodeSize = in_.U8();
-      more = JoinSubBlocks(in_, data_);
-      Decode(frame, minCodeSize, static_cast<int>(table.size()));
+      Decode(frame, in_.Rest(), minCodeSize, static_cast<int>(table.size()));
+      more = SkipSubBlocksToEnd(in_);
     }
     gif_.frames.push_back(std::move(frame));
     return more;
@@ -238,22 +238,18 @@ class GifReader {
     }
     if (in_.AtEnd()) return false;
     in_.U8();  // minimum code size
-    while (!in_.AtEnd()) {
-      const std::size_t size = in_.U8();
-      if (size == 0) return true;
-      if (in_.Remaining() < size) return false;
-      in_.Skip(size);
-    }
-    return false;
+    return SkipSubBlocksToEnd(in_);
   }
 
-  void Decode(GifFrame& frame, int minCodeSize, int colorCount) {
+  // Pixels the data does not reach are set to 0, so that a frame never holds stale bytes.
+  void Decode(GifFrame& frame, std::span<const std::uint8_t> subBlocks, int minCodeSize, int colorCount) {
     if (!frame.interlaced) {
-      frame.decodedPixels = DecodeLzw(data_, minCodeSize, colorCount, frame.indices);
+      frame.decodedPixels = DecodeLzw(subBlocks, minCodeSize, colorCount, frame.indices);
+      std::fill(frame.indices.begin() + static_cast<std::ptrdiff_t>(frame.decodedPixels), frame.indices.end(), 0);
       return;
     }
     stored_.resize(frame.indices.size());
-    frame.decodedPixels = DecodeLzw(data_, minCodeSize, colorCount, stored_);
+    frame.decodedPixels = DecodeLzw(subBlocks, minCodeSize, colorCount, stored_);
     std::fill(stored_.begin() + static_cast<std::ptrdiff_t>(frame.decodedPixels), stored_.end(), 0);
     const std::size_t width = static_cast<std::size_t>(frame.width);
     std::size_t from = 0;
@@ -269,8 +265,7 @@ class GifReader {
   GifContents gif_;
   std::optional<GraphicControl> control_;
   std::uint64_t spent_ = 0;
-  std::vector<std::uint8_t> data_;    // the current frame's joined image data
-  std::vector<std::uint8_t> stored_;  // an interlaced frame in the order the file stores it
+  IndexBuffer stored_;  // an interlaced frame in the order the file stores it
 };
 
 }  // namespace

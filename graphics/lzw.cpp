@@ -20,12 +20,13 @@ struct Entry {
   std::size_t length = 0;
 };
 
-// Low bits first, as GIF packs its codes; refilled eight bytes at a time where it can.
+// Low bits first, as GIF packs its codes, read straight out of the sub-blocks; refilled
+// eight bytes at a time where the current sub-block has them.
 class CodeReader {
  public:
-  explicit CodeReader(std::span<const std::uint8_t> data) : data_(data) {}
+  explicit CodeReader(std::span<const std::uint8_t> subBlocks) : data_(subBlocks) {}
 
-  // False when the bytes end before a whole code.
+  // False when the data ends before a whole code.
   bool Read(int width, unsigned& code) {
     if (count_ < width) {
       Refill();
@@ -39,29 +40,44 @@ class CodeReader {
 
  private:
   void Refill() {
-    if (data_.size() - pos_ >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, data_.data() + pos_, 8);  // the byte order of x86 and ARM: low byte first
-      bits_ |= word << count_;
-      pos_ += static_cast<std::size_t>((63 - count_) >> 3);
-      count_ |= 56;
-      return;
-    }
-    while (count_ <= 56 && pos_ < data_.size()) {
+    while (count_ <= 56) {
+      if (pos_ == blockEnd_ && !NextBlock()) return;
+      if (blockEnd_ - pos_ >= 8) {
+        // Takes whole bytes up to 56 bits or more; the bytes shifted out are read again.
+        std::uint64_t word;
+        std::memcpy(&word, data_.data() + pos_, 8);  // the byte order of x86 and ARM: low byte first
+        bits_ |= word << count_;
+        pos_ += static_cast<std::size_t>((63 - count_) >> 3);
+        count_ |= 56;
+        return;
+      }
       bits_ |= std::uint64_t{data_[pos_++]} << count_;
       count_ += 8;
     }
   }
 
+  bool NextBlock() {
+    if (ended_ || pos_ >= data_.size()) return false;
+    const std::size_t size = data_[pos_++];
+    if (size == 0) {
+      ended_ = true;
+      return false;
+    }
+    blockEnd_ = pos_ + std::min(size, data_.size() - pos_);
+    return pos_ < blockEnd_;
+  }
+
   std::span<const std::uint8_t> data_;
   std::size_t pos_ = 0;
+  std::size_t blockEnd_ = 0;
+  bool ended_ = false;
   std::uint64_t bits_ = 0;
   int count_ = 0;
 };
 
 }  // namespace
 
-std::size_t DecodeLzw(std::span<const std::uint8_t> data, int minCodeSize, int colorCount,
+std::size_t DecodeLzw(std::span<const std::uint8_t> subBlocks, int minCodeSize, int colorCount,
                       std::span<std::uint8_t> out) {
   // 11 is the largest size whose first codes still fit in 12 bits.
   if (minCodeSize < 1 || minCodeSize > kLzwMaxCodeBits - 1) throw PictureError(msg::kGifInvalidData);
@@ -70,7 +86,7 @@ std::size_t DecodeLzw(std::span<const std::uint8_t> data, int minCodeSize, int c
   const unsigned literalLimit = static_cast<unsigned>(std::clamp(colorCount, 0, static_cast<int>(clearCode)));
 
   std::array<Entry, kLzwMaxCodes> table;
-  CodeReader reader(data);
+  CodeReader reader(subBlocks);
   int width = minCodeSize + 1;
   unsigned next = clearCode + 2;
   bool havePrevious = false;

@@ -11,8 +11,9 @@ namespace velmora::graphics {
 inline constexpr int kLzwMaxCodeBits = 12;
 inline constexpr int kLzwMaxCodes = 1 << kLzwMaxCodeBits;
 
-// Decodes a frame's compressed image data (its sub-blocks already joined) into out, in the
-// order the frame stores its pixels. Returns how many pixels were decoded: out.size() when
+// Decodes a frame's compressed image data into out, in the order the frame stores its
+// pixels. subBlocks starts at the first sub-block's size byte: sub-blocks of a size byte and
+// that many bytes, ended by an empty one; the bytes may also end early, even inside one. Returns how many pixels were decoded: out.size() when
 // the data holds them all, fewer when an end code or the end of the bytes comes first.
 // Codes after the frame's last pixel are never read.
 //
@@ -20,7 +21,7 @@ inline constexpr int kLzwMaxCodes = 1 << kLzwMaxCodeBits;
 // entry yet ("Invalid GIF data"), a literal at or above colorCount, which names no colour
 // of the frame's table ("Invalid GIF data"), and a code that would define the entry it
 // names from itself, having no earlier string to build on ("Circular decoder table entry").
-std::size_t DecodeLzw(std::span<const std::uint8_t> data, int minCodeSize, int colorCount,
+std::size_t DecodeLzw(std::span<const std::uint8_t> subBlocks, int minCodeSize, int colorCount,
                       std::span<std::uint8_t> out);
 
 }  // namespace velmora::graphics

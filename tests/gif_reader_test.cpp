@@ -21,6 +21,7 @@ using test::GifBuilder;
 using test::GifImageSpec;
 using test::PackCodes;
 using Bytes = std::vector<std::uint8_t>;
+Bytes Indices(const GifFrame& frame) { return Bytes(frame.indices.begin(), frame.indices.end()); }
 
 std::vector<std::uint8_t> RandomIndices(int width, int height, int colors, std::uint32_t seed, int runLength = 1) {
   std::mt19937 random(seed);
@@ -94,7 +95,7 @@ TEST_P(GifRoundTrip, IndicesAsWritten) {
   EXPECT_EQ(frame.height, c.height);
   EXPECT_EQ(frame.interlaced, c.interlaced);
   EXPECT_TRUE(frame.Complete());
-  EXPECT_EQ(frame.indices, spec.indices);
+  EXPECT_EQ(Indices(frame), spec.indices);
   EXPECT_EQ(read.ColorTable(frame).size() >= static_cast<std::size_t>(c.colors), true);
   EXPECT_EQ(frame.hasLocalColorTable, c.local);
 }
@@ -146,7 +147,7 @@ TEST(GifReader, KeepsEveryFrameWithItsControlBlockAndTheFileInformation) {
   auto padded = test::DistinctColors(7);
   padded.push_back(TRgb{});
   EXPECT_EQ(read.ColorTable(b), padded);  // 7 colours padded with black to 8
-  EXPECT_EQ(b.indices, (Bytes{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(Indices(b), (Bytes{1, 2, 3, 4, 5, 6}));
   // A control block holds for the next image only.
   EXPECT_EQ(read.frames[2].disposal, 0);
   EXPECT_EQ(read.frames[2].delayCs, 0);
@@ -395,7 +396,7 @@ TEST_F(GifBudget, ManyFramesStopAtTheBudget) {
   // its pixels leaves room for fewer.
   EXPECT_GE(read.frames.size(), 1u);
   EXPECT_LT(read.frames.size(), 10u);
-  EXPECT_EQ(read.frames.back().indices, Bytes(10000, static_cast<std::uint8_t>((read.frames.size() - 1) & 1)));
+  EXPECT_EQ(Indices(read.frames.back()), Bytes(10000, static_cast<std::uint8_t>((read.frames.size() - 1) & 1)));
 
   // Thousands of one-pixel frames are bounded the same way.
   GifBuilder tiny(1, 1);
@@ -412,7 +413,7 @@ TEST(GifImage, FailedLoadKeepsThePicture) {
   EXPECT_THROW(gif.LoadFromBytes(Cut(Valid(), 10)), PictureError);
   EXPECT_EQ(gif.Width(), 2);
   ASSERT_EQ(gif.Contents().frames.size(), 1u);
-  EXPECT_EQ(gif.Contents().frames[0].indices, (Bytes{0, 1, 2, 3}));
+  EXPECT_EQ(Indices(gif.Contents().frames[0]), (Bytes{0, 1, 2, 3}));
 }
 
 TEST(GifImage, EmptyFileNamedGifFailsWithPrematureEnd) {

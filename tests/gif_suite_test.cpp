@@ -22,6 +22,7 @@ namespace velmora::graphics {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+Bytes Indices(const GifFrame& frame) { return Bytes(frame.indices.begin(), frame.indices.end()); }
 
 std::filesystem::path SuiteDir() { return test::CorporaDir() / "gif-test-suite"; }
 
@@ -188,7 +189,7 @@ TEST_P(GifSuite, DecodesAsListed) {
     const auto oracle = ReadWithGiflib(bytes);
     ASSERT_TRUE(oracle) << "giflib refuses what we read";
     ASSERT_EQ(gif->frames.size(), oracle->size());
-    for (std::size_t i = 0; i < oracle->size(); ++i) EXPECT_EQ(gif->frames[i].indices, (*oracle)[i].indices) << i;
+    for (std::size_t i = 0; i < oracle->size(); ++i) EXPECT_EQ(Indices(gif->frames[i]), (*oracle)[i].indices) << i;
     return;
   }
 
@@ -226,7 +227,7 @@ TEST_P(GifSuite, SameIndicesAsGiflib) {
     const GiflibFrame& theirs = (*oracle)[i];
     EXPECT_EQ((std::vector<int>{ours.left, ours.top, ours.width, ours.height}),
               (std::vector<int>{theirs.left, theirs.top, theirs.width, theirs.height}));
-    if (ours.Complete()) EXPECT_EQ(ours.indices, theirs.indices) << "frame " << i;
+    if (ours.Complete()) EXPECT_EQ(Indices(ours), theirs.indices) << "frame " << i;
   }
 }
 
