@@ -1,6 +1,7 @@
 // The GIF reader: frames as written, the texts of refused files, and the defects it passes over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -350,6 +351,51 @@ TEST(GifReader, CoveredWidthFollowsStoredOrder) {
   EXPECT_EQ(widths, (std::vector<int>{3, 0, 1, 0, 3, 0, 0, 0, 3}));
   for (int y : {0, 4, 8}) {
     EXPECT_EQ(Bytes(b.Row(y).begin(), b.Row(y).end()), Bytes(indices.begin() + y * 3, indices.begin() + y * 3 + 3));
+  }
+}
+
+// Every cut and every changed byte of a file with all kinds of blocks is read or refused
+// with one of the reader's texts, and what is read can be converted and drawn.
+TEST(GifReader, EveryCutAndChangedByteIsReadOrRefused) {
+  GifBuilder gif(6, 5);
+  gif.GlobalColorTable(test::DistinctColors(8)).Looping(0).Comment("c");
+  GifImageSpec interlaced = Frame(1, 1, 4, 9, RandomIndices(4, 9, 8, 3));
+  interlaced.interlaced = true;
+  gif.GraphicControl(2, 5, 3).Image(interlaced).PlainText("t");
+  GifImageSpec local = Frame(4, 3, 3, 3, RandomIndices(3, 3, 4, 4));
+  local.localColorTable = test::DistinctColors(4);
+  const Bytes file = gif.Image(local).Trailer().Bytes();
+
+  const std::vector<std::string> texts = {msg::kGifPrematureEnd, msg::kGifBadSignature, msg::kGifInvalidData,
+                                          msg::kGifCircularEntry, msg::kGifBadIntroducer, msg::kGifUnknownExtension,
+                                          msg::kGifBadAppBlockSize};
+  auto check = [&](const Bytes& bytes, const std::string& what) {
+    TGIFImage picture;
+    try {
+      picture.LoadFromBytes(bytes);
+    } catch (const PictureError& e) {
+      const bool known = std::find(texts.begin(), texts.end(), e.what()) != texts.end() ||
+                         std::string(e.what()).starts_with("The picture is too large");
+      EXPECT_TRUE(known) << what << ": " << e.what();
+      return;
+    }
+    TBitmap converted;
+    try {
+      converted.Assign(picture);  // a changed screen size may exceed the budget here
+    } catch (const PictureError&) {
+    }
+    TBitmap drawn;
+    drawn.SetSize(13, 7);
+    drawn.Canvas().StretchDraw(TRect{0, 0, 13, 7}, picture);
+    drawn.Canvas().StretchDraw(TRect{-3, 2, 40, 5}, picture);
+  };
+  for (std::size_t size = 0; size < file.size(); ++size) check(Cut(file, size), "cut at " + std::to_string(size));
+  for (std::size_t pos = 0; pos < file.size(); ++pos) {
+    for (std::uint8_t change : {0x01, 0x10, 0x80, 0xFF}) {
+      Bytes changed = file;
+      changed[pos] ^= change;
+      check(changed, "byte " + std::to_string(pos) + " ^ " + std::to_string(change));
+    }
   }
 }
 
