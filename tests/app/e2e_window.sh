@@ -91,22 +91,27 @@ stretched="$work/my pictures/thumb1_sample.png"
 wait_for test -s "$stretched" || fail "thumb1_sample.png did not appear"
 [ -s "$smooth" ] || fail "thumb_sample.png did not appear"
 
-# Each view shows its thumbnail file at its place, pixel for pixel.
-sleep 0.5
-import -window root "$work/screen.png"
-check_view() {
-  local name=$1 file=$2 left=$3 top=$4 size width height differing
-  size=$(identify -format '%w %h' "$file")
-  width=${size% *} height=${size#* }
-  [ "$width" = 200 ] || fail "$name is ${width} wide, not 200 (the slider's 200)"
-  convert "$work/screen.png" -crop "${width}x${height}+$((origin_x + left))+$((origin_y + top))" +repage \
-    "$work/$name.png"
-  differing=$(compare -metric AE "$work/$name.png" "$file" null: 2>&1 || true)
-  [ "$differing" = 0 ] || fail "$name on screen differs from its file in $differing pixels"
-  echo "ok: $name shows ${width}x${height} at ($left, $top)"
+# Each view shows its thumbnail file at its place, pixel for pixel. The views repaint once
+# the handler has returned, so the screen is taken again until they do.
+for file in "$smooth" "$stretched"; do
+  [ "$(identify -format '%w' "$file")" = 200 ] || fail "$(basename "$file") is not 200 wide (the slider's 200)"
+done
+differing_pixels() {  # FILE LEFT TOP: pixels of the screen that differ from FILE placed there
+  local size
+  size=$(identify -format '%wx%h' "$1")
+  convert "$work/screen.png" -crop "${size}+$((origin_x + $2))+$((origin_y + $3))" +repage "$work/view.png"
+  compare -metric AE "$work/view.png" "$1" null: 2>&1 || true
 }
-check_view Image1 "$smooth" 241 82
-check_view Image2 "$stretched" 16 82
+views_shown() {
+  import -window root "$work/screen.png"
+  image1=$(differing_pixels "$smooth" 241 82)
+  image2=$(differing_pixels "$stretched" 16 82)
+  [ "$image1" = 0 ] && [ "$image2" = 0 ]
+}
+image1="" image2=""
+wait_for views_shown ||
+  fail "the views differ from their files: Image1 in $image1 pixels, Image2 in $image2 pixels"
+echo "ok: Image1 shows thumb_sample.png at (241, 82), Image2 shows thumb1_sample.png at (16, 82)"
 if cmp -s "$smooth" "$stretched"; then fail "the two thumbnails are the same file"; fi
 
 if [ -n "${VELMORA_SCREENSHOT:-}" ]; then
