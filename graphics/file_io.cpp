@@ -1,6 +1,7 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,10 +80,21 @@ void InputFile::Seek(std::uint64_t offset) {
   if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw PictureError(msg::kStreamReadError);
 }
 
+void AdviseHugePages(std::span<std::uint8_t> block) {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(block.data());
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + block.size()) & ~(kHugePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   InputFile file(path);
   // The size is a hint only: the file may grow or shrink while it is read.
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(file.Size()));
+  AdviseHugePages({bytes.data(), bytes.capacity()});
+  bytes.resize(static_cast<std::size_t>(file.Size()));
   std::size_t got = file.Read(bytes.data(), bytes.size());
   bytes.resize(got);
   std::uint8_t more[4096];

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@ namespace velmora::graphics {
 // Opens the file for reading only and reads it whole. A file that cannot be opened
 // gives "Cannot open file \"%s\". %s" with the system's text; the file is closed on every path.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+
+// Fresh memory costs one page fault per 4 KiB on first write, which for a picture or file
+// of megabytes written once from start to end costs more than filling it. Asks for 2 MiB
+// pages on the 2 MiB-aligned part of a block not yet written; a hint, nothing fails.
+void AdviseHugePages(std::span<std::uint8_t> block);
 
 // An open file, closed by its destructor. Readers that read straight into their
 // own buffers (the bitmap reader) use it instead of ReadWholeFile.

@@ -1,23 +1,49 @@
 #include "jpeg_image.h"
 
+#include <utility>
+
 #include "file_io.h"
-#include "messages.h"
-#include "picture_error.h"
+#include "jpeg_reader.h"
+#include "stretch.h"
 
 namespace velmora::graphics {
 
-void TJPEGImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeFile(path)); }
+void TJPEGImage::LoadFromFile(const std::string& path) { Load(ReadWholeFile(path)); }
 
-void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) {
-    *this = TJPEGImage();
-    return;
-  }
-  throw PictureError(msg::Format(msg::kJpegError, 0));
+void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) { Load({bytes.begin(), bytes.end()}); }
+
+void TJPEGImage::Load(std::vector<std::uint8_t> bytes) {
+  JpegHeader header;
+  if (!bytes.empty()) header = ReadJpegHeader(bytes);
+  data_ = std::move(bytes);
+  width_ = header.width;
+  height_ = header.height;
+  bitmap_ = TBitmap();
 }
 
-void TJPEGImage::AssignTo(TBitmap& dest) const { dest.Assign(bitmap_); }
+const TBitmap& TJPEGImage::Decoded() const {
+  if (!bitmap_.HasPixels() && !data_.empty()) DecodeJpeg(data_, bitmap_);
+  return bitmap_;
+}
 
-void TJPEGImage::StretchDrawOn(TBitmap& dest, const TRect& rect) const { bitmap_.StretchDrawOn(dest, rect); }
+void TJPEGImage::AssignTo(TBitmap& dest) const { dest.Assign(Decoded()); }
+
+void TJPEGImage::StretchDrawOn(TBitmap& dest, const TRect& rect) const {
+  if (bitmap_.HasPixels()) {
+    bitmap_.StretchDrawOn(dest, rect);
+    return;
+  }
+  const DestClip clip = ClipRect(dest, rect);
+  if (clip.Empty() || data_.empty()) return;
+  // The pixels the stretching would read from the whole picture, in destination order: the
+  // picked picture then maps one to one onto the clipped rectangle.
+  const std::vector<int> columns = NearestMap(width_, rect.Width());
+  const std::vector<int> rows = NearestMap(height_, rect.Height());
+  const std::span<const int> clippedColumns(columns.data() + (clip.x0 - rect.Left), static_cast<std::size_t>(clip.x1 - clip.x0));
+  const std::span<const int> clippedRows(rows.data() + (clip.y0 - rect.Top), static_cast<std::size_t>(clip.y1 - clip.y0));
+  TBitmap picked;
+  DecodeJpegPicks(data_, clippedColumns, clippedRows, picked);
+  StretchColorOnColor(picked, dest, TRect{clip.x0, clip.y0, clip.x1, clip.y1});
+}
 
 }  // namespace velmora::graphics

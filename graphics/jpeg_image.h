@@ -13,18 +13,31 @@ namespace velmora::graphics {
 
 class TJPEGImage : public TGraphic {
  public:
+  // The size in the header, at full scale; 0 x 0 for an empty file.
   int Width() const override { return width_; }
   int Height() const override { return height_; }
+  // Reads the whole file and its header. An empty file loads as a 0 x 0 picture; a file whose
+  // header the library rejects fails with "JPEG error #%d" and leaves the picture as it was.
   void LoadFromFile(const std::string& path) override;
   void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
+  // The picture decoded whole, once: later conversions share the same pixels. pf24bit, or
+  // pf8bit with a grey ramp for a grey picture.
   void AssignTo(TBitmap& dest) const override;
+  // Colour-on-colour stretching of the decoded picture. Before any conversion has decoded
+  // it whole, only the rows that the stretching picks are decoded, into a small buffer.
   void StretchDrawOn(TBitmap& dest, const TRect& rect) const override;
 
+  // Whether the whole picture has been decoded and is kept.
+  bool HasDecodedPicture() const { return bitmap_.HasPixels(); }
+
  private:
-  std::vector<std::uint8_t> data_;
+  void Load(std::vector<std::uint8_t> bytes);
+  const TBitmap& Decoded() const;
+
+  std::vector<std::uint8_t> data_;  // the whole file
   int width_ = 0;
   int height_ = 0;
-  mutable TBitmap bitmap_;  // the decoded picture, made on first use
+  mutable TBitmap bitmap_;  // the decoded picture, made on first conversion
 };
 
 }  // namespace velmora::graphics
