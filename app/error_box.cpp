@@ -14,9 +14,8 @@ QString ApplicationTitle(const QString& executablePath) {
   QString name = executablePath.mid(executablePath.lastIndexOf(u'/') + 1);
   const qsizetype dot = name.indexOf(u'.');
   if (dot >= 0) name.truncate(dot);
-  // Executables here are conventionally named in lower case; the title starts upper-case
-  // so that "velmora" reads as the program's name.
-  return name.left(1).toUpper() + name.mid(1).toLower();
+  // The first character stays as the file name has it; the rest is lower-cased.
+  return name.left(1) + name.mid(1).toLower();
 }
 
 void ShowErrorBox(QWidget* parent, const std::string& message) {

@@ -46,10 +46,10 @@ TEST_P(Title, FileNameUpToItsFirstDotWithTheRestLowerCased) {
 
 INSTANTIATE_TEST_SUITE_P(
     Executables, Title,
-    ::testing::Values(TitleCase{"/usr/local/bin/velmora", "Velmora"}, TitleCase{"velmora", "Velmora"},
+    ::testing::Values(TitleCase{"/usr/local/bin/velmora", "velmora"}, TitleCase{"velmora", "velmora"},
                       TitleCase{"/opt/VELMORA.EXE", "Velmora"}, TitleCase{"/a.b/Velmora.Tool.exe", "Velmora"},
-                      TitleCase{"/opt/thumbViewer", "Thumbviewer"}, TitleCase{"/opt/.hidden", ""},
-                      TitleCase{"/opt/x", "X"}, TitleCase{"/opt/ÉCLAIR", "Éclair"}));
+                      TitleCase{"/opt/thumbViewer", "thumbviewer"}, TitleCase{"/opt/.hidden", ""},
+                      TitleCase{"/opt/x", "x"}, TitleCase{"/opt/ÉCLAIR", "Éclair"}));
 
 TEST(ErrorBox, ShowsTheMessageWithTheRuleTitleErrorIconAndOneOkButton) {
   const auto boxes = test::CatchErrorBoxes([] { ShowErrorBox(nullptr, msg::kFloatDivisionByZero); });
