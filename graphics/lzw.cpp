@@ -56,15 +56,14 @@ class CodeReader {
     }
   }
 
+  // Past the empty sub-block, or the end of the bytes, pos_ stays at blockEnd_ for good, so
+  // that Refill never measures a block that has ended.
   bool NextBlock() {
-    if (ended_ || pos_ >= data_.size()) return false;
-    const std::size_t size = data_[pos_++];
-    if (size == 0) {
-      ended_ = true;
-      return false;
-    }
+    if (ended_) return false;
+    const std::size_t size = pos_ < data_.size() ? data_[pos_++] : 0;
     blockEnd_ = pos_ + std::min(size, data_.size() - pos_);
-    return pos_ < blockEnd_;
+    if (blockEnd_ == pos_) ended_ = true;
+    return !ended_;
   }
 
   std::span<const std::uint8_t> data_;

@@ -291,6 +291,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Two 3-bit codes in one byte: the two bits left over make no code.
         LenientCase{"DataRunsOutEarly", Base().Image(RawFrame({{4, 3}, {1, 3}})).Trailer().Bytes(), 1, 1},
         LenientCase{"FileEndsInImageData", ImageDataCut(2), 1, 1},
+        // The codes run out at the empty sub-block; the next frame's bytes are not codes.
+        LenientCase{"CodesWantedPastEmptySubBlock",
+                    Base().Image([] {
+                      GifImageSpec s = RawFrame({{4, 3}, {1, 3}});
+                      s.subBlockSize = 1;
+                      return s;
+                    }()).Image(Frame(0, 0, 1, 1, {2})).Trailer().Bytes(),
+                    2, 1},
+        // Found by the fuzz target: the same, with a comment block and a one-byte sub-block.
+        LenientCase{"FuzzCrashCodesPastEmptySubBlock",
+                    {0x47, 0x49, 0x46, 0x38, 0x39, 0x01, 0x61, 0x00, 0x00, 0x01, 0xf2, 0x00, 0x00, 0x00, 0x00,
+                     0x00, 0xff, 0xff, 0xff, 0xfe, 0x00, 0xff, 0xff, 0x00, 0xf6, 0x00, 0x00, 0xff, 0x00, 0xff,
+                     0xff, 0xff, 0x00, 0xff, 0xff, 0x61, 0x00, 0x21, 0xfe, 0x03, 0xc3, 0x83, 0x28, 0x00, 0x2c,
+                     0x00, 0x00, 0x00, 0x00, 0xc5, 0x00, 0x21, 0x00, 0x00, 0x03, 0x02, 0x18, 0x01, 0x00, 0x3b},
+                    1, 3},
         LenientCase{"FileEndsBeforeMinimumCodeSize", Cut(Valid(), kHeaderAndTable + 10), 1, 0},
         // 1, then 6 = "1 1" defined by itself, then 6 again: five pixels for a frame of four.
         LenientCase{"ExtraPixelsIgnored", Base().Image(RawFrame({{4, 3}, {1, 3}, {6, 3}, {6, 3}, {5, 4}})).Trailer().Bytes(),

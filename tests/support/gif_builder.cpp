@@ -211,7 +211,7 @@ GifBuilder& GifBuilder::Image(const GifImageSpec& image) {
     const auto order = image.interlaced ? InterlacedOrder(image.indices, image.width, image.height) : image.indices;
     data = LzwEncode(order, minCodeSize, image.lzw);
   }
-  const auto blocks = SubBlocks(data, 255, image.terminateData);
+  const auto blocks = SubBlocks(data, image.subBlockSize, image.terminateData);
   blocks_.insert(blocks_.end(), blocks.begin(), blocks.end());
   return *this;
 }

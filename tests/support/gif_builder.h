@@ -40,6 +40,7 @@ struct GifImageSpec {
   // Replaces the compressed data (before it is cut into sub-blocks).
   std::optional<std::vector<std::uint8_t>> rawData;
   bool terminateData = true;  // the empty sub-block after the data
+  std::size_t subBlockSize = 255;
 };
 
 class GifBuilder {
