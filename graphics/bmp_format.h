@@ -57,7 +57,8 @@ Layout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t fileSize);
 // into a new picture.
 void DecodePixels(const Layout& layout, std::span<const std::uint8_t> pixels, TBitmap& out);
 
-// Gives out the picture's size, format, row order and palette with uninitialised pixels.
+// Gives out the picture's size, format, row order and palette with uninitialised pixels, in
+// memory prepared for being written once from start to end.
 void AllocatePicture(const Layout& layout, TBitmap& out);
 
 }  // namespace velmora::graphics::bmp

@@ -4,6 +4,7 @@
 
 #include "bmp_format.h"
 #include "byte_reader.h"
+#include "file_io.h"
 #include "messages.h"
 
 namespace velmora::graphics::bmp {
@@ -184,6 +185,8 @@ void DecodeRle(const Layout& layout, std::span<const std::uint8_t> data, TBitmap
 void AllocatePicture(const Layout& layout, TBitmap& out) {
   out.SetPalette(layout.palette);
   out.AllocateUninitialised(layout.width, layout.height, layout.format, layout.order);
+  // Every byte is written once from start to end: large pages make that several times cheaper.
+  AdviseHugePages(out.MutableBits());
 }
 
 void DecodePixels(const Layout& layout, std::span<const std::uint8_t> pixels, TBitmap& out) {

@@ -35,6 +35,7 @@ void TBitmap::LoadFromFile(const std::string& path) {
   } else {
     const auto size = static_cast<std::size_t>(layout.pixelBytes);
     const auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    AdviseHugePages({pixels.get(), size});
     const std::size_t got = file.Read(pixels.get(), size);
     bmp::DecodePixels(layout, {pixels.get(), got}, picture);
   }
