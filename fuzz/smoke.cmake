@@ -2,3 +2,4 @@
 velmora_fuzz_smoke(fuzz_bmp ${VELMORA_CORPORA}/bmpsuite)
 velmora_fuzz_smoke(fuzz_thumbnails ${VELMORA_CORPORA}/bmpsuite/g)
 velmora_fuzz_smoke(fuzz_gif ${VELMORA_CORPORA}/gif-test-suite)
+velmora_fuzz_smoke(fuzz_jpeg ${VELMORA_CORPORA}/jpeg)

@@ -70,7 +70,7 @@ struct JpegSession {
   throw PictureError(msg::Format(msg::kJpegError, session.error.mgr.msg_code));
 }
 
-// Every libjpeg call happens in one of the three *Frame functions. longjmp from the error
+// Every libjpeg call that can fail happens in one of the three *Frame functions. longjmp from the error
 // handler skips destructors: no local of these frames has one, and none is read after the jump.
 bool ReadHeaderFrame(JpegSession& s, const std::uint8_t* data, std::size_t size) {
   if (setjmp(s.error.jump)) return false;
