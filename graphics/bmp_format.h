@@ -44,7 +44,7 @@ struct Layout {
   std::uint64_t pixelBytes = 0;          // uncompressed: the array's size; compressed: what the file holds from the offset on
 };
 
-// Everything before the pixel array lies within the file's first kHeadBytes: the file header (14),
+// Everything the header parser reads lies within the file's first kHeadBytes: the file header (14),
 // the largest info header (124), masks after it (16) and 256 colours of 4 bytes.
 inline constexpr std::size_t kHeadBytes = 2048;
 

@@ -152,8 +152,12 @@ TEST_P(BmpPixels, ReadToTheirPixelsFromBytesAndFromFile) {
   EXPECT_EQ(picture.Height(), c.height);
   EXPECT_EQ(picture.PixelFormat(), c.format);
   EXPECT_EQ(PixelValues(picture), c.values);
-  if (c.palette) EXPECT_EQ(picture.Palette(), *c.palette);
-  if (!IsIndexed(c.format)) EXPECT_TRUE(picture.Palette().empty());
+  if (c.palette) {
+    EXPECT_EQ(picture.Palette(), *c.palette);
+  }
+  if (!IsIndexed(c.format)) {
+    EXPECT_TRUE(picture.Palette().empty());
+  }
 
   test::TempDir dir;
   const std::string path = dir.File("case.bmp");
@@ -225,6 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
                   TPixelFormat::pf24bit, 3, 1, {0xFFFFFF, 0x000400, 0x848284}, std::nullopt},
         PixelCase{"V2Header16bit565", [] { return BmpBuilder(3, 1, 16).Header(BmpHeader::V2).Masks(0xF800, 0x07E0, 0x001F).Pixels({0xFFFF, 0x0020, 0x8410}).Build(); },
                   TPixelFormat::pf24bit, 3, 1, {0xFFFFFF, 0x000400, 0x848284}, std::nullopt},
+        // Masks in a large header count only with bit-field compression.
+        PixelCase{"V5Header16bitRgbIgnoresItsMasks", [] { return BmpBuilder(2, 1, 16).Header(BmpHeader::V5).Masks(0xF800, 0x07E0, 0x001F).Compression(comp::kRgb).Pixels({0x7FFF, 0x03E0}).Build(); },
+                  TPixelFormat::pf24bit, 2, 1, {0xFFFFFF, 0x00FF00}, std::nullopt},
         PixelCase{"TopDown16bit", [] { return BmpBuilder(2, 2, 16).TopDown().Pixels({0x7C00, 0x03E0, 0x001F, 0}).Build(); },
                   TPixelFormat::pf24bit, 2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0}, std::nullopt},
         PixelCase{"Bitfields16bitMissingBlueReadsZero", [] { return BmpBuilder(2, 1, 16).Masks(0xFF00, 0x00FF, 0).Pixels({0xFFFF, 0x8001}).Build(); },

@@ -47,7 +47,8 @@ class BmpBuilder {
   BmpBuilder(int width, int height, int bitCount);
 
   BmpBuilder& Header(BmpHeader header);
-  // Writes the height negative and the rows top row first.
+  // Writes the height negative and the rows top row first (the core header's sides are unsigned:
+  // there it writes a wrong height).
   BmpBuilder& TopDown();
   // The colour table as written. Without a call, a picture of 8 bits or fewer gets a grey ramp
   // of 2^bitCount colours.
