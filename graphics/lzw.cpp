@@ -1,8 +1,9 @@
-// Every string of the code table has already been written to the output once, so an entry
-// is kept as the place and length of that first occurrence, and a code is decoded by
-// copying the bytes from there. No prefix chain is ever walked, so a damaged table cannot
-// make the decoder loop or grow a stack: each code costs one copy of at most
-// kLzwMaxCodes bytes, and the copy never reaches past what has been written.
+// Every string of the code table has already been written once, to the output or (a
+// single colour) to a fixed table of the 256 indices, so an entry is kept as where that
+// copy lies and how long it is, and a code is decoded by copying those bytes. No prefix
+// chain is ever walked, so a damaged table cannot make the decoder loop or grow a stack:
+// each code costs one copy of at most kLzwMaxCodes bytes, and a copy never reaches past
+// what has been written.
 #include "lzw.h"
 
 #include <algorithm>
@@ -16,9 +17,26 @@ namespace velmora::graphics {
 namespace {
 
 struct Entry {
-  std::size_t offset = 0;  // where the string was first written
-  std::size_t length = 0;
+  const std::uint8_t* bytes = nullptr;
+  std::size_t length = 0;  // 0: the clear code, the end code, or a literal that names no colour
 };
+
+// Each index followed by 16 bytes of slack: strings up to 16 bytes are copied 16 at a time.
+constexpr std::array<std::uint8_t, 256 + 16> kLiterals = [] {
+  std::array<std::uint8_t, 256 + 16> bytes{};
+  for (int i = 0; i < 256; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  return bytes;
+}();
+
+// Both halves are loaded before either is stored, so a source that ends where the
+// destination begins is read before it is written over.
+inline void Copy16(std::uint8_t* to, const std::uint8_t* from) {
+  std::uint64_t a, b;
+  std::memcpy(&a, from, 8);
+  std::memcpy(&b, from + 8, 8);
+  std::memcpy(to, &a, 8);
+  std::memcpy(to + 8, &b, 8);
+}
 
 // Low bits first, as GIF packs its codes, read straight out of the sub-blocks; refilled
 // eight bytes at a time where the current sub-block has them.
@@ -85,6 +103,9 @@ std::size_t DecodeLzw(std::span<const std::uint8_t> subBlocks, int minCodeSize, 
   const unsigned literalLimit = static_cast<unsigned>(std::clamp(colorCount, 0, static_cast<int>(clearCode)));
 
   std::array<Entry, kLzwMaxCodes> table;
+  for (unsigned code = 0; code < clearCode + 2; ++code) {
+    table[code] = code < literalLimit ? Entry{&kLiterals[code], 1} : Entry{};
+  }
   CodeReader reader(subBlocks);
   int width = minCodeSize + 1;
   unsigned next = clearCode + 2;
@@ -97,35 +118,36 @@ std::size_t DecodeLzw(std::span<const std::uint8_t> subBlocks, int minCodeSize, 
   while (pos < total) {
     unsigned code;
     if (!reader.Read(width, code)) break;
-    if (code == clearCode) {
-      width = minCodeSize + 1;
-      next = clearCode + 2;
-      havePrevious = false;
-      continue;
-    }
-    if (code == endCode) break;
-
+    const std::size_t room = total - pos;
     std::size_t length;
-    if (code < clearCode) {
-      if (code >= literalLimit) throw PictureError(msg::kGifInvalidData);
-      base[pos] = static_cast<std::uint8_t>(code);
-      length = 1;
-    } else if (code < next) {
+    if (code < next) {
       const Entry entry = table[code];
       length = entry.length;
-      const std::size_t room = total - pos;
-      // The entry lies wholly before pos, so the bytes never overlap.
-      if (length <= 16 && room >= 16 && pos - entry.offset >= 16) {
-        std::memcpy(base + pos, base + entry.offset, 16);  // the bytes past length are written over later
+      if (length == 0) {
+        if (code == clearCode) {
+          width = minCodeSize + 1;
+          next = clearCode + 2;
+          havePrevious = false;
+          continue;
+        }
+        if (code == endCode) break;
+        throw PictureError(msg::kGifInvalidData);  // a literal that names no colour
+      }
+      // An entry's bytes end at or before pos, so they never overlap what is written.
+      if (length <= 16 && room >= 16) {
+        Copy16(base + pos, entry.bytes);  // the bytes past length are written over later
       } else {
-        std::memcpy(base + pos, base + entry.offset, std::min(length, room));
+        std::memcpy(base + pos, entry.bytes, std::min(length, room));
       }
     } else if (code == next && havePrevious) {
       // The string being defined: the previous one and its own first byte.
       length = previousLength + 1;
-      const std::size_t n = std::min(length, total - pos);
-      std::memcpy(base + pos, base + previousOffset, std::min(previousLength, n));
-      if (n == length) base[pos + previousLength] = base[previousOffset];
+      if (length <= 16 && room >= 16) {
+        Copy16(base + pos, base + previousOffset);
+      } else {
+        std::memcpy(base + pos, base + previousOffset, std::min(previousLength, room));
+      }
+      if (length <= room) base[pos + previousLength] = base[previousOffset];
     } else if (code == next) {
       throw PictureError(msg::kGifCircularEntry);
     } else {
@@ -134,7 +156,7 @@ std::size_t DecodeLzw(std::span<const std::uint8_t> subBlocks, int minCodeSize, 
 
     // A full table takes no more entries; the codes go on at 12 bits until a clear code.
     if (havePrevious && next < static_cast<unsigned>(kLzwMaxCodes)) {
-      table[next] = Entry{previousOffset, previousLength + 1};
+      table[next] = Entry{base + previousOffset, previousLength + 1};
       ++next;
     }
     // The next code may name the entry about to be defined, so it needs the bits of next.
@@ -143,7 +165,7 @@ std::size_t DecodeLzw(std::span<const std::uint8_t> subBlocks, int minCodeSize, 
     havePrevious = true;
     previousOffset = pos;
     previousLength = length;
-    pos += std::min(length, total - pos);
+    pos += std::min(length, room);
   }
   return pos;
 }
