@@ -9,6 +9,7 @@
 #include <string>
 
 #include "byte_reader.h"
+#include "file_io.h"
 #include "messages.h"
 #include "picture_error.h"
 #include "pixel_budget.h"
@@ -151,10 +152,12 @@ Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData&
   decoded.bitmap.AllocateUninitialised(header.width, header.height,
                                        converter.OutBytes() == 4 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
   {
-    // Row padding is never written by the rows; it is cleared so that no byte of the
-    // bitmap is left undefined.
+    // Both large blocks are written once from start to end: huge pages spare most of
+    // their page faults. Row padding is never written by the rows; it is cleared so that
+    // no byte of the bitmap is left undefined.
     const std::size_t stride = decoded.bitmap.StrideBytes(), rowBytes = decoded.bitmap.RowBytes();
     auto bits = decoded.bitmap.MutableBits();
+    AdviseHugePages(bits);
     if (stride > rowBytes) {
       for (std::size_t at = rowBytes; at < bits.size(); at += stride) std::memset(&bits[at], 0, stride - rowBytes);
     }
@@ -165,6 +168,7 @@ Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData&
   }
 
   const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(totalBytes));
+  AdviseHugePages({buffer.get(), static_cast<std::size_t>(totalBytes)});
   std::size_t widestRow = 0;
   for (const Pass& pass : passes) widestRow = std::max(widestRow, pass.rowBytes);
   const std::vector<std::uint8_t> zeros(widestRow, 0);  // the row above each pass's first row

@@ -3,6 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define VELMORA_PNG_SSSE3 1
+#endif
+
 #include "messages.h"
 #include "picture_error.h"
 #include "png_rows.h"
@@ -12,37 +17,62 @@ namespace {
 
 enum Filter : std::uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
-// The filters that look left carry a chain from pixel to pixel; a fixed pixel size lets
-// the compiler keep the kBpp chains in registers side by side.
+// The filters that look left carry a chain from pixel to pixel. The pixel to the left is
+// kept in registers, one per byte of a pixel, rather than read back from the row just
+// written: the read would wait for the write, and the kBpp chains side by side keep the
+// processor busy. Rows of whole pixels are a multiple of kBpp long; rows below 8 bits per
+// pixel use kBpp 1.
 template <int kBpp>
-void UndoSub(std::uint8_t* row, std::size_t n) {
-  for (std::size_t i = kBpp; i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - kBpp]);
-}
-
-template <int kBpp>
-void UndoAverage(std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
-  const std::size_t first = kBpp < n ? kBpp : n;
-  for (std::size_t i = 0; i < first; ++i) row[i] = static_cast<std::uint8_t>(row[i] + (prev[i] >> 1));
-  for (std::size_t i = kBpp; i < n; ++i) {
-    row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - kBpp] + prev[i]) >> 1));
+void UndoSub(std::uint8_t* __restrict row, std::size_t n) {
+  if (n < kBpp) return;
+  unsigned left[kBpp];
+  for (int k = 0; k < kBpp; ++k) left[k] = row[k];
+  for (std::size_t i = kBpp; i < n; i += kBpp) {
+    for (int k = 0; k < kBpp; ++k) {
+      left[k] = static_cast<std::uint8_t>(row[i + k] + left[k]);
+      row[i + k] = static_cast<std::uint8_t>(left[k]);
+    }
   }
 }
 
 template <int kBpp>
-void UndoPaeth(std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
+void UndoAverage(std::uint8_t* __restrict row, const std::uint8_t* __restrict prev, std::size_t n) {
+  if (n < kBpp) return;
+  unsigned left[kBpp];
+  for (int k = 0; k < kBpp; ++k) {
+    left[k] = static_cast<std::uint8_t>(row[k] + (prev[k] >> 1));
+    row[k] = static_cast<std::uint8_t>(left[k]);
+  }
+  for (std::size_t i = kBpp; i < n; i += kBpp) {
+    for (int k = 0; k < kBpp; ++k) {
+      left[k] = static_cast<std::uint8_t>(row[i + k] + ((left[k] + prev[i + k]) >> 1));
+      row[i + k] = static_cast<std::uint8_t>(left[k]);
+    }
+  }
+}
+
+template <int kBpp>
+void UndoPaeth(std::uint8_t* __restrict row, const std::uint8_t* __restrict prev, std::size_t n) {
+  if (n < kBpp) return;
   // With no pixel to the left, a and c are 0 and the predictor is b.
-  const std::size_t first = kBpp < n ? kBpp : n;
-  for (std::size_t i = 0; i < first; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
-  for (std::size_t i = kBpp; i < n; ++i) {
-    const int a = row[i - kBpp], b = prev[i], c = prev[i - kBpp];
-    // |p - a|, |p - b| and |p - c| for p = a + b - c, without forming p; pa does not wait
-    // for the pixel to the left.
-    const int bc = b - c, ac = a - c;
-    const int pa = std::abs(bc), pb = std::abs(ac), pc = std::abs(bc + ac);
-    int predictor = c;
-    if (pb <= pc) predictor = b;
-    if (pa <= pb && pa <= pc) predictor = a;
-    row[i] = static_cast<std::uint8_t>(row[i] + predictor);
+  int a[kBpp], c[kBpp];
+  for (int k = 0; k < kBpp; ++k) {
+    a[k] = static_cast<std::uint8_t>(row[k] + prev[k]);
+    row[k] = static_cast<std::uint8_t>(a[k]);
+    c[k] = prev[k];
+  }
+  for (std::size_t i = kBpp; i < n; i += kBpp) {
+    for (int k = 0; k < kBpp; ++k) {
+      const int b = prev[i + k];
+      // |p - a|, |p - b| and |p - c| for p = a + b - c, without forming p; pa does not
+      // wait for the pixel to the left.
+      const int bc = b - c[k], ac = a[k] - c[k];
+      const int pa = std::abs(bc), pb = std::abs(ac), pc = std::abs(bc + ac);
+      const int predictor = (pa <= pb && pa <= pc) ? a[k] : (pb <= pc ? b : c[k]);
+      a[k] = static_cast<std::uint8_t>(row[i + k] + predictor);
+      row[i + k] = static_cast<std::uint8_t>(a[k]);
+      c[k] = b;
+    }
   }
 }
 
@@ -83,6 +113,52 @@ inline std::uint16_t U16At(const std::uint8_t* p) { return static_cast<std::uint
 inline unsigned PackedSample(const std::uint8_t* in, int i, int depth) {
   const unsigned bit = static_cast<unsigned>(i) * static_cast<unsigned>(depth);
   return (in[bit >> 3] >> (8 - depth - static_cast<int>(bit & 7))) & ((1u << depth) - 1u);
+}
+
+void SwapRedBlue3(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int count) {
+  for (int i = 0; i < count; ++i, in += 3, out += 3) {
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = in[0];
+  }
+}
+
+#ifdef VELMORA_PNG_SSSE3
+// Five pixels per shuffle. Each step reads and writes 16 bytes, one past the five pixels;
+// the extra byte written is rewritten by the next step, and the last steps go pixel by
+// pixel so that nothing past the row is touched.
+__attribute__((target("ssse3"))) void SwapRedBlue3Ssse3(const std::uint8_t* in, std::uint8_t* out, int count) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  int i = 0;
+  for (; i + 6 <= count; i += 5, in += 15, out += 15) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(v, order));
+  }
+  SwapRedBlue3(in, out, count - i);
+}
+#endif
+
+using SwapFunction = void (*)(const std::uint8_t*, std::uint8_t*, int);
+
+// Truecolour rows are turned from red-green-blue into blue-green-red, the bulk of the
+// conversion for most pictures; a byte shuffle does five pixels at a time where the
+// processor has one.
+SwapFunction ChooseSwapRedBlue3() {
+#ifdef VELMORA_PNG_SSSE3
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("ssse3")) return SwapRedBlue3Ssse3;
+#endif
+  return SwapRedBlue3;
+}
+
+// Red and blue trade places within each 32-bit pixel.
+void SwapRedBlue4(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int count) {
+  for (int i = 0; i < count; ++i, in += 4, out += 4) {
+    std::uint32_t v;
+    std::memcpy(&v, in, 4);
+    v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+    std::memcpy(out, &v, 4);
+  }
 }
 
 }  // namespace
@@ -140,7 +216,8 @@ void RowConverter::Convert(const std::uint8_t* in, int count, std::uint8_t* out,
     case kRgb:
       if (depth == 8) {
         if (!single && dx == 1) {
-          for (int i = 0; i < count; ++i, in += 3, o += 3) Put3(o, in[2], in[1], in[0]);
+          static const SwapFunction swap = ChooseSwapRedBlue3();
+          swap(in, o, count);
           return;
         }
         for (int i = 0, x = x0; i < count; ++i, x += dx, o += step, in += 3) {
@@ -181,13 +258,7 @@ void RowConverter::Convert(const std::uint8_t* in, int count, std::uint8_t* out,
     case kRgba:
       if (depth == 8) {
         if (dx == 1) {
-          // Red and blue trade places within each 32-bit pixel.
-          for (int i = 0; i < count; ++i, in += 4, o += 4) {
-            std::uint32_t v;
-            std::memcpy(&v, in, 4);
-            v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
-            std::memcpy(o, &v, 4);
-          }
+          SwapRedBlue4(in, o, count);
           return;
         }
         for (int i = 0; i < count; ++i, o += step, in += 4) Put4(o, in[2], in[1], in[0], in[3]);

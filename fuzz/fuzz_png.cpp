@@ -1,0 +1,36 @@
+// Fuzz target for the PNG reader and every way a loaded PNG is drawn: as a bitmap (and
+// resampled), and stretched in both directions.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "graphics/bitmap.h"
+#include "graphics/picture_error.h"
+#include "graphics/pixel_budget.h"
+#include "graphics/png_decode.h"
+#include "graphics/png_image.h"
+#include "graphics/resample.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace velmora::graphics;
+  // A small budget keeps a tiny input from asking for a large picture. CRCs are not
+  // checked: mutated input would otherwise stop at the first checksum.
+  SetPixelBudget(1u << 20);
+  SetPngCrcCheck(false);
+  try {
+    TPngImage png;
+    png.LoadFromBytes(std::span<const std::uint8_t>(data, size));
+    // Shrunk and enlarged, with the destination partly off the bitmap.
+    for (const TRect rect : {TRect{0, 0, 37, 23}, TRect{-3, -2, 2 * png.Width() + 1, 2 * png.Height() + 1}}) {
+      TBitmap stretched;
+      stretched.SetSize(40, 25);
+      stretched.Canvas().StretchDraw(rect, png);
+    }
+    TBitmap source;
+    source.Assign(png);
+    TBitmap scaled;
+    ScaleImage(source, scaled, 40.0 / (png.Width() > png.Height() ? png.Width() : png.Height()));
+  } catch (const PictureError&) {
+  }
+  return 0;
+}
