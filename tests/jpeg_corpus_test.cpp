@@ -101,7 +101,9 @@ TEST(JpegCorpus, EveryFileDecodesAsDjpegDoesOrFailsWithTheListedNumber) {
   std::map<std::string, bool> listed;
   for (const ListedFile& f : listing) listed[f.path] = true;
   for (const auto& entry : fs::recursive_directory_iterator(JpegCorpus())) {
-    if (entry.path().extension() == ".jpg") EXPECT_TRUE(listed.count(fs::relative(entry.path(), JpegCorpus()).string()));
+    if (entry.path().extension() == ".jpg") {
+      EXPECT_TRUE(listed.count(fs::relative(entry.path(), JpegCorpus()).string())) << entry.path();
+    }
   }
 
   int decoded = 0, failed = 0;

@@ -133,7 +133,9 @@ TEST_P(JpegKinds, ConversionGivesDjpegsPixels) {
   bitmap.Assign(picture);
   const bool grey = GetParam().recipe.space == Space::Grey;
   EXPECT_EQ(bitmap.PixelFormat(), grey ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
-  if (grey) EXPECT_EQ(bitmap.Palette(), GreyRampPalette());
+  if (grey) {
+    EXPECT_EQ(bitmap.Palette(), GreyRampPalette());
+  }
   EXPECT_EQ(CompareWithOracle(bitmap, DjpegDecodeBytes(bytes)), "");
 }
 
