@@ -1,28 +1,73 @@
 #include "jpeg_image.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <utility>
 
 #include "file_io.h"
 #include "jpeg_reader.h"
+#include "pixel_budget.h"
 #include "stretch.h"
 
 namespace velmora::graphics {
 
-void TJPEGImage::LoadFromFile(const std::string& path) { Load(ReadWholeFile(path)); }
+namespace {
 
-void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) { Load({bytes.begin(), bytes.end()}); }
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-void TJPEGImage::Load(std::vector<std::uint8_t> bytes) {
+// The whole file; it may grow or shrink while it is read, so its size is a first guess only.
+TJPEGImage::FileBlock ReadFileBlock(const std::string& path) {
+  InputFile file(path);
+  // One byte more than the size, so that a file that grew since is noticed.
+  TJPEGImage::FileBlock block(CheckedAdd(static_cast<std::size_t>(file.Size()), 1));
+  std::size_t size = file.Read(block.Data(), block.Capacity());
+  while (size == block.Capacity()) {
+    TJPEGImage::FileBlock bigger(CheckedAdd(CheckedMul(block.Capacity(), 2), 4096));
+    std::memcpy(bigger.Data(), block.Data(), size);
+    block = std::move(bigger);
+    size += file.Read(block.Data() + size, block.Capacity() - size);
+  }
+  block.SetSize(size);
+  return block;
+}
+
+}  // namespace
+
+// A large block starts on a 2 MiB boundary and fills whole 2 MiB pages: the allocator's own
+// bookkeeping then lies outside it, and no 4 KiB page written before the advice splits its
+// first huge page.
+TJPEGImage::FileBlock::FileBlock(std::size_t capacity) : capacity_(capacity) {
+  const bool large = capacity >= kHugePage;
+  const std::size_t allocated = large ? CheckedAdd(capacity, kHugePage - 1) / kHugePage * kHugePage : capacity;
+  void* p = large ? std::aligned_alloc(kHugePage, allocated) : std::malloc(allocated == 0 ? 1 : allocated);
+  if (p == nullptr) throw std::bad_alloc();
+  bytes_.reset(static_cast<std::uint8_t*>(p));
+  if (large) AdviseHugePages({bytes_.get(), allocated});
+}
+
+void TJPEGImage::FileBlock::Free::operator()(std::uint8_t* p) const { std::free(p); }
+
+void TJPEGImage::LoadFromFile(const std::string& path) { Load(ReadFileBlock(path)); }
+
+void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
+  FileBlock block(bytes.size());
+  if (!bytes.empty()) std::memcpy(block.Data(), bytes.data(), bytes.size());
+  block.SetSize(bytes.size());
+  Load(std::move(block));
+}
+
+void TJPEGImage::Load(FileBlock file) {
   JpegHeader header;
-  if (!bytes.empty()) header = ReadJpegHeader(bytes);
-  data_ = std::move(bytes);
+  if (!file.Bytes().empty()) header = ReadJpegHeader(file.Bytes());
+  data_ = std::move(file);
   width_ = header.width;
   height_ = header.height;
   bitmap_ = TBitmap();
 }
 
 const TBitmap& TJPEGImage::Decoded() const {
-  if (!bitmap_.HasPixels() && !data_.empty()) DecodeJpeg(data_, bitmap_);
+  if (!bitmap_.HasPixels() && !data_.Bytes().empty()) DecodeJpeg(data_.Bytes(), bitmap_);
   return bitmap_;
 }
 
@@ -34,7 +79,7 @@ void TJPEGImage::StretchDrawOn(TBitmap& dest, const TRect& rect) const {
     return;
   }
   const DestClip clip = ClipRect(dest, rect);
-  if (clip.Empty() || data_.empty()) return;
+  if (clip.Empty() || data_.Bytes().empty()) return;
   // The pixels the stretching would read from the whole picture, in destination order: the
   // picked picture then maps one to one onto the clipped rectangle.
   const std::vector<int> columns = NearestMap(width_, rect.Width());
@@ -42,7 +87,7 @@ void TJPEGImage::StretchDrawOn(TBitmap& dest, const TRect& rect) const {
   const std::span<const int> clippedColumns(columns.data() + (clip.x0 - rect.Left), static_cast<std::size_t>(clip.x1 - clip.x0));
   const std::span<const int> clippedRows(rows.data() + (clip.y0 - rect.Top), static_cast<std::size_t>(clip.y1 - clip.y0));
   TBitmap picked;
-  DecodeJpegPicks(data_, clippedColumns, clippedRows, picked);
+  DecodeJpegPicks(data_.Bytes(), clippedColumns, clippedRows, picked);
   StretchColorOnColor(picked, dest, TRect{clip.x0, clip.y0, clip.x1, clip.y1});
 }
 

@@ -2,7 +2,9 @@
 // the image data is decoded the first time the picture is converted or drawn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,11 +32,32 @@ class TJPEGImage : public TGraphic {
   // Whether the whole picture has been decoded and is kept.
   bool HasDecodedPicture() const { return bitmap_.HasPixels(); }
 
+  // The whole file, kept for decoding. Large files lie in memory that 2 MiB pages back from
+  // the first byte on: the file is read once and decoded twice at most, and fresh memory is
+  // costly page by page.
+  class FileBlock {
+   public:
+    FileBlock() = default;
+    explicit FileBlock(std::size_t capacity);  // uninitialised
+    std::uint8_t* Data() { return bytes_.get(); }
+    std::span<const std::uint8_t> Bytes() const { return {bytes_.get(), size_}; }
+    std::size_t Capacity() const { return capacity_; }
+    void SetSize(std::size_t size) { size_ = size; }
+
+   private:
+    struct Free {
+      void operator()(std::uint8_t* p) const;
+    };
+    std::unique_ptr<std::uint8_t[], Free> bytes_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+  };
+
  private:
-  void Load(std::vector<std::uint8_t> bytes);
+  void Load(FileBlock file);
   const TBitmap& Decoded() const;
 
-  std::vector<std::uint8_t> data_;  // the whole file
+  FileBlock data_;
   int width_ = 0;
   int height_ = 0;
   mutable TBitmap bitmap_;  // the decoded picture, made on first conversion
