@@ -1,6 +1,8 @@
-// The image data of a PNG: inflated straight into one buffer of fixed size, the sum over
-// the passes of height x (1 + rowBytes), with each row unfiltered in place and converted
-// into the bitmap as soon as it is complete.
+// The image data of a PNG: inflated a slice at a time straight into a buffer whose size is
+// fixed before inflating starts, each row unfiltered in place there and converted into the
+// bitmap as soon as it is complete. The buffer holds a slice and two rows, not the whole
+// filtered image: a whole-image buffer is as large as the bitmap again, and filling that
+// much fresh memory cost a sixth of the decode of a 6000 x 4000 picture.
 #include <zlib.h>
 
 #include <algorithm>
@@ -21,7 +23,7 @@ namespace {
 
 // Deflate codes 258 bytes in no fewer than 2 bits (a length code and a distance code of a
 // bit each), so no stream inflates to more than 1032 times its size. Image data that
-// cannot fill the image by this bound is known to be short before anything is allocated.
+// cannot fill the image by this bound is known to be short before the bitmap is allocated.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 // How much is inflated before the rows it completed are unfiltered and converted: small
@@ -116,7 +118,7 @@ struct Pass {
   int x0 = 0, y0 = 0, dx = 1, dy = 1;
   int width = 0, height = 0;
   std::size_t rowBytes = 0;
-  std::size_t offset = 0;  // of the pass's first filter byte in the buffer
+  std::size_t offset = 0;  // of the pass's first filter byte in the inflated stream
 };
 
 std::vector<Pass> Passes(const Header& header, std::uint64_t& totalBytes) {
@@ -146,15 +148,16 @@ Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData&
   const std::vector<Pass> passes = Passes(header, totalBytes);
   if (totalBytes > kMaxInflateRatio * data.sizeBytes) ThrowShortData(data);
   if (totalBytes > SIZE_MAX) throw PictureError(msg::kPictureSizeOverflow);
+  const std::size_t total = static_cast<std::size_t>(totalBytes);
 
   const RowConverter converter(header, colors);
   Decoded decoded;
   decoded.bitmap.AllocateUninitialised(header.width, header.height,
                                        converter.OutBytes() == 4 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
   {
-    // Both large blocks are written once from start to end: huge pages spare most of
-    // their page faults. Row padding is never written by the rows; it is cleared so that
-    // no byte of the bitmap is left undefined.
+    // The bitmap is written once from start to end: huge pages spare most of its page
+    // faults. Row padding is never written by the rows; it is cleared so that no byte of
+    // the bitmap is left undefined.
     const std::size_t stride = decoded.bitmap.StrideBytes(), rowBytes = decoded.bitmap.RowBytes();
     auto bits = decoded.bitmap.MutableBits();
     AdviseHugePages(bits);
@@ -167,12 +170,16 @@ Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData&
     decoded.mask.assign(CheckedMul(decoded.maskStrideBytes, static_cast<std::size_t>(header.height)), 0);
   }
 
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(totalBytes));
-  AdviseHugePages({buffer.get(), static_cast<std::size_t>(totalBytes)});
   std::size_t widestRow = 0;
   for (const Pass& pass : passes) widestRow = std::max(widestRow, pass.rowBytes);
   const std::vector<std::uint8_t> zeros(widestRow, 0);  // the row above each pass's first row
   const int filterBytes = std::max(1, header.BitsPerPixel() / 8);
+
+  // The stream from the line above the next one on: room for a slice after the line above
+  // and a partial line, which move to the front when the room runs short.
+  const std::size_t capacity = std::min(total, kSliceBytes + 2 * (1 + widestRow));
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+  std::size_t base = 0;  // stream offset of buffer[0]
 
   ZStream stream;
   IdatChunks chunks(data);
@@ -180,10 +187,18 @@ Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData&
   std::size_t passIndex = 0;
   int row = 0;
   bool finished = false;
-  while (produced < totalBytes) {
+  while (produced < total) {
     if (finished) throw PictureError(msg::kPngMissingParts);
-    const std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(totalBytes) - produced, kSliceBytes);
-    produced += InflateStep(*stream, chunks, buffer.get() + produced, room, finished);
+    if (capacity - (produced - base) < std::min(kSliceBytes, total - produced)) {
+      const Pass& pass = passes[passIndex];
+      const std::size_t lineBytes = 1 + pass.rowBytes;
+      std::size_t keep = pass.offset + static_cast<std::size_t>(row) * lineBytes;
+      if (row > 0) keep -= lineBytes;
+      std::memmove(buffer.get(), buffer.get() + (keep - base), produced - keep);
+      base = keep;
+    }
+    const std::size_t room = std::min(total - produced, capacity - (produced - base));
+    produced += InflateStep(*stream, chunks, buffer.get() + (produced - base), room, finished);
 
     // Every row that is now complete.
     while (passIndex < passes.size()) {
@@ -191,7 +206,7 @@ Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData&
       const std::size_t lineBytes = 1 + pass.rowBytes;
       const std::size_t at = pass.offset + static_cast<std::size_t>(row) * lineBytes;
       if (at + lineBytes > produced) break;
-      std::uint8_t* line = buffer.get() + at;
+      std::uint8_t* line = buffer.get() + (at - base);
       const std::uint8_t* above = row == 0 ? zeros.data() : line - lineBytes + 1;
       UndoRowFilter(line[0], line + 1, above, pass.rowBytes, filterBytes);
       const int y = pass.y0 + row * pass.dy;

@@ -184,9 +184,11 @@ std::vector<GeneratedCase> GeneratedCases() {
     }
     for (int filter = 0; filter <= 4; ++filter) cases.push_back({type, depth, false, filter, 21, 6});
   }
-  // Wide enough that the image data takes several inflate slices.
+  // Image data of several inflate slices, and rows longer than a slice.
   cases.push_back({2, 8, false, test::kFilterCycle, 700, 200});
   cases.push_back({6, 16, true, test::kFilterCycle, 301, 150});
+  cases.push_back({6, 16, false, test::kFilterCycle, 40000, 3});
+  cases.push_back({4, 16, true, test::kFilterCycle, 65535, 2});
   return cases;
 }
 
