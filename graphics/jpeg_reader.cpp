@@ -115,8 +115,23 @@ Samples OpenJpeg(JpegSession& s, std::span<const std::uint8_t> data) {
 
 // After the header, before anything is decoded or allocated for the picture.
 void CheckJpegSize(JpegSession& s) {
-  const std::int64_t width = s.cinfo.image_width, height = s.cinfo.image_height;
+  const jpeg_decompress_struct& c = s.cinfo;
+  const std::int64_t width = c.image_width, height = c.image_height;
   CheckPixelBudget(width, height);
+  // Every block of a Huffman-coded picture costs at least one bit in the scans that follow
+  // the header: the code of its first DC value. A file with fewer bits left than the picture
+  // has blocks cannot hold the picture, and the library would fill nearly all of it with
+  // grey; refusing it keeps a few hundred bytes from asking for hundreds of megabytes.
+  // Arithmetic coding can spend less than a bit on a block.
+  if (!c.arith_code) {
+    std::uint64_t blocks = 0;
+    for (int i = 0; i < c.num_components; ++i) {
+      blocks += std::uint64_t{c.comp_info[i].width_in_blocks} * c.comp_info[i].height_in_blocks;
+    }
+    if (std::uint64_t{c.src->bytes_in_buffer} * 8 < blocks) {
+      throw PictureError(msg::Format(msg::kJpegTooShort, static_cast<int>(width), static_cast<int>(height)));
+    }
+  }
   const std::size_t blocksArea =
       CheckedMul(static_cast<std::size_t>(width) + kJpegPadPx, static_cast<std::size_t>(height) + kJpegPadPx);
   const std::size_t limit = CheckedAdd(CheckedMul(blocksArea, kJpegBytesPerPixel), kJpegMemorySlackBytes);

@@ -21,6 +21,7 @@ inline constexpr char kBitmapInvalid[] = "Bitmap image is not valid";
 // JPEG
 inline constexpr char kJpegError[] = "JPEG error #%d";
 inline constexpr char kJpegTooManyScans[] = "The JPEG picture has more than %d scans, more than this program reads";
+inline constexpr char kJpegTooShort[] = "The JPEG file is too short to hold a picture of %d x %d pixels";
 
 // PNG
 inline constexpr char kPngInvalidHeader[] =

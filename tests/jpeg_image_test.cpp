@@ -113,8 +113,10 @@ std::vector<KindCase> Kinds() {
   KindCase restartProgressive{"restartProgressive", make(203, 131, Space::YCbCr, 2, 2)};
   restartProgressive.recipe.progressive = true;
   restartProgressive.recipe.restartBlocks = 5;
+  KindCase arithmetic{"arithmetic420", make(203, 131, Space::YCbCr, 2, 2)};
+  arithmetic.recipe.arithmetic = true;
   kinds.insert(kinds.end(), {progressive, progressiveGrey, progressiveCmyk, progressiveThin, restartRows,
-                             restartBlocks, restartProgressive});
+                             restartBlocks, restartProgressive, arithmetic});
   return kinds;
 }
 
@@ -441,6 +443,31 @@ TEST(JpegLimits, AHugeHeaderLoadsButIsRefusedBeforeAnythingIsAllocated) {
   const TJPEGImage small = Loaded(test::jpeg::WithSize(EncodeJpeg(Recipe{}), 1025, 1024));
   EXPECT_EQ(ErrorOf([&] { bitmap.Assign(small); }),
             msg::Format(msg::kPictureTooLarge, 1025, 1024, static_cast<unsigned long long>(1u << 20)));
+}
+
+// Each block of a Huffman-coded picture takes at least a bit: a file with fewer bits than its
+// header's blocks is refused before anything is allocated, instead of decoding to grey.
+TEST(JpegLimits, AFileTooShortForItsSizeIsRefusedBeforeDecoding) {
+  const std::vector<std::uint8_t> small = EncodeJpeg(Recipe{});  // 64 x 48, 4:2:0: 72 blocks
+  const std::vector<std::uint8_t> claimsMore = test::jpeg::WithSize(small, 4000, 3000);
+  const TJPEGImage picture = Loaded(claimsMore);
+  EXPECT_EQ(picture.Width(), 4000);
+  const std::string text = msg::Format(msg::kJpegTooShort, 4000, 3000);
+  TBitmap bitmap, dest;
+  EXPECT_EQ(ErrorOf([&] { bitmap.Assign(picture); }), text);
+  dest.SetSize(40, 30);
+  EXPECT_EQ(ErrorOf([&] { picture.StretchDrawOn(dest, TRect{0, 0, 40, 30}); }), text);
+
+  // A picture cut short but with a bit per block left decodes as the library recovers.
+  const std::vector<std::uint8_t> claimsLittleMore = test::jpeg::WithSize(small, 96, 64);
+  EXPECT_EQ(ErrorOf([&] { bitmap.Assign(Loaded(claimsLittleMore)); }), "");
+  EXPECT_EQ(bitmap.Width(), 96);
+
+  // Arithmetic coding can spend less than a bit on a block: no such bound applies.
+  Recipe arithmetic;
+  arithmetic.arithmetic = true;
+  EXPECT_EQ(ErrorOf([&] { bitmap.Assign(Loaded(test::jpeg::WithSize(EncodeJpeg(arithmetic), 1000, 800))); }), "");
+  EXPECT_EQ(bitmap.Width(), 1000);
 }
 
 // A grey progressive picture whose first AC scan is repeated until the file holds scanCount

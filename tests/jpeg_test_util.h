@@ -39,6 +39,7 @@ struct Recipe {
   int restartRows = 0;     // a restart marker every this many MCU rows
   int restartBlocks = 0;   // or every this many MCUs
   bool adobeMarker = true;  // CMYK and YCCK only: without it, the CMYK is not inverted
+  bool arithmetic = false;  // arithmetic coding instead of Huffman coding
   int quality = 90;
   std::uint32_t seed = 1;
   // Sample value of every channel of every pixel when set (flat pictures); else a gradient with noise.
@@ -99,6 +100,7 @@ inline std::vector<std::uint8_t> EncodeJpeg(const Recipe& r) {
     c.comp_info[i].v_samp_factor = i == 0 ? r.vSamp : 1;
   }
   if (r.progressive) jpeg_simple_progression(&c);
+  c.arith_code = r.arithmetic ? TRUE : FALSE;
   c.restart_in_rows = r.restartRows;
   c.restart_interval = static_cast<unsigned>(r.restartBlocks);
   jpeg_start_compress(&c, TRUE);
@@ -158,10 +160,13 @@ inline std::size_t FindMarker(const std::vector<std::uint8_t>& file, std::uint8_
   return std::string::npos;
 }
 
-// The file with the frame's height and width replaced (SOF0 or SOF2).
+// The file with the frame's height and width replaced (SOF0, SOF2, or SOF9 and SOF10 for
+// arithmetic coding).
 inline std::vector<std::uint8_t> WithSize(std::vector<std::uint8_t> file, int width, int height) {
-  std::size_t sof = FindMarker(file, 0xC0);
-  if (sof == std::string::npos) sof = FindMarker(file, 0xC2);
+  std::size_t sof = std::string::npos;
+  for (const std::uint8_t marker : {0xC0, 0xC2, 0xC9, 0xCA}) {
+    if (sof == std::string::npos) sof = FindMarker(file, marker);
+  }
   if (sof == std::string::npos) throw std::runtime_error("WithSize: no SOF");
   file[sof + 3] = static_cast<std::uint8_t>(height >> 8);
   file[sof + 4] = static_cast<std::uint8_t>(height);
