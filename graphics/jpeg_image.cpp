@@ -13,17 +13,16 @@
 namespace velmora::graphics {
 
 namespace {
-
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+}  // namespace
 
-// The whole file; it may grow or shrink while it is read, so its size is a first guess only.
-TJPEGImage::FileBlock ReadFileBlock(const std::string& path) {
+TJPEGImage::FileBlock TJPEGImage::ReadFile(const std::string& path) {
   InputFile file(path);
-  // One byte more than the size, so that a file that grew since is noticed.
-  TJPEGImage::FileBlock block(CheckedAdd(static_cast<std::size_t>(file.Size()), 1));
+  // The size is a first guess: one byte more lets a file that grew since be noticed.
+  FileBlock block(CheckedAdd(static_cast<std::size_t>(file.Size()), 1));
   std::size_t size = file.Read(block.Data(), block.Capacity());
   while (size == block.Capacity()) {
-    TJPEGImage::FileBlock bigger(CheckedAdd(CheckedMul(block.Capacity(), 2), 4096));
+    FileBlock bigger(CheckedAdd(CheckedMul(block.Capacity(), 2), 4096));
     std::memcpy(bigger.Data(), block.Data(), size);
     block = std::move(bigger);
     size += file.Read(block.Data() + size, block.Capacity() - size);
@@ -31,8 +30,6 @@ TJPEGImage::FileBlock ReadFileBlock(const std::string& path) {
   block.SetSize(size);
   return block;
 }
-
-}  // namespace
 
 // A large block starts on a 2 MiB boundary and fills whole 2 MiB pages: the allocator's own
 // bookkeeping then lies outside it, and no 4 KiB page written before the advice splits its
@@ -48,7 +45,7 @@ TJPEGImage::FileBlock::FileBlock(std::size_t capacity) : capacity_(capacity) {
 
 void TJPEGImage::FileBlock::Free::operator()(std::uint8_t* p) const { std::free(p); }
 
-void TJPEGImage::LoadFromFile(const std::string& path) { Load(ReadFileBlock(path)); }
+void TJPEGImage::LoadFromFile(const std::string& path) { Load(ReadFile(path)); }
 
 void TJPEGImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
   FileBlock block(bytes.size());

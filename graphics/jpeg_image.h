@@ -7,7 +7,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "bitmap.h"
 
@@ -32,9 +31,10 @@ class TJPEGImage : public TGraphic {
   // Whether the whole picture has been decoded and is kept.
   bool HasDecodedPicture() const { return bitmap_.HasPixels(); }
 
-  // The whole file, kept for decoding. Large files lie in memory that 2 MiB pages back from
-  // the first byte on: the file is read once and decoded twice at most, and fresh memory is
-  // costly page by page.
+ private:
+  // The whole file, kept for decoding. A large file lies in memory that 2 MiB pages back from
+  // its first byte on: fresh memory otherwise costs a page fault per 4 KiB, which takes
+  // longer than reading the file.
   class FileBlock {
    public:
     FileBlock() = default;
@@ -53,7 +53,8 @@ class TJPEGImage : public TGraphic {
     std::size_t size_ = 0;
   };
 
- private:
+  // The whole file; it may grow or shrink while it is read.
+  static FileBlock ReadFile(const std::string& path);
   void Load(FileBlock file);
   const TBitmap& Decoded() const;
 
