@@ -1,11 +1,33 @@
 // A loaded PNG as a bitmap and stretched onto a canvas, by its kind of transparency.
 #include <cstring>
 
+#include "file_io.h"
 #include "pixel_format.h"
 #include "png_image.h"
 #include "stretch.h"
 
 namespace velmora::graphics {
+
+namespace {
+
+// c * a / 255 rounded to nearest (it is never exactly halfway). Shifts stand for the
+// division so that the loop runs on vector lanes.
+inline std::uint8_t TimesAlpha(unsigned color, unsigned alpha) {
+  const unsigned x = color * alpha + 128;
+  return static_cast<std::uint8_t>((x + (x >> 8)) >> 8);
+}
+
+void DrawRowOverBlack(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int width) {
+  for (int x = 0; x < width; ++x, in += 4, out += 4) {
+    const unsigned alpha = in[3];
+    out[0] = TimesAlpha(in[0], alpha);
+    out[1] = TimesAlpha(in[1], alpha);
+    out[2] = TimesAlpha(in[2], alpha);
+    out[3] = in[3];
+  }
+}
+
+}  // namespace
 
 // No transparency and one transparent colour: the picture's own pixels, shared with the
 // bitmap (which records the transparent colour, if any). Partial transparency: drawn over
@@ -18,18 +40,8 @@ void TPngImage::AssignTo(TBitmap& dest) const {
   }
   TBitmap drawn;
   drawn.AllocateUninitialised(width_, height_, TPixelFormat::pf32bit);  // 4-byte pixels: no row padding
-  for (int y = 0; y < height_; ++y) {
-    const std::uint8_t* p = bitmap_.Row(y).data();
-    std::uint8_t* q = drawn.MutableRow(y).data();
-    for (int x = 0; x < width_; ++x, p += 4, q += 4) {
-      const unsigned alpha = p[3];
-      // c * a / 255 is never exactly a half, so adding 127 rounds to nearest.
-      q[0] = static_cast<std::uint8_t>((p[0] * alpha + 127) / 255);
-      q[1] = static_cast<std::uint8_t>((p[1] * alpha + 127) / 255);
-      q[2] = static_cast<std::uint8_t>((p[2] * alpha + 127) / 255);
-      q[3] = p[3];
-    }
-  }
+  AdviseHugePages(drawn.MutableBits());
+  for (int y = 0; y < height_; ++y) DrawRowOverBlack(bitmap_.Row(y).data(), drawn.MutableRow(y).data(), width_);
   dest.Assign(drawn);
 }
 

@@ -9,6 +9,7 @@
 #include "graphics/messages.h"
 #include "graphics/picture_error.h"
 #include "graphics/pixel_budget.h"
+#include "graphics/png_decode.h"
 #include "graphics/png_image.h"
 #include "support/png_builder.h"
 #include "support/test_support.h"
@@ -440,6 +441,17 @@ TEST(PngReader, ThePixelBudgetIsCheckedBeforeAnythingIsAllocated) {
     EXPECT_EQ(std::string(e.what()), msg::Format(msg::kPictureTooLarge, 100, 11, 1000ULL));
   }
   SetPixelBudget(saved);
+}
+
+// The fuzz target turns the CRC check off so that mutated files reach the decoder.
+TEST(PngReader, CrcChecksCanBeTurnedOff) {
+  const auto file = PngBuilder().Chunk("IHDR", Ihdr()).ChunkWithCrc("IDAT", SmallStream(), 0).Iend().Bytes();
+  TPngImage png;
+  SetPngCrcCheck(false);
+  EXPECT_NO_THROW(png.LoadFromBytes(file));
+  SetPngCrcCheck(true);
+  EXPECT_EQ(CompareWithOracle(png, DecodeWithLibpng(Valid())), "");
+  EXPECT_THROW(png.LoadFromBytes(file), PictureError);
 }
 
 TEST(PngReader, AFileThatCannotBeOpenedGivesTheFileMessage) {
