@@ -108,16 +108,12 @@ void TPngImage::DrawAlphaOn(TBitmap& dest, const TRect& rect) const {
 
 void TPngImage::StretchDrawOn(TBitmap& dest, const TRect& rect) const {
   switch (transparency_) {
-    case PngTransparency::None:
-      StretchColorOnColor(bitmap_, dest, rect);
-      return;
+    case PngTransparency::None: StretchColorOnColor(bitmap_, dest, rect); return;
     case PngTransparency::SingleColor:
       // A picture written by Assign records no mask; it is never SingleColor.
       StretchMaskedAnd(MaskedSource(bitmap_, transparentMask_, maskStrideBytes_), dest, rect);
       return;
-    case PngTransparency::Alpha:
-      DrawAlphaOn(dest, rect);
-      return;
+    case PngTransparency::Alpha: DrawAlphaOn(dest, rect); return;
   }
 }
 

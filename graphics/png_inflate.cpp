@@ -133,7 +133,8 @@ std::vector<Pass> Passes(const Header& header, std::uint64_t& totalBytes) {
     pass.width = header.width > pass.x0 ? (header.width - pass.x0 + pass.dx - 1) / pass.dx : 0;
     pass.height = header.height > pass.y0 ? (header.height - pass.y0 + pass.dy - 1) / pass.dy : 0;
     if (pass.width == 0 || pass.height == 0) continue;  // an empty pass has no data at all
-    pass.rowBytes = (CheckedMul(static_cast<std::size_t>(pass.width), static_cast<std::size_t>(header.BitsPerPixel())) + 7) / 8;
+    pass.rowBytes =
+        (CheckedMul(static_cast<std::size_t>(pass.width), static_cast<std::size_t>(header.BitsPerPixel())) + 7) / 8;
     pass.offset = static_cast<std::size_t>(totalBytes);
     totalBytes += std::uint64_t{1 + pass.rowBytes} * static_cast<std::uint64_t>(pass.height);
     passes.push_back(pass);
@@ -210,7 +211,8 @@ Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData&
       const std::uint8_t* above = row == 0 ? zeros.data() : line - lineBytes + 1;
       UndoRowFilter(line[0], line + 1, above, pass.rowBytes, filterBytes);
       const int y = pass.y0 + row * pass.dy;
-      std::uint8_t* maskRow = decoded.mask.empty() ? nullptr : &decoded.mask[static_cast<std::size_t>(y) * decoded.maskStrideBytes];
+      std::uint8_t* maskRow =
+          decoded.mask.empty() ? nullptr : &decoded.mask[static_cast<std::size_t>(y) * decoded.maskStrideBytes];
       converter.Convert(line + 1, pass.width, decoded.bitmap.MutableRow(y).data(), maskRow, pass.x0, pass.dx);
       if (++row == pass.height) {
         row = 0;

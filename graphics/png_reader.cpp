@@ -80,10 +80,10 @@ bool ValidDepth(int colorType, int depth) {
 
 png::Header ReadHeader(std::span<const std::uint8_t> data) {
   if (data.size() < 13) throw PictureError(msg::kPngIhdrCorrupt);
-  const std::uint32_t width = (std::uint32_t{data[0]} << 24) | (std::uint32_t{data[1]} << 16) |
-                              (std::uint32_t{data[2]} << 8) | data[3];
-  const std::uint32_t height = (std::uint32_t{data[4]} << 24) | (std::uint32_t{data[5]} << 16) |
-                               (std::uint32_t{data[6]} << 8) | data[7];
+  const std::uint32_t width =
+      (std::uint32_t{data[0]} << 24) | (std::uint32_t{data[1]} << 16) | (std::uint32_t{data[2]} << 8) | data[3];
+  const std::uint32_t height =
+      (std::uint32_t{data[4]} << 24) | (std::uint32_t{data[5]} << 16) | (std::uint32_t{data[6]} << 8) | data[7];
   if (width > kMaxSide || height > kMaxSide) throw PictureError(msg::kPngSizeExceeded);
   if (data[10] != 0) throw PictureError(msg::kPngUnknownCompression);
   if (data[12] > 1) throw PictureError(msg::kPngUnknownInterlace);
@@ -126,9 +126,7 @@ png::Colors ApplyColors(const png::Header& header, const ColorChunks& chunks) {
   const auto& trns = chunks.trns;
   switch (header.colorType) {
     case png::kGreyAlpha:
-    case png::kRgba:
-      colors.transparency = PngTransparency::Alpha;
-      break;
+    case png::kRgba: colors.transparency = PngTransparency::Alpha; break;
     case png::kGrey:
     case png::kRgb: {
       const std::size_t samples = header.colorType == png::kGrey ? 1 : 3;

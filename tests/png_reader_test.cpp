@@ -38,8 +38,9 @@ PngTransparency ExpectedTransparency(const std::vector<std::uint8_t>& file) {
     if (type == "IDAT") break;
     if (type == "tRNS") {
       if (colorType != 3) return PngTransparency::SingleColor;
-      const auto below = std::count_if(file.begin() + static_cast<long>(at + 8),
-                                       file.begin() + static_cast<long>(at + 8 + length), [](std::uint8_t a) { return a != 255; });
+      const auto below =
+          std::count_if(file.begin() + static_cast<long>(at + 8), file.begin() + static_cast<long>(at + 8 + length),
+                        [](std::uint8_t a) { return a != 255; });
       return below == 1 ? PngTransparency::SingleColor : PngTransparency::Alpha;
     }
     at += 12 + length;
@@ -254,8 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Compared at 16 bits: 0x1234 is transparent, 0x1235 beside it is not.
         TrnsCase{"Grey16", 0, 16, {0x12, 0x34}, PngTransparency::SingleColor, TRgb{0x12, 0x12, 0x12}},
         TrnsCase{"Rgb8", 2, 8, {0, 10, 0, 20, 0, 30}, PngTransparency::SingleColor, TRgb{10, 20, 30}},
-        TrnsCase{"Rgb16", 2, 16, {0xA0, 0x01, 0xB0, 0x02, 0xC0, 0x03}, PngTransparency::SingleColor,
-                 TRgb{0xA0, 0xB0, 0xC0}},
+        TrnsCase{
+            "Rgb16", 2, 16, {0xA0, 0x01, 0xB0, 0x02, 0xC0, 0x03}, PngTransparency::SingleColor, TRgb{0xA0, 0xB0, 0xC0}},
         // One entry below 255, even half transparent, is the transparent colour; entry 2 has
         // the same colour and stays opaque.
         TrnsCase{"PaletteOneEntry", 3, 8, {255, 128, 255}, PngTransparency::SingleColor, TRgb{37, 254, 16}},
@@ -348,30 +349,42 @@ std::vector<FailureCase> FailureCases() {
        msg::kPngUnknownCompression},
       {"Interlace2", PngBuilder().Chunk("IHDR", Ihdr(4, 3, 8, 2, 2)).Idat(stream).Iend().Bytes(),
        msg::kPngUnknownInterlace},
-      {"PaletteNotMultipleOf3", PngBuilder().Chunk("IHDR", Ihdr()).Chunk("PLTE", {1, 2, 3, 4}).Idat(stream).Iend().Bytes(),
+      {"PaletteNotMultipleOf3",
+       PngBuilder().Chunk("IHDR", Ihdr()).Chunk("PLTE", {1, 2, 3, 4}).Idat(stream).Iend().Bytes(),
        msg::kPngInvalidPalette},
       {"Palette257Colours", PngBuilder().Chunk("IHDR", Ihdr()).Chunk("PLTE", plte257).Idat(stream).Iend().Bytes(),
        msg::kPngInvalidPalette},
       {"Trns257Bytes",
-       PngBuilder().Chunk("IHDR", Ihdr(4, 3, 1, 3)).Chunk("PLTE", plte2).Chunk("tRNS", std::vector<std::uint8_t>(257, 0))
-           .Idat(stream).Iend().Bytes(),
+       PngBuilder()
+           .Chunk("IHDR", Ihdr(4, 3, 1, 3))
+           .Chunk("PLTE", plte2)
+           .Chunk("tRNS", std::vector<std::uint8_t>(257, 0))
+           .Idat(stream)
+           .Iend()
+           .Bytes(),
        msg::kPngInvalidPalette},
-      {"PaletteMissing", PngBuilder().Chunk("IHDR", Ihdr(4, 3, 8, 3)).Idat(stream).Iend().Bytes(), msg::kPngInvalidPalette},
+      {"PaletteMissing", PngBuilder().Chunk("IHDR", Ihdr(4, 3, 8, 3)).Idat(stream).Iend().Bytes(),
+       msg::kPngInvalidPalette},
       {"OneRowOfThree",
        PngBuilder().Chunk("IHDR", Ihdr()).Idat(test::Deflate({rows.begin(), rows.begin() + 13})).Iend().Bytes(),
        msg::kPngMissingParts},
       {"ImageDataBrokenByAnotherChunk",
-       PngBuilder().Chunk("IHDR", Ihdr()).Idat({stream.begin(), stream.begin() + 5}).Chunk("tEXt", {'a', 0})
-           .Idat({stream.begin() + 5, stream.end()}).Iend().Bytes(),
+       PngBuilder()
+           .Chunk("IHDR", Ihdr())
+           .Idat({stream.begin(), stream.begin() + 5})
+           .Chunk("tEXt", {'a', 0})
+           .Idat({stream.begin() + 5, stream.end()})
+           .Iend()
+           .Bytes(),
        msg::kPngMissingParts},
-      {"StreamCutShort",
-       PngBuilder().Chunk("IHDR", Ihdr()).Idat({stream.begin(), stream.begin() + 4}).Iend().Bytes(),
+      {"StreamCutShort", PngBuilder().Chunk("IHDR", Ihdr()).Idat({stream.begin(), stream.begin() + 4}).Iend().Bytes(),
        msg::kPngMissingParts},
       {"BadBlockType", PngBuilder().Chunk("IHDR", Ihdr()).Idat({0x78, 0x9C, 0x07, 0x00}).Iend().Bytes(),
        Zlib("data error", -3)},
       {"BadZlibHeaderCheck", PngBuilder().Chunk("IHDR", Ihdr()).Idat(WithByte(stream, 1, 0x9D)).Iend().Bytes(),
        Zlib("data error", -3)},
-      {"PresetDictionary", PngBuilder().Chunk("IHDR", Ihdr()).Idat(dictionary).Iend().Bytes(), Zlib("need dictionary", 2)},
+      {"PresetDictionary", PngBuilder().Chunk("IHDR", Ihdr()).Idat(dictionary).Iend().Bytes(),
+       Zlib("need dictionary", 2)},
       {"NoIdat", PngBuilder().Chunk("IHDR", Ihdr()).Iend().Bytes(), msg::kPngNoData},
       {"UnknownFilterType", PngBuilder().Chunk("IHDR", Ihdr()).Idat(test::Deflate(badFilter)).Iend().Bytes(),
        msg::kPngUnknownFilter},

@@ -54,8 +54,10 @@ std::vector<std::uint8_t> SourceFile(const SourceCase& c, int width, int height)
         const int scatter = (x * 7 + y * 3) % 5;
         if (!corner && scatter > 1) continue;
         for (int ch = 0; ch < pixels.Channels(); ++ch) {
-          std::uint16_t v = c.colorType == 3 ? 1 : static_cast<std::uint16_t>((c.trns[2 * ch] << 8) | c.trns[2 * ch + 1]);
-          if (!corner && scatter == 1) v = c.colorType == 3 ? 2 : static_cast<std::uint16_t>(v ^ (c.bitDepth == 16 ? 1 : 0));
+          std::uint16_t v =
+              c.colorType == 3 ? 1 : static_cast<std::uint16_t>((c.trns[2 * ch] << 8) | c.trns[2 * ch + 1]);
+          if (!corner && scatter == 1)
+            v = c.colorType == 3 ? 2 : static_cast<std::uint16_t>(v ^ (c.bitDepth == 16 ? 1 : 0));
           pixels.At(x, y, ch) = v;
         }
       }
@@ -73,7 +75,9 @@ std::uint8_t OverWhite(std::uint8_t c, std::uint8_t a) {
   return static_cast<std::uint8_t>((c * a + 255 * (255 - a) + 127) / 255);
 }
 // libpng gives a pixel of the transparent colour an alpha of 0 (a palette entry keeps its own).
-bool Masked(const SourceCase& c, const std::uint8_t* rgba) { return c.kind == PngTransparency::SingleColor && rgba[3] != 255; }
+bool Masked(const SourceCase& c, const std::uint8_t* rgba) {
+  return c.kind == PngTransparency::SingleColor && rgba[3] != 255;
+}
 
 // The smooth thumbnail: the source bitmap by the transparency rule, then ScaleImage.
 TBitmap SmoothReference(const SourceCase& c, const OracleImage& source, int size) {
@@ -85,7 +89,8 @@ TBitmap SmoothReference(const SourceCase& c, const OracleImage& source, int size
       const std::uint8_t* p = source.At(x, y);
       const bool alpha = c.kind == PngTransparency::Alpha;
       for (int ch = 0; ch < 3; ++ch) {
-        row[static_cast<std::size_t>(x) * 3 + static_cast<std::size_t>(2 - ch)] = alpha ? OverBlack(p[ch], p[3]) : p[ch];
+        row[static_cast<std::size_t>(x) * 3 + static_cast<std::size_t>(2 - ch)] =
+            alpha ? OverBlack(p[ch], p[3]) : p[ch];
       }
     }
   }
@@ -138,8 +143,8 @@ std::string CompareStretch(const SourceCase& c, const OracleImage& source, int s
       const std::uint8_t* a = actual.At(x, y);
       if (a[0] != want[0] || a[1] != want[1] || a[2] != want[2] || a[3] != 255) {
         return "stretched pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(a[0]) +
-               "," + std::to_string(a[1]) + "," + std::to_string(a[2]) + " instead of " + std::to_string(want[0]) + "," +
-               std::to_string(want[1]) + "," + std::to_string(want[2]);
+               "," + std::to_string(a[1]) + "," + std::to_string(a[2]) + " instead of " + std::to_string(want[0]) +
+               "," + std::to_string(want[1]) + "," + std::to_string(want[2]);
       }
     }
   }

@@ -74,24 +74,21 @@ TEST_P(HeaderBeyondData, FailsWithoutAllocatingThePicture) {
   EXPECT_LT(largest, kMiB);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TinyData, HeaderBeyondData,
-    ::testing::Values(
-        // 16384 x 16384 is within the budget; RGBA at 16 bits would be 2 GiB to inflate into.
-        BoundCase{"Rgba16Square", 16384, 16384, 16, 6, 100, msg::kPngMissingParts},
-        // 1 MiB of zeros deflates to about 1 KiB: still far short of 65535 x 4096 RGB.
-        BoundCase{"WideRgb", 65535, 4096, 8, 2, kMiB, msg::kPngMissingParts},
-        // Beyond the pixel budget the header alone decides.
-        BoundCase{"Largest", 65535, 65535, 8, 2, 10,
-                  msg::Format(msg::kPictureTooLarge, 65535, 65535, static_cast<unsigned long long>(kDefaultPixelBudget))}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(TinyData, HeaderBeyondData,
+                         ::testing::Values(
+                             // 16384 x 16384 is within the budget; RGBA at 16 bits would be 2 GiB to inflate into.
+                             BoundCase{"Rgba16Square", 16384, 16384, 16, 6, 100, msg::kPngMissingParts},
+                             // 1 MiB of zeros deflates to about 1 KiB: still far short of 65535 x 4096 RGB.
+                             BoundCase{"WideRgb", 65535, 4096, 8, 2, kMiB, msg::kPngMissingParts},
+                             // Beyond the pixel budget the header alone decides.
+                             BoundCase{"Largest", 65535, 65535, 8, 2, 10,
+                                       msg::Format(msg::kPictureTooLarge, 65535, 65535,
+                                                   static_cast<unsigned long long>(kDefaultPixelBudget))}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UntrustedPng, BrokenDataBeyondTheBoundStillGetsTheZlibMessage) {
-  const auto file = PngBuilder()
-                        .Chunk("IHDR", test::IhdrData(16384, 16384, 8, 2))
-                        .Idat({0x78, 0x9C, 0x07, 0x00})
-                        .Iend()
-                        .Bytes();
+  const auto file =
+      PngBuilder().Chunk("IHDR", test::IhdrData(16384, 16384, 8, 2)).Idat({0x78, 0x9C, 0x07, 0x00}).Iend().Bytes();
   std::size_t largest = 0;
   EXPECT_EQ(Load(file, largest), std::string(msg::kPngZlibError) + "data error (-3)");
   EXPECT_LT(largest, kMiB);
@@ -125,8 +122,9 @@ TEST(UntrustedPng, ABombInflatesNoFurtherThanThePicture) {
 TEST(UntrustedPng, AChunkLengthAbove2To31IsADamagedChunk) {
   for (std::uint32_t length : {0x80000000u, 0xFFFFFFFFu}) {
     auto file = PngBuilder().Chunk("IHDR", test::IhdrData(1, 1, 8, 0)).Bytes();
-    file.insert(file.end(), {static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
-                             static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 'I', 'D', 'A', 'T'});
+    file.insert(file.end(),
+                {static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+                 static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 'I', 'D', 'A', 'T'});
     file.resize(file.size() + 100, 0);
     std::size_t largest = 0;
     EXPECT_EQ(Load(file, largest), msg::kPngCrcError);

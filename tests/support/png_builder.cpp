@@ -86,7 +86,8 @@ PngPixels PatternPixels(int width, int height, int colorType, int bitDepth, std:
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       for (int c = 0; c < channels; ++c) {
-        const std::uint32_t noise = Mix(seed * 0x9E3779B9u + static_cast<std::uint32_t>((y * width + x) * channels + c));
+        const std::uint32_t noise =
+            Mix(seed * 0x9E3779B9u + static_cast<std::uint32_t>((y * width + x) * channels + c));
         // Smooth patches between noisy ones, so that every filter has work to do.
         const bool smooth = ((x / 3 + y / 3) % 3) == 0;
         const std::uint32_t v = smooth ? static_cast<std::uint32_t>(x * 5 + y * 3 + c * 40) * (max / 255 + 1) : noise;
@@ -153,7 +154,8 @@ std::vector<std::uint8_t> IhdrData(std::uint32_t width, std::uint32_t height, in
   std::vector<std::uint8_t> data;
   PutU32(data, width);
   PutU32(data, height);
-  for (int v : {bitDepth, colorType, compression, filterMethod, interlace}) data.push_back(static_cast<std::uint8_t>(v));
+  for (int v : {bitDepth, colorType, compression, filterMethod, interlace})
+    data.push_back(static_cast<std::uint8_t>(v));
   return data;
 }
 
@@ -162,10 +164,12 @@ PngBuilder::PngBuilder() : bytes_{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'} {
 PngBuilder& PngBuilder::Chunk(const std::string& type, const std::vector<std::uint8_t>& data) {
   std::vector<std::uint8_t> crcInput(type.begin(), type.end());
   crcInput.insert(crcInput.end(), data.begin(), data.end());
-  return ChunkWithCrc(type, data, static_cast<std::uint32_t>(crc32(0, crcInput.data(), static_cast<uInt>(crcInput.size()))));
+  return ChunkWithCrc(type, data,
+                      static_cast<std::uint32_t>(crc32(0, crcInput.data(), static_cast<uInt>(crcInput.size()))));
 }
 
-PngBuilder& PngBuilder::ChunkWithCrc(const std::string& type, const std::vector<std::uint8_t>& data, std::uint32_t crc) {
+PngBuilder& PngBuilder::ChunkWithCrc(const std::string& type, const std::vector<std::uint8_t>& data,
+                                     std::uint32_t crc) {
   PutU32(bytes_, static_cast<std::uint32_t>(data.size()));
   bytes_.insert(bytes_.end(), type.begin(), type.end());
   bytes_.insert(bytes_.end(), data.begin(), data.end());
@@ -176,7 +180,8 @@ PngBuilder& PngBuilder::ChunkWithCrc(const std::string& type, const std::vector<
 PngBuilder& PngBuilder::Idat(const std::vector<std::uint8_t>& stream, std::size_t pieceBytes) {
   for (std::size_t at = 0; at < stream.size(); at += pieceBytes) {
     const std::size_t n = std::min(pieceBytes, stream.size() - at);
-    Chunk("IDAT", std::vector<std::uint8_t>(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + n)));
+    Chunk("IDAT", std::vector<std::uint8_t>(stream.begin() + static_cast<long>(at),
+                                            stream.begin() + static_cast<long>(at + n)));
   }
   return *this;
 }
@@ -239,7 +244,9 @@ bool ReadWithLibpng(png_structp png, png_infop info, OracleImage& out, std::vect
   out.height = static_cast<int>(png_get_image_height(png, info));
   out.rgba.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
   rows.resize(static_cast<std::size_t>(out.height));
-  for (int y = 0; y < out.height; ++y) rows[static_cast<std::size_t>(y)] = &out.rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) * 4];
+  for (int y = 0; y < out.height; ++y)
+    rows[static_cast<std::size_t>(y)] =
+        &out.rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) * 4];
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   return true;

@@ -39,7 +39,8 @@ struct PngPixels {
   int Channels() const;
   std::uint16_t& At(int x, int y, int channel) {
     return samples[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
-                       static_cast<std::size_t>(Channels()) + static_cast<std::size_t>(channel)];
+                       static_cast<std::size_t>(Channels()) +
+                   static_cast<std::size_t>(channel)];
   }
 };
 
