@@ -94,6 +94,8 @@ void TPngImage::Assign(const TBitmap& source) {
   width_ = source.Width();
   height_ = source.Height();
   transparency_ = PngTransparency::None;
+  transparentMask_ = {};
+  maskStrideBytes_ = 0;
 }
 
 std::vector<std::uint8_t> TPngImage::SaveToBytes() const {
