@@ -36,13 +36,13 @@ std::vector<std::uint8_t> RandomIndices(int width, int height, int colors, std::
 }
 
 GifImageSpec Frame(int left, int top, int width, int height, std::vector<std::uint8_t> indices) {
-  GifImageSpec spec;
-  spec.left = left;
-  spec.top = top;
-  spec.width = width;
-  spec.height = height;
-  spec.indices = std::move(indices);
-  return spec;
+  GifImageSpec frameDesc;
+  frameDesc.left = left;
+  frameDesc.top = top;
+  frameDesc.width = width;
+  frameDesc.height = height;
+  frameDesc.indices = std::move(indices);
+  return frameDesc;
 }
 
 // A 2 x 2 picture of four colours: the fixture every fault below changes in one place.
@@ -57,10 +57,10 @@ Bytes Cut(Bytes bytes, std::size_t size) {
   return bytes;
 }
 GifImageSpec RawFrame(std::vector<std::pair<unsigned, int>> codes, int minCodeSize = 2) {
-  GifImageSpec spec = Frame(0, 0, 2, 2, {});
-  spec.minCodeSize = minCodeSize;
-  spec.rawData = PackCodes(codes);
-  return spec;
+  GifImageSpec frameDesc = Frame(0, 0, 2, 2, {});
+  frameDesc.minCodeSize = minCodeSize;
+  frameDesc.rawData = PackCodes(codes);
+  return frameDesc;
 }
 
 // --- Frames come back as they were written ---------------------------------------------------
@@ -79,24 +79,24 @@ class GifRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(GifRoundTrip, IndicesAsWritten) {
   const RoundTripCase& c = GetParam();
-  GifImageSpec spec = Frame(0, 0, c.width, c.height, RandomIndices(c.width, c.height, c.colors, 7, c.runLength));
-  spec.interlaced = c.interlaced;
-  spec.lzw = c.lzw;
-  spec.minCodeSize = c.minCodeSize;
+  GifImageSpec frameDesc = Frame(0, 0, c.width, c.height, RandomIndices(c.width, c.height, c.colors, 7, c.runLength));
+  frameDesc.interlaced = c.interlaced;
+  frameDesc.lzw = c.lzw;
+  frameDesc.minCodeSize = c.minCodeSize;
   GifBuilder gif(c.width, c.height);
   if (c.local) {
-    spec.localColorTable = test::DistinctColors(c.colors);
+    frameDesc.localColorTable = test::DistinctColors(c.colors);
   } else {
     gif.GlobalColorTable(test::DistinctColors(c.colors));
   }
-  const GifContents read = ReadGif(gif.Image(spec).Trailer().Bytes());
+  const GifContents read = ReadGif(gif.Image(frameDesc).Trailer().Bytes());
   ASSERT_EQ(read.frames.size(), 1u);
   const GifFrame& frame = read.frames[0];
   EXPECT_EQ(frame.width, c.width);
   EXPECT_EQ(frame.height, c.height);
   EXPECT_EQ(frame.interlaced, c.interlaced);
   EXPECT_TRUE(frame.Complete());
-  EXPECT_EQ(Indices(frame), spec.indices);
+  EXPECT_EQ(Indices(frame), frameDesc.indices);
   EXPECT_EQ(read.ColorTable(frame).size() >= static_cast<std::size_t>(c.colors), true);
   EXPECT_EQ(frame.hasLocalColorTable, c.local);
 }
@@ -156,9 +156,9 @@ TEST(GifReader, KeepsEveryFrameWithItsControlBlockAndTheFileInformation) {
 
 TEST(GifReader, ScreenWithoutGlobalTableHasBlackBackground) {
   GifBuilder gif(3, 3);
-  GifImageSpec spec = Frame(0, 0, 1, 1, {1});
-  spec.localColorTable = {TRgb{255, 255, 255}, TRgb{1, 2, 3}};
-  const GifContents read = ReadGif(gif.Background(1).Image(spec).Trailer().Bytes());
+  GifImageSpec frameDesc = Frame(0, 0, 1, 1, {1});
+  frameDesc.localColorTable = {TRgb{255, 255, 255}, TRgb{1, 2, 3}};
+  const GifContents read = ReadGif(gif.Background(1).Image(frameDesc).Trailer().Bytes());
   EXPECT_FALSE(read.hasGlobalColorTable);
   EXPECT_EQ(read.BackgroundColor(), TRgb{});
   const GifContents outside = ReadGif(Base().Background(200).Image(Frame(0, 0, 1, 1, {1})).Trailer().Bytes());
@@ -344,17 +344,17 @@ TEST(GifReader, CoveredWidthFollowsStoredOrder) {
   GifImageSpec plain = Frame(0, 0, 3, 9, indices);
   GifImageSpec interlaced = plain;
   interlaced.interlaced = true;
-  auto cutAfter = [](GifImageSpec spec, std::size_t pixels) {
+  auto cutAfter = [](GifImageSpec frameDesc, std::size_t pixels) {
     // Encode only the first pixels of the stored order, then an end code.
     std::vector<std::uint8_t> stored;
-    if (spec.interlaced) {
-      for (int y : {0, 8, 4, 2, 6, 1, 3, 5, 7}) stored.insert(stored.end(), spec.indices.begin() + y * 3, spec.indices.begin() + y * 3 + 3);
+    if (frameDesc.interlaced) {
+      for (int y : {0, 8, 4, 2, 6, 1, 3, 5, 7}) stored.insert(stored.end(), frameDesc.indices.begin() + y * 3, frameDesc.indices.begin() + y * 3 + 3);
     } else {
-      stored = spec.indices;
+      stored = frameDesc.indices;
     }
     stored.resize(pixels);
-    spec.rawData = test::LzwEncode(stored, 2);
-    return ReadGif(Base().Image(spec).Trailer().Bytes()).frames.at(0);
+    frameDesc.rawData = test::LzwEncode(stored, 2);
+    return ReadGif(Base().Image(frameDesc).Trailer().Bytes()).frames.at(0);
   };
   const GifFrame a = cutAfter(plain, 7);
   EXPECT_EQ(a.decodedPixels, 7u);

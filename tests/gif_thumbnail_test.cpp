@@ -57,18 +57,18 @@ struct GifModel {
     test::GifBuilder gif(width, height);
     gif.GlobalColorTable(global).Background(background);
     if (transparent) gif.GraphicControl(1, 10, transparent);
-    GifImageSpec spec = first;
+    GifImageSpec frameDesc = first;
     if (covered != SIZE_MAX) {
       Bytes stored;
       for (int y : StoredRows()) {
-        const auto row = spec.indices.begin() + static_cast<std::ptrdiff_t>(y) * spec.width;
-        stored.insert(stored.end(), row, row + spec.width);
+        const auto row = frameDesc.indices.begin() + static_cast<std::ptrdiff_t>(y) * frameDesc.width;
+        stored.insert(stored.end(), row, row + frameDesc.width);
       }
       stored.resize(covered);
-      spec.rawData = test::LzwEncode(stored, 8);
-      spec.minCodeSize = 8;
+      frameDesc.rawData = test::LzwEncode(stored, 8);
+      frameDesc.minCodeSize = 8;
     }
-    gif.Image(spec);
+    gif.Image(frameDesc);
     for (const auto& frame : later) gif.GraphicControl(0, 10, std::nullopt).Image(frame);
     return gif.Trailer().Bytes();
   }
@@ -206,13 +206,13 @@ std::vector<TRgb> RandomColors(int n, std::uint32_t seed) {
 }
 
 GifImageSpec Rect(int left, int top, int width, int height, int colors, std::uint32_t seed) {
-  GifImageSpec spec;
-  spec.left = left;
-  spec.top = top;
-  spec.width = width;
-  spec.height = height;
-  spec.indices = RandomIndices(width * height, colors, seed);
-  return spec;
+  GifImageSpec frameDesc;
+  frameDesc.left = left;
+  frameDesc.top = top;
+  frameDesc.width = width;
+  frameDesc.height = height;
+  frameDesc.indices = RandomIndices(width * height, colors, seed);
+  return frameDesc;
 }
 
 GifModel Model(int width, int height, GifImageSpec first, int background = 3) {
