@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pixel_budget.h"
+#include "messages.h"
+#include "picture_error.h"
 
 namespace velmora::graphics {
 namespace {
@@ -141,9 +142,9 @@ void Enlarge(const TBitmap& source, TBitmap& dest) {
 
 ScaledSize ScaleImageSize(int width, int height, double factor) {
   if (!(factor > 0) || !std::isfinite(factor)) return {};
-  const long double w = NearestL(static_cast<long double>(width) * factor);
-  const long double h = NearestL(static_cast<long double>(height) * factor);
-  if (w > INT32_MAX || h > INT32_MAX) CheckPixelBudget(static_cast<std::int64_t>(std::min<long double>(w, INT64_MAX)), 1);
+  const long double w = std::nearbyintl(static_cast<long double>(width) * factor);
+  const long double h = std::nearbyintl(static_cast<long double>(height) * factor);
+  if (w > INT32_MAX || h > INT32_MAX) throw PictureError(msg::kPictureSizeOverflow);
   return ScaledSize{static_cast<int>(w), static_cast<int>(h)};
 }
 

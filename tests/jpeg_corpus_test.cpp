@@ -26,6 +26,9 @@
 namespace velmora::graphics {
 namespace {
 
+using test::jpeg::ErrorOf;
+using test::jpeg::SameRows;
+
 namespace fs = std::filesystem;
 using test::jpeg::Pixels;
 
@@ -53,24 +56,6 @@ std::vector<ListedFile> ReadListing() {
     files.push_back(f);
   }
   return files;
-}
-
-template <class F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const PictureError& e) {
-    return e.what();
-  }
-  return "";
-}
-
-bool SameRows(const TBitmap& a, const TBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y) {
-    if (std::memcmp(a.Row(y).data(), b.Row(y).data(), a.RowBytes()) != 0) return false;
-  }
-  return true;
 }
 
 // Empty when drawing a fresh picture (picked rows only) and drawing the whole decoded picture

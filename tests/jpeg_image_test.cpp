@@ -20,6 +20,9 @@
 namespace velmora::graphics {
 namespace {
 
+using test::jpeg::ErrorOf;
+using test::jpeg::SameRows;
+
 using test::jpeg::CompareBitmaps;
 using test::jpeg::CompareWithOracle;
 using test::jpeg::DjpegDecodeBytes;
@@ -28,17 +31,6 @@ using test::jpeg::Recipe;
 using test::jpeg::Space;
 
 std::string JpegErrorText(int code) { return msg::Format(msg::kJpegError, code); }
-
-// The message of the PictureError that f throws, or "" when it throws none.
-template <class F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const PictureError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 class BudgetGuard {
  public:
@@ -56,14 +48,6 @@ TJPEGImage Loaded(const std::vector<std::uint8_t>& bytes) {
 }
 
 // The bytes of a dest bitmap's rows, the fourth byte of 32-bit pixels included.
-bool SameRows(const TBitmap& a, const TBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.RowBytes() != b.RowBytes()) return false;
-  for (int y = 0; y < a.Height(); ++y) {
-    if (std::memcmp(a.Row(y).data(), b.Row(y).data(), a.RowBytes()) != 0) return false;
-  }
-  return true;
-}
-
 // --- Every kind of picture decodes to djpeg's pixels ----------------------------------------
 
 struct KindCase {

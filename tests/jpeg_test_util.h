@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
+#include "graphics/picture_error.h"
 #include "support/test_support.h"
 
 namespace velmora::test::jpeg {
@@ -319,6 +320,28 @@ inline Pixels ReadPng(const std::string& path) {
     throw std::runtime_error("libpng: " + path + ": " + image.message);
   }
   return p;
+}
+
+// --- Comparing outcomes ----------------------------------------------------------------------
+
+// The message of the PictureError that f throws, or "" when it throws none.
+template <class F>
+std::string ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const graphics::PictureError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Same size and the same bytes in every row.
+inline bool SameRows(const graphics::TBitmap& a, const graphics::TBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.RowBytes() != b.RowBytes()) return false;
+  for (int y = 0; y < a.Height(); ++y) {
+    if (std::memcmp(a.Row(y).data(), b.Row(y).data(), a.RowBytes()) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace velmora::test::jpeg
