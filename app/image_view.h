@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <string>
 
-#include "graphics/bitmap.h"
+#include "graphics/core/bitmap.h"
 
 namespace velmora::app {
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "graphics/messages.h"
+#include "graphics/core/messages.h"
 #include "graphics/picture.h"
 #include "image_view.h"
 

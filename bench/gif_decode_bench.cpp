@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gif_reader.h"
+#include "graphics/gif/gif_reader.h"
 #include "support/gif_builder.h"
 
 namespace {

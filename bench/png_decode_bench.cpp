@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/file_io.h"
-#include "graphics/png_image.h"
+#include "graphics/core/memory_policy.h"
+
+#include "graphics/png/png_image.h"
 
 namespace {
 

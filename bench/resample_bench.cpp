@@ -5,8 +5,8 @@
 #include <cstring>
 #include <random>
 
-#include "graphics/bitmap.h"
-#include "graphics/resample.h"
+#include "graphics/core/bitmap.h"
+#include "graphics/draw/resample.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/messages.h"
+#include "graphics/core/messages.h"
 #include "thumbnail/thumbnail.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <span>
 
-#include "graphics/bitmap.h"
-#include "graphics/pixel_budget.h"
-#include "graphics/picture_error.h"
-#include "graphics/resample.h"
+#include "graphics/core/bitmap.h"
+#include "graphics/core/limits.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/draw/resample.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velmora::graphics;

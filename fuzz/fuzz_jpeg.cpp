@@ -8,11 +8,11 @@
 #include <span>
 #include <string>
 
-#include "graphics/bitmap.h"
-#include "graphics/jpeg_image.h"
-#include "graphics/picture_error.h"
-#include "graphics/pixel_budget.h"
-#include "graphics/resample.h"
+#include "graphics/core/bitmap.h"
+#include "graphics/jpeg/jpeg_image.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/core/limits.h"
+#include "graphics/draw/resample.h"
 
 namespace {
 

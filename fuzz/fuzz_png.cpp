@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <span>
 
-#include "graphics/bitmap.h"
-#include "graphics/picture_error.h"
-#include "graphics/pixel_budget.h"
-#include "graphics/png_decode.h"
-#include "graphics/png_image.h"
-#include "graphics/resample.h"
+#include "graphics/core/bitmap.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/core/limits.h"
+#include "graphics/png/png_decode.h"
+#include "graphics/png/png_image.h"
+#include "graphics/draw/resample.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velmora::graphics;

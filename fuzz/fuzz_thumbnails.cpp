@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "graphics/picture_error.h"
-#include "graphics/pixel_budget.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/core/limits.h"
 #include "thumbnail/thumbnail.h"
 
 namespace {

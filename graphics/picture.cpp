@@ -1,66 +1,59 @@
-#include "picture.h"
+#include "graphics/picture.h"
 
 #include <array>
 
-#include "gif_image.h"
-#include "jpeg_image.h"
-#include "messages.h"
-#include "picture_error.h"
-#include "png_image.h"
+#include "graphics/core/messages.h"
+#include "graphics/core/paths.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/gif/gif_image.h"
+#include "graphics/jpeg/jpeg_image.h"
+#include "graphics/png/png_image.h"
 
 namespace velmora::graphics {
 namespace {
 
 constexpr std::array kFormats = {
-    PictureFormat{"Portable Network Graphics", "png", true},
-    PictureFormat{"GIF Image", "gif", true},
-    PictureFormat{"JPEG Image File", "jpg", true},
-    PictureFormat{"JPEG Image File", "jpeg", true},
-    PictureFormat{"Bitmaps", "bmp", true},
-    PictureFormat{"TIFF Images", "tif", false},
-    PictureFormat{"TIFF Images", "tiff", false},
-    PictureFormat{"Icons", "ico", false},
-    PictureFormat{"Enhanced Metafiles", "emf", false},
-    PictureFormat{"Metafiles", "wmf", false},
+    PictureFormat{"Portable Network Graphics", "png", PictureKind::Png},
+    PictureFormat{"GIF Image", "gif", PictureKind::Gif},
+    PictureFormat{"JPEG Image File", "jpg", PictureKind::Jpeg},
+    PictureFormat{"JPEG Image File", "jpeg", PictureKind::Jpeg},
+    PictureFormat{"Bitmaps", "bmp", PictureKind::Bitmap},
+    PictureFormat{"TIFF Images", "tif", PictureKind::None},
+    PictureFormat{"TIFF Images", "tiff", PictureKind::None},
+    PictureFormat{"Icons", "ico", PictureKind::None},
+    PictureFormat{"Enhanced Metafiles", "emf", PictureKind::None},
+    PictureFormat{"Metafiles", "wmf", PictureKind::None},
 };
 
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    const char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (x != y) return false;
-  }
-  return i == a.size() && b[i] == '\0';
-}
-
-// The text of the file name after its last dot; empty when the name has none.
-std::string ExtensionOfFileName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return path.substr(dot + 1);
-}
-
 }  // namespace
+
+std::unique_ptr<TGraphic> CreatePicture(PictureKind kind) {
+  switch (kind) {
+    case PictureKind::Jpeg: return std::make_unique<TJPEGImage>();
+    case PictureKind::Png: return std::make_unique<TPngImage>();
+    case PictureKind::Gif: return std::make_unique<TGIFImage>();
+    case PictureKind::Bitmap: return std::make_unique<TBitmap>();
+    case PictureKind::None: break;
+  }
+  return nullptr;
+}
 
 std::span<const PictureFormat> RegisteredPictureFormats() { return kFormats; }
 
 std::unique_ptr<TGraphic> CreateRegisteredPicture(const std::string& extension) {
+  const std::string wanted = LowerCaseAscii(extension);
   for (const PictureFormat& format : kFormats) {
-    if (!EqualsIgnoringCase(extension, format.extension)) continue;
-    const std::string ext = format.extension;
-    if (ext == "png") return std::make_unique<TPngImage>();
-    if (ext == "gif") return std::make_unique<TGIFImage>();
-    if (ext == "jpg" || ext == "jpeg") return std::make_unique<TJPEGImage>();
-    if (ext == "bmp") return std::make_unique<TBitmap>();
-    throw PictureError(msg::Format(msg::kNoReaderForKind, format.extension));
+    if (wanted != format.extension) continue;
+    if (format.kind == PictureKind::None) throw PictureError(msg::Format(msg::kNoReaderForKind, format.extension));
+    return CreatePicture(format.kind);
   }
   return nullptr;
 }
 
 void TPicture::LoadFromFile(const std::string& path) {
-  const std::string extension = ExtensionOfFileName(path);
+  // The extension as the file name gives it, without its dot.
+  std::string extension = ExtractFileExt(path);
+  if (!extension.empty()) extension.erase(0, 1);
   auto picture = CreateRegisteredPicture(extension);
   if (!picture) throw PictureError(msg::Format(msg::kUnknownExtension, extension.c_str()));
   picture->LoadFromFile(path);

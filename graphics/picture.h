@@ -1,19 +1,27 @@
-// The picture of a view: any registered format, chosen by the file's extension.
+// The registry of picture formats: the one place that knows every kind of picture. Gives
+// the picture of a view (any registered format, chosen by the file's extension) and the
+// empty picture of a kind for the thumbnail routines.
 #pragma once
 
 #include <memory>
 #include <span>
 #include <string>
 
-#include "bitmap.h"
+#include "graphics/core/bitmap.h"
 
 namespace velmora::graphics {
+
+// The kinds of picture this program reads.
+enum class PictureKind { None, Jpeg, Png, Gif, Bitmap };
+
+// A new, empty picture of the kind's class; null for None.
+std::unique_ptr<TGraphic> CreatePicture(PictureKind kind);
 
 // A picture format as the file dialog lists it, newest registration first.
 struct PictureFormat {
   const char* description;  // "Portable Network Graphics"
   const char* extension;    // "png", without the dot
-  bool readable;            // false for the kinds listed but not read by this program
+  PictureKind kind;         // None for the kinds listed but not read by this program
 };
 std::span<const PictureFormat> RegisteredPictureFormats();
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "graphics/bitmap.h"
-#include "graphics/messages.h"
-#include "graphics/picture_error.h"
-#include "graphics/pixel_budget.h"
-#include "graphics/pixel_format.h"
+#include "graphics/core/bitmap.h"
+#include "graphics/core/messages.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/core/limits.h"
+#include "graphics/core/pixel_format.h"
 
 namespace velmora::graphics {
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/bitmap.h"
-#include "graphics/messages.h"
-#include "graphics/picture_error.h"
-#include "graphics/pixel_budget.h"
-#include "graphics/pixel_format.h"
+#include "graphics/core/bitmap.h"
+#include "graphics/core/messages.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/core/limits.h"
+#include "graphics/core/pixel_format.h"
 #include "support/bmp_builder.h"
 #include "support/test_support.h"
 

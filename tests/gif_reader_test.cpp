@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gif_image.h"
-#include "graphics/gif_reader.h"
-#include "graphics/messages.h"
-#include "graphics/picture_error.h"
-#include "graphics/pixel_budget.h"
+#include "graphics/gif/gif_image.h"
+#include "graphics/gif/gif_reader.h"
+#include "graphics/core/messages.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/core/limits.h"
 #include "support/gif_builder.h"
 #include "support/test_support.h"
 

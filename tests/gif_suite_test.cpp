@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gif_image.h"
-#include "graphics/gif_reader.h"
-#include "graphics/messages.h"
-#include "graphics/picture_error.h"
+#include "graphics/gif/gif_image.h"
+#include "graphics/gif/gif_reader.h"
+#include "graphics/core/messages.h"
+#include "graphics/core/picture_error.h"
 #include "support/test_support.h"
 
 namespace velmora::graphics {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/bitmap.h"
+#include "graphics/core/bitmap.h"
 #include "support/gif_builder.h"
 #include "support/test_support.h"
 #include "thumbnail/thumbnail.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "graphics/jpeg_image.h"
-#include "graphics/jpeg_reader.h"
-#include "graphics/messages.h"
-#include "graphics/picture_error.h"
-#include "graphics/pixel_budget.h"
-#include "graphics/stretch.h"
+#include "graphics/jpeg/jpeg_image.h"
+#include "graphics/jpeg/jpeg_reader.h"
+#include "graphics/core/messages.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/core/limits.h"
+#include "graphics/draw/stretch.h"
 #include "jpeg_test_util.h"
 
 namespace velmora::graphics {

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/bitmap.h"
-#include "graphics/picture_error.h"
+#include "graphics/core/bitmap.h"
+#include "graphics/core/picture_error.h"
 #include "support/test_support.h"
 
 namespace velmora::test::jpeg {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "thumbnail/paths.h"
+#include "graphics/core/paths.h"
 #include "thumbnail/thumbnail.h"
 
-namespace velmora::thumbnail {
+namespace velmora::graphics {
 namespace {
 
 struct NamingCase {
@@ -83,7 +83,7 @@ struct KindCase {
   PictureKind kind;
 };
 class Kinds : public ::testing::TestWithParam<KindCase> {};
-TEST_P(Kinds, ChosenByLowerCasedExtension) { EXPECT_EQ(ChoosePictureKind(GetParam().path), GetParam().kind); }
+TEST_P(Kinds, ChosenByLowerCasedExtension) { EXPECT_EQ(thumbnail::ChoosePictureKind(GetParam().path), GetParam().kind); }
 INSTANTIATE_TEST_SUITE_P(Extensions, Kinds,
                          ::testing::Values(KindCase{"/p/a.jpg", PictureKind::Jpeg}, KindCase{"/p/a.JPG", PictureKind::Jpeg},
                                            KindCase{"/p/a.png", PictureKind::Png}, KindCase{"/p/a.Gif", PictureKind::Gif},
@@ -94,4 +94,4 @@ INSTANTIATE_TEST_SUITE_P(Extensions, Kinds,
                                            KindCase{"/p.png/a", PictureKind::None}, KindCase{"", PictureKind::None}));
 
 }  // namespace
-}  // namespace velmora::thumbnail
+}  // namespace velmora::graphics

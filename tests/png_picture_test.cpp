@@ -2,10 +2,10 @@
 // view's picture.
 #include <gtest/gtest.h>
 
-#include "graphics/messages.h"
+#include "graphics/core/messages.h"
 #include "graphics/picture.h"
-#include "graphics/picture_error.h"
-#include "graphics/png_image.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/png/png_image.h"
 #include "support/png_builder.h"
 #include "support/test_support.h"
 

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "graphics/messages.h"
-#include "graphics/picture_error.h"
-#include "graphics/pixel_budget.h"
-#include "graphics/png_decode.h"
-#include "graphics/png_image.h"
+#include "graphics/core/messages.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/core/limits.h"
+#include "graphics/png/png_decode.h"
+#include "graphics/png/png_image.h"
 #include "support/png_builder.h"
 #include "support/test_support.h"
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <string>
 
-#include "graphics/pixel_format.h"
-#include "graphics/png_image.h"
-#include "graphics/resample.h"
+#include "graphics/core/pixel_format.h"
+#include "graphics/png/png_image.h"
+#include "graphics/draw/resample.h"
 #include "support/png_builder.h"
 #include "support/test_support.h"
 #include "thumbnail/thumbnail.h"

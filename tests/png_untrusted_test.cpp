@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "graphics/messages.h"
-#include "graphics/picture_error.h"
-#include "graphics/pixel_budget.h"
-#include "graphics/png_image.h"
+#include "graphics/core/messages.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/core/limits.h"
+#include "graphics/png/png_image.h"
 #include "support/png_builder.h"
 
 namespace {

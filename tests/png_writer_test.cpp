@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <random>
 
-#include "graphics/bitmap.h"
-#include "graphics/messages.h"
-#include "graphics/picture_error.h"
-#include "graphics/png_image.h"
+#include "graphics/core/bitmap.h"
+#include "graphics/core/messages.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/png/png_image.h"
 #include "support/test_support.h"
 
 namespace velmora::graphics {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <random>
 
-#include "graphics/bitmap.h"
-#include "graphics/resample.h"
+#include "graphics/core/bitmap.h"
+#include "graphics/draw/resample.h"
 
 namespace velmora::graphics {
 namespace {

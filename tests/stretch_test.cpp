@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "graphics/bitmap.h"
-#include "graphics/pixel_format.h"
-#include "graphics/stretch.h"
+#include "graphics/core/bitmap.h"
+#include "graphics/core/pixel_format.h"
+#include "graphics/draw/stretch.h"
 
 namespace velmora::graphics {
 namespace {

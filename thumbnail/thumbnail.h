@@ -4,19 +4,15 @@
 // save failed. Any other failure is a PictureError after every object is released.
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "graphics/bitmap.h"
+#include "graphics/picture.h"
 
 namespace velmora::thumbnail {
 
-enum class PictureKind { None, Jpeg, Png, Gif, Bitmap };
-
-// Chosen from the lower-cased extension alone, never from the file's content.
-PictureKind ChoosePictureKind(const std::string& sourcePicture);
-// A new, empty picture of the kind's class; null for None.
-std::unique_ptr<graphics::TGraphic> CreatePicture(PictureKind kind);
+// Chosen from the lower-cased extension alone (.jpg, .png, .gif, .bmp), never from the
+// file's content.
+graphics::PictureKind ChoosePictureKind(const std::string& sourcePicture);
 
 // Resampled with ScaleImage, written as thumb_<name>.png.
 std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize);

@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-#include "graphics/messages.h"
+#include "graphics/core/messages.h"
 #include "window_fixtures.h"
 
 namespace velmora::app {

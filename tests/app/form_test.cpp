@@ -14,8 +14,8 @@
 #include <set>
 
 #include "error_box.h"
-#include "graphics/messages.h"
-#include "graphics/picture_error.h"
+#include "graphics/core/messages.h"
+#include "graphics/core/picture_error.h"
 #include "support/test_support.h"
 #include "track_bar.h"
 #include "window_fixtures.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics/messages.h"
-#include "graphics/picture_error.h"
+#include "graphics/core/messages.h"
+#include "graphics/core/picture_error.h"
 #include "support/test_support.h"
 #include "window_fixtures.h"
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "graphics/bitmap.h"
+#include "graphics/core/bitmap.h"
 
 namespace velmora::test {
 

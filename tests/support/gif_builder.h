@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/bitmap.h"
+#include "graphics/core/bitmap.h"
 
 namespace velmora::test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/png_image.h"
+#include "graphics/png/png_image.h"
 
 namespace velmora::graphics {
 // What a loaded PNG holds inside: the decoded pixels and which of them are transparent.

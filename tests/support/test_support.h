@@ -22,7 +22,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-std::filesystem::path CorporaDir();  // ../shared/corpora beside the checkout
+std::filesystem::path CorporaDir();  // tests/data: the third-party test pictures
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

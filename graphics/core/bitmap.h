@@ -1,0 +1,116 @@
+// The picture layer's raster picture.
+//
+// Pixel memory is laid out as a device-independent bitmap: rows padded to 4 bytes,
+// top-down or bottom-up, blue-green-red byte order, palette indices packed with the
+// leftmost pixel in the high bits. Storage is shared copy-on-write between bitmaps,
+// so Assign and copies never duplicate a large picture until one side writes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "graphics/core/canvas.h"
+#include "graphics/core/graphic.h"
+#include "graphics/core/pixel_format.h"
+#include "graphics/core/rect.h"
+
+namespace velmora::graphics {
+
+class TBitmap : public TGraphic {
+ public:
+  TBitmap() = default;
+  // Copies share the pixels until one of them writes.
+  TBitmap(const TBitmap&) = default;
+  TBitmap& operator=(const TBitmap&) = default;
+  TBitmap(TBitmap&&) noexcept = default;
+  TBitmap& operator=(TBitmap&&) noexcept = default;
+
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  // A side set while the other is 0 reads back as set, and the bitmap has no pixels yet.
+  // Once both sides are above 0 the bitmap has pixels: what it held stays in the part that
+  // is kept, new pixels are white in pfDevice and black in the other formats.
+  void SetWidth(int width);
+  void SetHeight(int height);
+  void SetSize(int width, int height);
+
+  TPixelFormat PixelFormat() const { return format_; }
+  // Converts the pixels in place. To an indexed format the colours go to the nearest
+  // entry of a fixed palette (black and white; the 16 VGA colours; 3-3-2 levels).
+  void SetPixelFormat(TPixelFormat format);
+
+  const std::vector<TRgb>& Palette() const { return palette_; }
+  void SetPalette(std::vector<TRgb> palette);
+
+  // A bitmap made from a picture with one transparent colour records that colour.
+  std::optional<TRgb> TransparentColor() const { return transparentColor_; }
+  void SetTransparentColor(std::optional<TRgb> color) { transparentColor_ = color; }
+
+  bool HasPixels() const { return store_ != nullptr; }
+  bool SharesPixelsWith(const TBitmap& other) const { return store_ && store_ == other.store_; }
+
+  // Row y (0 is the top row): the row's pixel bytes without the padding.
+  std::span<const std::uint8_t> Row(int y) const;
+  std::span<std::uint8_t> MutableRow(int y);
+  std::size_t RowBytes() const { return rowBytes_; }
+  std::size_t StrideBytes() const { return strideBytes_; }
+  RowOrder Order() const { return order_; }
+
+  // New pixel storage whose bytes the caller fills in every row (readers). Checks the
+  // pixel budget first. The palette is kept; the transparent colour is cleared.
+  void AllocateUninitialised(int width, int height, TPixelFormat format, RowOrder order = RowOrder::TopDown);
+  // The whole storage in memory order, padding included (readers that read rows in bulk).
+  std::span<std::uint8_t> MutableBits();
+
+  // Shares the other bitmap's pixels, size, format, palette and transparent colour.
+  void Assign(const TBitmap& source) { *this = source; }
+  // Converts a picture into this bitmap.
+  void Assign(const TGraphic& source) { source.AssignTo(*this); }
+  TCanvas Canvas() { return TCanvas(*this); }
+
+  // Reads a BMP file.
+  void LoadFromFile(const std::string& path) override;
+  void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
+  void AssignTo(TBitmap& dest) const override { dest.Assign(*this); }
+  void StretchDrawOn(TBitmap& dest, const TRect& rect) const override;
+
+ private:
+  struct PixelStore {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t sizeBytes = 0;
+  };
+
+  // Gives a bitmap that shares its pixels its own copy before it writes.
+  void Detach();
+  // Replaces the storage by one of the given size and format; fill is the byte value of
+  // every new pixel, or none for uninitialised memory.
+  void Reallocate(int width, int height, TPixelFormat format, RowOrder order, std::optional<std::uint8_t> fill);
+  void Resize(int width, int height);
+  // Changes the pixels to another format; see SetPixelFormat.
+  void ConvertPixels(TPixelFormat format);
+
+  std::shared_ptr<PixelStore> store_;
+  int width_ = 0;
+  int height_ = 0;
+  TPixelFormat format_ = TPixelFormat::pfDevice;
+  RowOrder order_ = RowOrder::TopDown;
+  std::size_t rowBytes_ = 0;
+  std::size_t strideBytes_ = 0;
+  std::vector<TRgb> palette_;
+  std::optional<TRgb> transparentColor_;
+
+};
+
+// The palette as packed colours with 256 entries; entries the bitmap lacks are black.
+std::vector<std::uint32_t> PackedPalette(const TBitmap& bitmap);
+
+// The colour of every pixel of row y as packed colours.
+void ReadRowColors(const TBitmap& bitmap, int y, const std::vector<std::uint32_t>& packedPalette,
+                   std::uint32_t* out);
+
+}  // namespace velmora::graphics

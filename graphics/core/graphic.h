@@ -1,0 +1,31 @@
+// The picture base class: one picture of one of the four kinds.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "graphics/core/rect.h"
+
+namespace velmora::graphics {
+
+class TBitmap;
+
+// Loading, conversion into a bitmap and stretched drawing are each kind's own.
+class TGraphic {
+ public:
+  virtual ~TGraphic() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  // Reads the file at path; on failure throws PictureError and leaves the picture as it was
+  // or empty.
+  virtual void LoadFromFile(const std::string& path) = 0;
+  // The same from bytes already in memory (tests and fuzz targets).
+  virtual void LoadFromBytes(std::span<const std::uint8_t> bytes) = 0;
+  // The picture as a bitmap at its own size: what TBitmap::Assign(picture) gives.
+  virtual void AssignTo(TBitmap& dest) const = 0;
+  // Draws the picture stretched into rect on dest: what TCanvas::StretchDraw gives.
+  virtual void StretchDrawOn(TBitmap& dest, const TRect& rect) const = 0;
+};
+
+}  // namespace velmora::graphics

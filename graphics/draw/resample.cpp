@@ -1,0 +1,165 @@
+// Exactness matters more than anything here: the thumbnail is compared pixel by pixel
+// with the other method's, so the rounding of every position and mean is fixed.
+// This file must never be built with fast-math or with floating-point contraction.
+#include "graphics/draw/resample.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/core/messages.h"
+#include "graphics/core/picture_error.h"
+
+namespace velmora::graphics {
+namespace {
+
+// Nearest integer, a half going to the even neighbour (the default rounding mode).
+long long NearestL(long double v) { return std::llrint(v); }
+long long Nearest(double v) { return std::llrint(v); }
+
+// sum / count rounded to nearest, halves to even, exactly: the same as forming the
+// quotient in extended precision, which has bits to spare for these magnitudes.
+inline std::uint8_t RoundedMean(std::uint64_t sum, std::uint64_t count) {
+  std::uint64_t q = sum / count;
+  const std::uint64_t twiceRest = (sum % count) * 2;
+  if (twiceRest > count || (twiceRest == count && (q & 1))) ++q;
+  return static_cast<std::uint8_t>(q);
+}
+
+struct Block {
+  int first = 0, last = 0;  // inclusive source indices
+};
+
+// Blocks of source indices for a shrink by f: nearest(i / f) to nearest((i + 1) / f) - 1,
+// cut back to the last source index. The quotients use extended precision: with double
+// alone, 300 -> 200 gives blocks 3 and 4-5 instead of 3-4 and 5.
+std::vector<Block> ShrinkBlocks(int srcLength, int dstLength, double factor) {
+  std::vector<Block> blocks(static_cast<std::size_t>(dstLength));
+  const long double f = factor;
+  long long start = NearestL(0.0L / f);
+  for (int i = 0; i < dstLength; ++i) {
+    const long long next = NearestL(static_cast<long double>(i + 1) / f);
+    long long first = std::min<long long>(start, srcLength - 1);
+    long long last = std::min<long long>(next - 1, srcLength - 1);
+    if (last < first) last = first;
+    blocks[static_cast<std::size_t>(i)] = Block{static_cast<int>(first), static_cast<int>(last)};
+    start = next;
+  }
+  return blocks;
+}
+
+template <typename Acc>
+void ShrinkRows(const TBitmap& source, TBitmap& dest, const std::vector<Block>& columns,
+                const std::vector<Block>& rows) {
+  // Only the columns up to the end of the last block are read.
+  const std::size_t usedBytes = static_cast<std::size_t>(columns.back().last + 1) * 3;
+  std::vector<Acc> columnSums(usedBytes);
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    std::fill(columnSums.begin(), columnSums.end(), Acc{0});
+    for (int sy = rows[y].first; sy <= rows[y].last; ++sy) {
+      const std::uint8_t* in = source.Row(sy).data();
+      Acc* sums = columnSums.data();
+      for (std::size_t i = 0; i < usedBytes; ++i) sums[i] = static_cast<Acc>(sums[i] + in[i]);
+    }
+    const std::uint64_t blockRows = static_cast<std::uint64_t>(rows[y].last - rows[y].first + 1);
+    std::uint8_t* out = dest.MutableRow(static_cast<int>(y)).data();
+    for (std::size_t x = 0; x < columns.size(); ++x) {
+      std::uint64_t b = 0, g = 0, r = 0;
+      for (int sx = columns[x].first; sx <= columns[x].last; ++sx) {
+        const Acc* p = &columnSums[static_cast<std::size_t>(sx) * 3];
+        b += p[0];
+        g += p[1];
+        r += p[2];
+      }
+      const std::uint64_t count = blockRows * static_cast<std::uint64_t>(columns[x].last - columns[x].first + 1);
+      out[x * 3 + 0] = RoundedMean(b, count);
+      out[x * 3 + 1] = RoundedMean(g, count);
+      out[x * 3 + 2] = RoundedMean(r, count);
+    }
+  }
+}
+
+void Shrink(const TBitmap& source, TBitmap& dest, double factor) {
+  const auto columns = ShrinkBlocks(source.Width(), dest.Width(), factor);
+  const auto rows = ShrinkBlocks(source.Height(), dest.Height(), factor);
+  int tallest = 0;
+  for (const Block& b : rows) tallest = std::max(tallest, b.last - b.first + 1);
+  // 16-bit column sums hold up to 257 rows of 255: half the memory traffic of 32 bits.
+  if (tallest <= 0xFFFF / 0xFF) {
+    ShrinkRows<std::uint16_t>(source, dest, columns, rows);
+  } else {
+    ShrinkRows<std::uint32_t>(source, dest, columns, rows);
+  }
+}
+
+struct Sample {
+  int whole = 0;        // nearest(position)
+  double fraction = 0;  // position - whole, 0 where negative
+};
+
+// Source positions for an enlargement by r, in double precision as the weights are.
+Sample SampleAt(int i, double ratio, int maxPosition) {
+  double position = static_cast<double>(i) / ratio;
+  if (maxPosition >= 0 && position > maxPosition) position = maxPosition;
+  const int whole = static_cast<int>(Nearest(position));
+  double fraction = position - whole;
+  if (fraction < 0) fraction = 0;
+  return Sample{whole, fraction};
+}
+
+void Enlarge(const TBitmap& source, TBitmap& dest) {
+  const int w = source.Width(), h = source.Height();
+  // One ratio for both directions, from the widths.
+  const double ratio = static_cast<double>(static_cast<long double>(dest.Width()) / w);
+  std::vector<Sample> columns(static_cast<std::size_t>(dest.Width()));
+  for (int x = 0; x < dest.Width(); ++x) columns[static_cast<std::size_t>(x)] = SampleAt(x, ratio, w - 1);
+  for (int y = 0; y < dest.Height(); ++y) {
+    const Sample row = SampleAt(y, ratio, -1);
+    const std::uint8_t* top = source.Row(std::min(row.whole, h - 1)).data();
+    const std::uint8_t* bottom = source.Row(std::min(row.whole + 1, h - 1)).data();
+    const double fy = row.fraction;
+    std::uint8_t* out = dest.MutableRow(y).data();
+    for (int x = 0; x < dest.Width(); ++x) {
+      const Sample column = columns[static_cast<std::size_t>(x)];
+      const std::size_t left = static_cast<std::size_t>(std::min(column.whole, w - 1)) * 3;
+      const std::size_t right = static_cast<std::size_t>(std::min(column.whole + 1, w - 1)) * 3;
+      const double fx = column.fraction;
+      const double w00 = (1.0 - fx) * (1.0 - fy);
+      const double w10 = fx * (1.0 - fy);
+      const double w01 = (1.0 - fx) * fy;
+      const double w11 = fx * fy;
+      for (int c = 0; c < 3; ++c) {
+        const double v = w00 * top[left + c] + w10 * top[right + c] + w01 * bottom[left + c] + w11 * bottom[right + c];
+        out[static_cast<std::size_t>(x) * 3 + c] = static_cast<std::uint8_t>(std::clamp<long long>(Nearest(v), 0, 255));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+ScaledSize ScaleImageSize(int width, int height, double factor) {
+  if (!(factor > 0) || !std::isfinite(factor)) return {};
+  const long double w = std::nearbyintl(static_cast<long double>(width) * factor);
+  const long double h = std::nearbyintl(static_cast<long double>(height) * factor);
+  if (w > INT32_MAX || h > INT32_MAX) throw PictureError(msg::kPictureSizeOverflow);
+  return ScaledSize{static_cast<int>(w), static_cast<int>(h)};
+}
+
+void ScaleImage(TBitmap& source, TBitmap& dest, double factor) {
+  const ScaledSize size = ScaleImageSize(source.Width(), source.Height(), factor);
+  source.SetPixelFormat(TPixelFormat::pf24bit);
+  dest.SetSize(size.width, size.height);
+  dest.SetPixelFormat(TPixelFormat::pf24bit);
+  if (!dest.HasPixels() || !source.HasPixels()) return;
+  // Only the widths decide between shrinking and enlarging.
+  if (size.width < source.Width()) {
+    Shrink(source, dest, factor);
+  } else {
+    Enlarge(source, dest);
+  }
+}
+
+}  // namespace velmora::graphics

@@ -1,0 +1,68 @@
+// Reading a GIF file into its frames: what a read GIF is, and the reader.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "graphics/core/pixel_format.h"
+#include "graphics/core/uninitialised_allocator.h"
+
+namespace velmora::graphics {
+
+// Index storage that a resize leaves uninitialised: the decoder writes every byte.
+using IndexBuffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
+struct GifFrame {
+  // The image descriptor's rectangle on the logical screen, not clipped.
+  int left = 0, top = 0, width = 0, height = 0;
+  bool interlaced = false;
+  bool hasLocalColorTable = false;
+  std::vector<TRgb> localColorTable;
+  // Only an index that names an entry of the frame's colour table is kept: one outside it
+  // can match no pixel, since every pixel's index names an entry.
+  std::optional<std::uint8_t> transparentIndex;
+  int disposal = 0;  // the graphic control block's disposal method, 0 without one
+  int delayCs = 0;   // hundredths of a second
+  // width x height indices, rows top-down, an interlaced frame's rows already in place.
+  IndexBuffer indices;
+  // Pixels the data reached, counted in the order the file stores them. Image data that
+  // ends early leaves the rest of the frame uncovered: those pixels are drawn like
+  // transparent ones, so what lies under the frame shows there.
+  std::size_t decodedPixels = 0;
+
+  bool Complete() const { return decodedPixels >= indices.size(); }
+  // How many pixels of row y, from the left, the data reached.
+  int CoveredWidth(int y) const;
+  std::span<const std::uint8_t> Row(int y) const {
+    return std::span<const std::uint8_t>(indices).subspan(static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                                                          static_cast<std::size_t>(width));
+  }
+};
+
+// Everything a GIF file gives the picture.
+struct GifContents {
+  int width = 0, height = 0;  // the logical screen
+  bool hasGlobalColorTable = false;
+  std::vector<TRgb> globalColorTable;
+  int backgroundIndex = 0;
+  std::vector<GifFrame> frames;  // frames of zero width or height are passed over
+  std::string comment;           // every comment block, joined
+  std::optional<int> loopCount;  // from a looping application block
+
+  const std::vector<TRgb>& ColorTable(const GifFrame& frame) const {
+    return frame.hasLocalColorTable ? frame.localColorTable : globalColorTable;
+  }
+  // The global table's background entry; black without a global table or when the index
+  // lies outside it.
+  TRgb BackgroundColor() const;
+};
+
+
+// Reads the whole file, every frame decoded. Throws PictureError with the GIF texts of
+// messages.h; lesser defects are passed over, keeping what was read (gif_reader.cpp).
+GifContents ReadGif(std::span<const std::uint8_t> bytes);
+
+}  // namespace velmora::graphics

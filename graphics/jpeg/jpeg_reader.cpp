@@ -1,0 +1,346 @@
+#include "graphics/jpeg/jpeg_reader.h"
+
+#include <climits>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>  // jpeglib.h uses FILE without including its header
+#include <cstring>
+#include <stdexcept>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "graphics/core/memory_policy.h"
+
+#include "graphics/core/messages.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/core/limits.h"
+
+namespace velmora::graphics {
+namespace {
+
+// libjpeg's own memory for one picture. Only a picture of several scans needs much: its
+// coefficients, 2 bytes per sample and up to 4 samples per pixel, on blocks padded out to
+// the largest sampling factor (32 pixels). Row buffers and tables fit in the slack.
+constexpr std::size_t kJpegBytesPerPixel = 8;
+constexpr std::size_t kJpegPadPx = 64;
+constexpr std::size_t kJpegMemorySlackBytes = std::size_t{16} << 20;
+
+// Rows handed to libjpeg per call when it writes straight into the bitmap.
+constexpr int kRowsPerRead = 16;
+
+enum class Samples { Bgr, Grey, Cmyk, InvertedCmyk };
+
+struct JpegError {
+  jpeg_error_mgr mgr;  // first: libjpeg casts cinfo->err to it
+  std::jmp_buf jump;
+  bool tooManyScans;
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+
+// Warnings are not failures: the library has already recovered (grey for data that ends
+// early, zeros after a bad Huffman code), so there is nothing to show.
+void OnJpegMessage(j_common_ptr) {}
+
+// Called while the decoder absorbs the scans of a multi-scan picture.
+void OnJpegProgress(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+    auto* error = reinterpret_cast<JpegError*>(cinfo->err);
+    error->tooManyScans = true;
+    std::longjmp(error->jump, 1);
+  }
+}
+
+// The decompressor with its error and progress handlers. Zero-initialised, so that
+// jpeg_destroy_decompress is safe however far creation got.
+struct JpegSession {
+  jpeg_decompress_struct cinfo{};
+  JpegError error{};
+  jpeg_progress_mgr progress{};
+
+  JpegSession() = default;
+  JpegSession(const JpegSession&) = delete;
+  JpegSession& operator=(const JpegSession&) = delete;
+  ~JpegSession() { jpeg_destroy_decompress(&cinfo); }
+};
+
+[[noreturn]] void ThrowJpegError(const JpegSession& session) {
+  if (session.error.tooManyScans) throw PictureError(msg::Format(msg::kJpegTooManyScans, kMaxJpegScans));
+  throw PictureError(msg::Format(msg::kJpegError, session.error.mgr.msg_code));
+}
+
+// Every libjpeg call that can fail happens in one of the three *Frame functions. longjmp from the error
+// handler skips destructors: no local of these frames has one, and none is read after the jump.
+bool ReadHeaderFrame(JpegSession& s, const std::uint8_t* data, std::size_t size) {
+  if (setjmp(s.error.jump)) return false;
+  s.cinfo.err = jpeg_std_error(&s.error.mgr);
+  s.error.mgr.error_exit = OnJpegError;
+  s.error.mgr.output_message = OnJpegMessage;
+  jpeg_create_decompress(&s.cinfo);
+  s.progress.progress_monitor = OnJpegProgress;
+  s.cinfo.progress = &s.progress;
+  jpeg_mem_src(&s.cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&s.cinfo, TRUE);
+  return true;
+}
+
+// Reads the header and sets the best-quality full-scale output.
+Samples OpenJpeg(JpegSession& s, std::span<const std::uint8_t> data) {
+  if (data.empty() || data.size() > ULONG_MAX) throw PictureError(msg::Format(msg::kJpegError, int{JERR_INPUT_EMPTY}));
+  if (!ReadHeaderFrame(s, data.data(), data.size())) ThrowJpegError(s);
+  jpeg_decompress_struct& c = s.cinfo;
+  c.scale_num = 1;
+  c.scale_denom = 1;
+  c.dct_method = JDCT_ISLOW;
+  c.do_fancy_upsampling = TRUE;
+  c.do_block_smoothing = TRUE;
+  c.quantize_colors = FALSE;
+  switch (c.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+      c.out_color_space = JCS_GRAYSCALE;
+      return Samples::Grey;
+    case JCS_CMYK:
+    case JCS_YCCK:
+      // The library turns YCCK into CMYK; the step to RGB is ours. Adobe's APP14 marker means
+      // the inverted form that Adobe's programs write; every YCCK picture carries it.
+      c.out_color_space = JCS_CMYK;
+      return c.saw_Adobe_marker ? Samples::InvertedCmyk : Samples::Cmyk;
+    default:
+      // Pictures of 2 or more than 4 components have no conversion: the library fails them.
+      c.out_color_space = JCS_EXT_BGR;
+      return Samples::Bgr;
+  }
+}
+
+// After the header, before anything is decoded or allocated for the picture.
+void CheckJpegSize(JpegSession& s) {
+  const jpeg_decompress_struct& c = s.cinfo;
+  const std::int64_t width = c.image_width, height = c.image_height;
+  CheckPixelBudget(width, height);
+  // Every block of a Huffman-coded picture costs at least one bit in the scans that follow
+  // the header: the code of its first DC value. A file with fewer bits left than the picture
+  // has blocks cannot hold the picture, and the library would fill nearly all of it with
+  // grey; refusing it keeps a few hundred bytes from asking for hundreds of megabytes.
+  // Arithmetic coding can spend less than a bit on a block.
+  if (!c.arith_code) {
+    std::uint64_t blocks = 0;
+    for (int i = 0; i < c.num_components; ++i) {
+      blocks += std::uint64_t{c.comp_info[i].width_in_blocks} * c.comp_info[i].height_in_blocks;
+    }
+    if (std::uint64_t{c.src->bytes_in_buffer} * 8 < blocks) {
+      throw PictureError(msg::Format(msg::kJpegTooShort, static_cast<int>(width), static_cast<int>(height)));
+    }
+  }
+  const std::size_t blocksArea =
+      CheckedMul(static_cast<std::size_t>(width) + kJpegPadPx, static_cast<std::size_t>(height) + kJpegPadPx);
+  const std::size_t limit = CheckedAdd(CheckedMul(blocksArea, kJpegBytesPerPixel), kJpegMemorySlackBytes);
+  s.cinfo.mem->max_memory_to_use = limit > LONG_MAX ? LONG_MAX : static_cast<long>(limit);
+}
+
+// Scaled by 255, rounded to nearest: the light that ink value a leaves under black value k,
+// both in Adobe's inverted form (255 is no ink).
+inline std::uint8_t Light(unsigned a, unsigned k) { return static_cast<std::uint8_t>((a * k + 127) / 255); }
+
+inline void CmykToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, bool inverted) {
+  unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+  if (!inverted) {
+    c = 255 - c;
+    m = 255 - m;
+    y = 255 - y;
+    k = 255 - k;
+  }
+  bgr[0] = Light(y, k);
+  bgr[1] = Light(m, k);
+  bgr[2] = Light(c, k);
+}
+
+void CmykRowToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, std::size_t width, bool inverted) {
+  for (std::size_t x = 0; x < width; ++x) CmykToBgr(cmyk + x * 4, bgr + x * 3, inverted);
+}
+
+// Where decoded rows go. line holds one row as the library gives it (CMYK only for DecodeAllFrame).
+struct RowSink {
+  std::uint8_t* bits = nullptr;
+  std::size_t strideBytes = 0;
+  std::uint8_t* line = nullptr;
+};
+
+// libjpeg's memory source never suspends; a read that returns no row would loop forever.
+void ReadRows(j_decompress_ptr cinfo, JSAMPARRAY rows, JDIMENSION count) {
+  if (jpeg_read_scanlines(cinfo, rows, count) == 0) ERREXIT(cinfo, JERR_CANT_SUSPEND);
+}
+
+bool DecodeAllFrame(JpegSession& s, Samples samples, const RowSink& sink) {
+  if (setjmp(s.error.jump)) return false;
+  jpeg_start_decompress(&s.cinfo);
+  j_decompress_ptr cinfo = &s.cinfo;
+  const JDIMENSION height = cinfo->output_height;
+  if (samples == Samples::Cmyk || samples == Samples::InvertedCmyk) {
+    while (cinfo->output_scanline < height) {
+      std::uint8_t* out = sink.bits + static_cast<std::size_t>(cinfo->output_scanline) * sink.strideBytes;
+      JSAMPROW line = sink.line;
+      ReadRows(cinfo, &line, 1);
+      CmykRowToBgr(sink.line, out, cinfo->output_width, samples == Samples::InvertedCmyk);
+    }
+    return true;
+  }
+  JSAMPROW rows[kRowsPerRead];
+  while (cinfo->output_scanline < height) {
+    const JDIMENSION first = cinfo->output_scanline;
+    const JDIMENSION count = height - first < JDIMENSION{kRowsPerRead} ? height - first : JDIMENSION{kRowsPerRead};
+    for (JDIMENSION i = 0; i < count; ++i) rows[i] = sink.bits + static_cast<std::size_t>(first + i) * sink.strideBytes;
+    ReadRows(cinfo, rows, count);
+  }
+  return true;
+}
+
+struct PickPlan {
+  const int* columns = nullptr;
+  std::size_t columnCount = 0;
+  const int* rows = nullptr;
+  std::size_t rowCount = 0;
+  std::size_t outRowBytes = 0;
+};
+
+void PickFromLine(Samples samples, const std::uint8_t* line, const PickPlan& plan, std::uint8_t* out) {
+  switch (samples) {
+    case Samples::Bgr:
+      for (std::size_t i = 0; i < plan.columnCount; ++i) {
+        const std::uint8_t* p = line + static_cast<std::size_t>(plan.columns[i]) * 3;
+        out[i * 3 + 0] = p[0];
+        out[i * 3 + 1] = p[1];
+        out[i * 3 + 2] = p[2];
+      }
+      break;
+    case Samples::Grey:
+      for (std::size_t i = 0; i < plan.columnCount; ++i) out[i] = line[plan.columns[i]];
+      break;
+    case Samples::Cmyk:
+    case Samples::InvertedCmyk:
+      for (std::size_t i = 0; i < plan.columnCount; ++i) {
+        CmykToBgr(line + static_cast<std::size_t>(plan.columns[i]) * 4, out + i * 3, samples == Samples::InvertedCmyk);
+      }
+      break;
+  }
+}
+
+bool DecodePicksFrame(JpegSession& s, Samples samples, const PickPlan& plan, const RowSink& sink) {
+  if (setjmp(s.error.jump)) return false;
+  jpeg_start_decompress(&s.cinfo);
+  j_decompress_ptr cinfo = &s.cinfo;
+  // The rows that one upsampling step makes at full scale.
+  const auto rowGroup = static_cast<JDIMENSION>(cinfo->max_v_samp_factor);
+  JSAMPROW line = sink.line;
+  for (std::size_t j = 0; j < plan.rowCount; ++j) {
+    std::uint8_t* out = sink.bits + j * sink.strideBytes;
+    if (j > 0 && plan.rows[j] == plan.rows[j - 1]) {
+      std::memcpy(out, out - sink.strideBytes, plan.outRowBytes);
+      continue;
+    }
+    const auto wanted = static_cast<JDIMENSION>(plan.rows[j]);
+    // libjpeg-turbo 2.1 skips wrongly from the middle of a row group when it needs no
+    // context rows (a grey picture sampled 2x2, a picture too narrow for smooth upsampling):
+    // the next read returns a row still waiting from the old group. Reading out the rest of
+    // the group first makes every skip start on a group boundary, where it is exact.
+    while (cinfo->output_scanline % rowGroup != 0 && cinfo->output_scanline < wanted) ReadRows(cinfo, &line, 1);
+    if (wanted > cinfo->output_scanline) jpeg_skip_scanlines(cinfo, wanted - cinfo->output_scanline);
+    ReadRows(cinfo, &line, 1);
+    PickFromLine(samples, sink.line, plan, out);
+  }
+  // The rows below the last pick are never needed: the session ends without reading them.
+  return true;
+}
+
+TPixelFormat FormatOf(Samples samples) { return samples == Samples::Grey ? TPixelFormat::pf8bit : TPixelFormat::pf24bit; }
+
+std::size_t SamplesPerPixel(Samples samples) {
+  switch (samples) {
+    case Samples::Grey: return 1;
+    case Samples::Bgr: return 3;
+    case Samples::Cmyk:
+    case Samples::InvertedCmyk: return 4;
+  }
+  return 4;
+}
+
+// New pixels whose padding bytes are zero, so that the storage holds no undefined byte.
+RowSink AllocateOutput(TBitmap& out, int width, int height, Samples samples) {
+  out.SetPalette(samples == Samples::Grey ? GreyRampPalette() : std::vector<TRgb>{});
+  out.AllocateUninitialised(width, height, FormatOf(samples), RowOrder::TopDown);
+  const auto bits = out.MutableBits();
+  // A decoded photo is tens of megabytes, written once from top to bottom.
+  AdviseHugePages(bits);
+  const std::size_t stride = out.StrideBytes(), rowBytes = out.RowBytes();
+  if (stride > rowBytes) {
+    for (int y = 0; y < height; ++y) std::memset(bits.data() + static_cast<std::size_t>(y) * stride + rowBytes, 0, stride - rowBytes);
+  }
+  return RowSink{bits.data(), stride, nullptr};
+}
+
+}  // namespace
+
+std::vector<TRgb> GreyRampPalette() {
+  std::vector<TRgb> palette(256);
+  for (int i = 0; i < 256; ++i) {
+    const auto v = static_cast<std::uint8_t>(i);
+    palette[static_cast<std::size_t>(i)] = TRgb{v, v, v};
+  }
+  return palette;
+}
+
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
+  JpegSession session;
+  const Samples samples = OpenJpeg(session, data);
+  return JpegHeader{static_cast<int>(session.cinfo.image_width), static_cast<int>(session.cinfo.image_height),
+                    samples == Samples::Grey};
+}
+
+void DecodeJpeg(std::span<const std::uint8_t> data, TBitmap& out) {
+  JpegSession session;
+  const Samples samples = OpenJpeg(session, data);
+  CheckJpegSize(session);
+  const int width = static_cast<int>(session.cinfo.image_width), height = static_cast<int>(session.cinfo.image_height);
+  TBitmap decoded;
+  RowSink sink = AllocateOutput(decoded, width, height, samples);
+  std::vector<std::uint8_t> line;
+  if (samples == Samples::Cmyk || samples == Samples::InvertedCmyk) {
+    line.resize(CheckedMul(static_cast<std::size_t>(width), 4));
+    sink.line = line.data();
+  }
+  if (!DecodeAllFrame(session, samples, sink)) ThrowJpegError(session);
+  out = std::move(decoded);
+}
+
+void DecodeJpegPicks(std::span<const std::uint8_t> data, std::span<const int> columns, std::span<const int> rows,
+                     TBitmap& out) {
+  JpegSession session;
+  const Samples samples = OpenJpeg(session, data);
+  CheckJpegSize(session);
+  const int width = static_cast<int>(session.cinfo.image_width), height = static_cast<int>(session.cinfo.image_height);
+  // The line buffer is indexed by these: a pick outside the picture is a caller's fault.
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i] < 0 || columns[i] >= width) throw std::invalid_argument("DecodeJpegPicks: column outside the picture");
+  }
+  for (std::size_t j = 0; j < rows.size(); ++j) {
+    if (rows[j] < 0 || rows[j] >= height || (j > 0 && rows[j] < rows[j - 1])) {
+      throw std::invalid_argument("DecodeJpegPicks: rows outside the picture or not in order");
+    }
+  }
+  if (columns.size() > INT32_MAX || rows.size() > INT32_MAX) throw PictureError(msg::kPictureSizeOverflow);
+  TBitmap picked;
+  if (columns.empty() || rows.empty()) {
+    picked.SetPalette(samples == Samples::Grey ? GreyRampPalette() : std::vector<TRgb>{});
+    out = std::move(picked);
+    return;
+  }
+  RowSink sink = AllocateOutput(picked, static_cast<int>(columns.size()), static_cast<int>(rows.size()), samples);
+  std::vector<std::uint8_t> line(CheckedMul(static_cast<std::size_t>(width), SamplesPerPixel(samples)));
+  sink.line = line.data();
+  const PickPlan plan{columns.data(), columns.size(), rows.data(), rows.size(), picked.RowBytes()};
+  if (!DecodePicksFrame(session, samples, plan, sink)) ThrowJpegError(session);
+  out = std::move(picked);
+}
+
+}  // namespace velmora::graphics

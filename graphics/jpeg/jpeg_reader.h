@@ -1,0 +1,43 @@
+// libjpeg-turbo behind three calls: the header, the whole picture, and only the pixels that
+// a nearest-neighbour pick reads. Failures are PictureError "JPEG error #%d" with the
+// library's message number; the library's warnings (data that ends early, a bad Huffman
+// code) are not failures, its own recovery stands.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "graphics/core/bitmap.h"
+
+namespace velmora::graphics {
+
+// A progressive picture may hold any number of scans, each a pass over all of its
+// coefficients: a few bytes per scan could keep the decoder busy for minutes.
+inline constexpr int kMaxJpegScans = 500;
+
+struct JpegHeader {
+  int width = 0;  // full scale
+  int height = 0;
+  bool grey = false;  // decodes to pf8bit with a grey ramp; every other picture to pf24bit
+};
+
+// Reads the markers up to the first scan. data must not be empty.
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);
+
+// The whole picture at full scale with the library's best-quality settings (accurate integer
+// IDCT, smooth upsampling): pf24bit, or pf8bit with a grey ramp palette for a grey picture.
+// CMYK and YCCK pictures come out as RGB.
+void DecodeJpeg(std::span<const std::uint8_t> data, TBitmap& out);
+
+// out becomes columns.size() x rows.size() in the format DecodeJpeg gives: pixel (i, j) is
+// the picture's pixel (columns[i], rows[j]), the same value DecodeJpeg gives it. rows must
+// not decrease. Rows between picked ones are skipped, never colour-converted, and the
+// picture is never held whole.
+void DecodeJpegPicks(std::span<const std::uint8_t> data, std::span<const int> columns, std::span<const int> rows,
+                     TBitmap& out);
+
+// Entry i is (i, i, i).
+std::vector<TRgb> GreyRampPalette();
+
+}  // namespace velmora::graphics

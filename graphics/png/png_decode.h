@@ -1,0 +1,73 @@
+// The PNG format's inner parts, shared by the reader (png_reader.cpp: chunks;
+// png_inflate.cpp: image data; png_rows.cpp: rows) and the writer. Not for use outside
+// the PNG folder, except by the PNG reader's own tests.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "graphics/core/bitmap.h"
+#include "graphics/png/png_transparency.h"
+
+namespace velmora::graphics {
+
+// Whether the PNG reader checks every chunk's CRC (on unless changed). Only the fuzz target
+// turns it off: mutated input would otherwise stop at the first checksum and never reach
+// the code behind it.
+void SetPngCrcCheck(bool check);
+bool PngCrcCheck();
+
+namespace png {
+
+// Every PNG file begins with these eight bytes.
+inline constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+enum ColorType : int { kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6 };
+
+struct Header {
+  int width = 0;
+  int height = 0;
+  int bitDepth = 0;
+  int colorType = 0;
+  bool interlaced = false;
+
+  int Channels() const;
+  int BitsPerPixel() const { return Channels() * bitDepth; }
+};
+
+// What the chunks before the image data say about turning samples into pixels.
+struct Colors {
+  PngTransparency transparency = PngTransparency::None;
+  // Palette entries packed as a 32-bit pixel lies in memory: blue low, then green, red,
+  // alpha. Entries the PLTE chunk lacks are opaque black.
+  std::array<std::uint32_t, 256> palette{};
+  // SingleColor: the palette index that is transparent, or -1 for grey and truecolour.
+  int transparentIndex = -1;
+  // SingleColor on grey (key[0]) or truecolour (red, green, blue): the transparent sample
+  // values at the picture's own bit depth, compared before any reduction to 8 bits.
+  std::array<std::uint16_t, 3> key{};
+};
+
+// Where the image data lies: the first of a run of consecutive IDAT chunks.
+struct ImageData {
+  std::span<const std::uint8_t> file;  // the whole file
+  std::size_t firstIdat = 0;           // offset of the first IDAT chunk's length field
+  std::uint64_t sizeBytes = 0;         // the run's compressed bytes, added up
+};
+
+// The decoded picture before it replaces the loaded one.
+struct Decoded {
+  PngTransparency transparency = PngTransparency::None;
+  TBitmap bitmap;                  // pf24bit, or pf32bit B,G,R,A for Alpha
+  std::vector<std::uint8_t> mask;  // SingleColor: one bit per pixel, set where transparent
+  std::size_t maskStrideBytes = 0;
+};
+
+// Inflates the image data, undoes the row filters and converts the samples.
+Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData& data);
+
+}  // namespace png
+}  // namespace velmora::graphics

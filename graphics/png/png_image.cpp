@@ -1,0 +1,62 @@
+#include "graphics/png/png_image.h"
+
+#include <utility>
+
+#include "graphics/core/file_io.h"
+#include "graphics/draw/stretch.h"
+#include "graphics/png/png_draw.h"
+#include "graphics/png/png_reader.h"
+#include "graphics/png/png_writer.h"
+
+namespace velmora::graphics {
+
+void TPngImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeFile(path)); }
+
+// The picture is replaced only when the whole file has been read and decoded.
+void TPngImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
+  png::Decoded decoded = png::ReadPng(bytes);
+  width_ = decoded.bitmap.Width();
+  height_ = decoded.bitmap.Height();
+  bitmap_ = std::move(decoded.bitmap);
+  transparency_ = decoded.transparency;
+  transparentMask_ = std::move(decoded.mask);
+  maskStrideBytes_ = decoded.maskStrideBytes;
+}
+
+// No transparency and one transparent colour: the picture's own pixels, shared with the
+// bitmap (which records the transparent colour, if any). Partial transparency: drawn over
+// black into a 32-bit bitmap.
+void TPngImage::AssignTo(TBitmap& dest) const {
+  if (transparency_ != PngTransparency::Alpha || !bitmap_.HasPixels()) {
+    dest.Assign(bitmap_);
+    return;
+  }
+  dest.Assign(png::DrawOverBlack(bitmap_));
+}
+
+void TPngImage::StretchDrawOn(TBitmap& dest, const TRect& rect) const {
+  switch (transparency_) {
+    case PngTransparency::None: StretchColorOnColor(bitmap_, dest, rect); return;
+    case PngTransparency::SingleColor:
+      // A picture written by Assign records no mask; it is never SingleColor.
+      png::StretchMaskedOn(bitmap_, transparentMask_, maskStrideBytes_, dest, rect);
+      return;
+    case PngTransparency::Alpha: png::StretchAlphaOn(bitmap_, dest, rect); return;
+  }
+}
+
+void TPngImage::Assign(const TBitmap& source) {
+  bitmap_ = source;
+  bitmap_.SetTransparentColor(std::nullopt);
+  width_ = source.Width();
+  height_ = source.Height();
+  transparency_ = PngTransparency::None;
+  transparentMask_ = {};
+  maskStrideBytes_ = 0;
+}
+
+std::vector<std::uint8_t> TPngImage::SaveToBytes() const { return png::EncodePng(bitmap_); }
+
+void TPngImage::SaveToFile(const std::string& path) const { WriteFileReplacing(path, SaveToBytes()); }
+
+}  // namespace velmora::graphics

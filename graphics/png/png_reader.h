@@ -1,0 +1,15 @@
+// Reading a PNG file into its decoded picture.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "graphics/png/png_decode.h"
+
+namespace velmora::graphics::png {
+
+// Checks the signature and every chunk in file order, then decodes the image data. Throws
+// PictureError with the PNG texts of messages.h.
+Decoded ReadPng(std::span<const std::uint8_t> bytes);
+
+}  // namespace velmora::graphics::png

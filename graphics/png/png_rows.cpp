@@ -1,0 +1,272 @@
+// PNG rows: undoing the five row filters in place, and turning one row of samples into
+// bitmap pixels (blue-green-red, alpha fourth where the picture has partial transparency).
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define VELMORA_PNG_SSSE3 1
+#endif
+
+#include "graphics/core/messages.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/png/png_rows.h"
+
+namespace velmora::graphics::png {
+namespace {
+
+enum Filter : std::uint8_t { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
+
+// The filters that look left carry a chain from pixel to pixel. The pixel to the left is
+// kept in registers, one per byte of a pixel, rather than read back from the row just
+// written: the read would wait for the write, and the kBpp chains side by side keep the
+// processor busy. Rows of whole pixels are a multiple of kBpp long; rows below 8 bits per
+// pixel use kBpp 1.
+template <int kBpp>
+void UndoSub(std::uint8_t* __restrict row, std::size_t n) {
+  if (n < kBpp) return;
+  unsigned left[kBpp];
+  for (int k = 0; k < kBpp; ++k) left[k] = row[k];
+  for (std::size_t i = kBpp; i < n; i += kBpp) {
+    for (int k = 0; k < kBpp; ++k) {
+      left[k] = static_cast<std::uint8_t>(row[i + k] + left[k]);
+      row[i + k] = static_cast<std::uint8_t>(left[k]);
+    }
+  }
+}
+
+template <int kBpp>
+void UndoAverage(std::uint8_t* __restrict row, const std::uint8_t* __restrict prev, std::size_t n) {
+  if (n < kBpp) return;
+  unsigned left[kBpp];
+  for (int k = 0; k < kBpp; ++k) {
+    left[k] = static_cast<std::uint8_t>(row[k] + (prev[k] >> 1));
+    row[k] = static_cast<std::uint8_t>(left[k]);
+  }
+  for (std::size_t i = kBpp; i < n; i += kBpp) {
+    for (int k = 0; k < kBpp; ++k) {
+      left[k] = static_cast<std::uint8_t>(row[i + k] + ((left[k] + prev[i + k]) >> 1));
+      row[i + k] = static_cast<std::uint8_t>(left[k]);
+    }
+  }
+}
+
+template <int kBpp>
+void UndoPaeth(std::uint8_t* __restrict row, const std::uint8_t* __restrict prev, std::size_t n) {
+  if (n < kBpp) return;
+  // With no pixel to the left, a and c are 0 and the predictor is b.
+  int a[kBpp], c[kBpp];
+  for (int k = 0; k < kBpp; ++k) {
+    a[k] = static_cast<std::uint8_t>(row[k] + prev[k]);
+    row[k] = static_cast<std::uint8_t>(a[k]);
+    c[k] = prev[k];
+  }
+  for (std::size_t i = kBpp; i < n; i += kBpp) {
+    for (int k = 0; k < kBpp; ++k) {
+      const int b = prev[i + k];
+      // |p - a|, |p - b| and |p - c| for p = a + b - c, without forming p; pa does not
+      // wait for the pixel to the left.
+      const int bc = b - c[k], ac = a[k] - c[k];
+      const int pa = std::abs(bc), pb = std::abs(ac), pc = std::abs(bc + ac);
+      const int predictor = (pa <= pb && pa <= pc) ? a[k] : (pb <= pc ? b : c[k]);
+      a[k] = static_cast<std::uint8_t>(row[i + k] + predictor);
+      row[i + k] = static_cast<std::uint8_t>(a[k]);
+      c[k] = b;
+    }
+  }
+}
+
+template <int kBpp>
+void UndoFilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
+  switch (filter) {
+    case kNone: return;
+    case kSub: return UndoSub<kBpp>(row, n);
+    case kUp:
+      for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
+      return;
+    case kAverage: return UndoAverage<kBpp>(row, prev, n);
+    case kPaeth: return UndoPaeth<kBpp>(row, prev, n);
+    default: throw PictureError(msg::kPngUnknownFilter);
+  }
+}
+
+inline void MarkTransparent(std::uint8_t* mask, int x) {
+  mask[static_cast<std::size_t>(x) >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+}
+
+inline void Put3(std::uint8_t* o, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+  o[0] = b;
+  o[1] = g;
+  o[2] = r;
+}
+
+inline void Put4(std::uint8_t* o, std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t a) {
+  o[0] = b;
+  o[1] = g;
+  o[2] = r;
+  o[3] = a;
+}
+
+inline std::uint16_t U16At(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+
+// Sample i of a row packed at 1, 2 or 4 bits, the leftmost in the high bits.
+inline unsigned PackedSample(const std::uint8_t* in, int i, int depth) {
+  const unsigned bit = static_cast<unsigned>(i) * static_cast<unsigned>(depth);
+  return (in[bit >> 3] >> (8 - depth - static_cast<int>(bit & 7))) & ((1u << depth) - 1u);
+}
+
+void SwapRedBlue3(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int count) {
+  for (int i = 0; i < count; ++i, in += 3, out += 3) {
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = in[0];
+  }
+}
+
+#ifdef VELMORA_PNG_SSSE3
+// Five pixels per shuffle. Each step reads and writes 16 bytes, one past the five pixels;
+// the extra byte written is rewritten by the next step, and the last steps go pixel by
+// pixel so that nothing past the row is touched.
+__attribute__((target("ssse3"))) void SwapRedBlue3Ssse3(const std::uint8_t* in, std::uint8_t* out, int count) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  int i = 0;
+  for (; i + 6 <= count; i += 5, in += 15, out += 15) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(v, order));
+  }
+  SwapRedBlue3(in, out, count - i);
+}
+#endif
+
+using SwapFunction = void (*)(const std::uint8_t*, std::uint8_t*, int);
+
+// Truecolour rows are turned from red-green-blue into blue-green-red, the bulk of the
+// conversion for most pictures; a byte shuffle does five pixels at a time where the
+// processor has one.
+SwapFunction ChooseSwapRedBlue3() {
+#ifdef VELMORA_PNG_SSSE3
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("ssse3")) return SwapRedBlue3Ssse3;
+#endif
+  return SwapRedBlue3;
+}
+
+// Red and blue trade places within each 32-bit pixel.
+void SwapRedBlue4(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int count) {
+  for (int i = 0; i < count; ++i, in += 4, out += 4) {
+    std::uint32_t v;
+    std::memcpy(&v, in, 4);
+    v = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+    std::memcpy(out, &v, 4);
+  }
+}
+
+}  // namespace
+
+void UndoRowFilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t rowBytes,
+                   int pixelBytes) {
+  switch (pixelBytes) {
+    case 1: return UndoFilter<1>(filter, row, prev, rowBytes);
+    case 2: return UndoFilter<2>(filter, row, prev, rowBytes);
+    case 3: return UndoFilter<3>(filter, row, prev, rowBytes);
+    case 4: return UndoFilter<4>(filter, row, prev, rowBytes);
+    case 6: return UndoFilter<6>(filter, row, prev, rowBytes);
+    default: return UndoFilter<8>(filter, row, prev, rowBytes);
+  }
+}
+
+RowConverter::RowConverter(const Header& header, const Colors& colors)
+    : header_(header), colors_(colors), outBytes_(colors.transparency == PngTransparency::Alpha ? 4 : 3) {
+  const int depth = header.bitDepth;
+  if (depth < 8) {
+    // Grey levels spread over 0 to 255: 1 bit times 255, 2 bits times 85, 4 bits times 17.
+    const unsigned scale = 255u / ((1u << depth) - 1u);
+    for (unsigned s = 0; s < (1u << depth); ++s) greyLevels_[s] = static_cast<std::uint8_t>(s * scale);
+  }
+}
+
+void RowConverter::Convert(const std::uint8_t* in, int count, std::uint8_t* out, std::uint8_t* mask, int x0,
+                           int dx) const {
+  const int depth = header_.bitDepth;
+  const bool single = colors_.transparency == PngTransparency::SingleColor;
+  const std::size_t step = static_cast<std::size_t>(dx) * static_cast<std::size_t>(outBytes_);
+  std::uint8_t* o = out + static_cast<std::size_t>(x0) * static_cast<std::size_t>(outBytes_);
+  const auto& key = colors_.key;
+
+  switch (header_.colorType) {
+    case kGrey:
+      for (int i = 0, x = x0; i < count; ++i, x += dx, o += step) {
+        unsigned sample;
+        std::uint8_t level;
+        if (depth == 16) {
+          sample = U16At(in + 2 * i);
+          level = in[2 * i];
+        } else if (depth == 8) {
+          sample = in[i];
+          level = in[i];
+        } else {
+          sample = PackedSample(in, i, depth);
+          level = greyLevels_[sample];
+        }
+        Put3(o, level, level, level);
+        if (single && sample == key[0]) MarkTransparent(mask, x);
+      }
+      return;
+
+    case kRgb:
+      if (depth == 8) {
+        if (!single && dx == 1) {
+          static const SwapFunction swap = ChooseSwapRedBlue3();
+          swap(in, o, count);
+          return;
+        }
+        for (int i = 0, x = x0; i < count; ++i, x += dx, o += step, in += 3) {
+          Put3(o, in[2], in[1], in[0]);
+          if (single && in[0] == key[0] && in[1] == key[1] && in[2] == key[2]) MarkTransparent(mask, x);
+        }
+        return;
+      }
+      for (int i = 0, x = x0; i < count; ++i, x += dx, o += step, in += 6) {
+        Put3(o, in[4], in[2], in[0]);
+        if (single && U16At(in) == key[0] && U16At(in + 2) == key[1] && U16At(in + 4) == key[2]) {
+          MarkTransparent(mask, x);
+        }
+      }
+      return;
+
+    case kPalette: {
+      const auto& palette = colors_.palette;
+      for (int i = 0, x = x0; i < count; ++i, x += dx, o += step) {
+        const unsigned index = depth == 8 ? in[i] : PackedSample(in, i, depth);
+        const std::uint32_t p = palette[index];
+        if (outBytes_ == 4) {
+          std::memcpy(o, &p, 4);
+        } else {
+          Put3(o, static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p >> 16));
+        }
+        if (single && static_cast<int>(index) == colors_.transparentIndex) MarkTransparent(mask, x);
+      }
+      return;
+    }
+
+    case kGreyAlpha: {
+      const int sampleBytes = depth / 8;
+      for (int i = 0; i < count; ++i, o += step, in += 2 * sampleBytes) Put4(o, in[0], in[0], in[0], in[sampleBytes]);
+      return;
+    }
+
+    case kRgba:
+      if (depth == 8) {
+        if (dx == 1) {
+          SwapRedBlue4(in, o, count);
+          return;
+        }
+        for (int i = 0; i < count; ++i, o += step, in += 4) Put4(o, in[2], in[1], in[0], in[3]);
+        return;
+      }
+      for (int i = 0; i < count; ++i, o += step, in += 8) Put4(o, in[4], in[2], in[0], in[6]);
+      return;
+  }
+}
+
+}  // namespace velmora::graphics::png

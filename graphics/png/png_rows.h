@@ -1,0 +1,36 @@
+// One row of PNG image data: undoing its filter, converting its samples into pixels.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "graphics/png/png_decode.h"
+
+namespace velmora::graphics::png {
+
+// Undoes the row's filter in place. prev is the unfiltered row above in the same pass, or
+// zeros for a pass's first row; pixelBytes is the filter's distance (at least 1). A filter
+// type other than the five is a PictureError.
+void UndoRowFilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t rowBytes,
+                   int pixelBytes);
+
+// Turns unfiltered samples into bitmap pixels: 3 bytes (blue, green, red) per pixel, or 4
+// with alpha fourth when the picture has partial transparency. 16-bit samples keep their
+// high byte; grey levels below 8 bits are spread over 0 to 255.
+class RowConverter {
+ public:
+  RowConverter(const Header& header, const Colors& colors);
+  int OutBytes() const { return outBytes_; }
+  // Pixel i of the count in `in` goes to column x0 + i * dx of `out`; where the picture has
+  // one transparent colour, the mask bit of each transparent pixel's column is set.
+  void Convert(const std::uint8_t* in, int count, std::uint8_t* out, std::uint8_t* mask, int x0, int dx) const;
+
+ private:
+  Header header_;
+  const Colors& colors_;
+  int outBytes_;
+  std::array<std::uint8_t, 16> greyLevels_{};
+};
+
+}  // namespace velmora::graphics::png
