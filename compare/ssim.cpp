@@ -1,0 +1,126 @@
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "compare/quality.h"
+
+namespace velmora::compare {
+
+namespace {
+
+constexpr int kFullRadius = 5;  // 11 taps: sigma 1.5 truncated at 3.5 sigma, rounded
+constexpr double kSigma = 1.5;
+constexpr double kC1 = (0.01 * 255) * (0.01 * 255);
+constexpr double kC2 = (0.03 * 255) * (0.03 * 255);
+
+// Gaussian weights for offsets -radius..radius, summing to one.
+std::vector<double> GaussianWeights(int radius) {
+  std::vector<double> weights(static_cast<std::size_t>(2 * radius + 1));
+  double sum = 0;
+  for (int i = -radius; i <= radius; ++i) {
+    const double w = std::exp(-0.5 / (kSigma * kSigma) * double(i) * double(i));
+    weights[static_cast<std::size_t>(i + radius)] = w;
+    sum += w;
+  }
+  for (double& w : weights) w /= sum;
+  return weights;
+}
+
+// The five local moments the SSIM formula needs: E[x], E[y], E[x^2], E[y^2], E[xy].
+enum Moment { kX, kY, kXX, kYY, kXY, kMoments };
+
+// One row's samples of the five moments, then filtered across at the output columns:
+// out[ox] = sum over k of weights[k] * in[ox + k]. The loop over columns is innermost so
+// that it runs on vector lanes.
+class RowMoments {
+ public:
+  RowMoments(std::size_t width, std::size_t outWidth) : width_(width), outWidth_(outWidth) {
+    for (auto& plane : samples_) plane.resize(width);
+  }
+
+  void Filter(const std::uint8_t* a, const std::uint8_t* b, const std::vector<double>& weights, double* const out[]) {
+    for (std::size_t x = 0; x < width_; ++x) {
+      const double p = 0.299 * a[x * 3] + 0.587 * a[x * 3 + 1] + 0.114 * a[x * 3 + 2];
+      const double q = 0.299 * b[x * 3] + 0.587 * b[x * 3 + 1] + 0.114 * b[x * 3 + 2];
+      samples_[kX][x] = p;
+      samples_[kY][x] = q;
+      samples_[kXX][x] = p * p;
+      samples_[kYY][x] = q * q;
+      samples_[kXY][x] = p * q;
+    }
+    for (int i = 0; i < kMoments; ++i) {
+      double* o = out[i];
+      const double* in = samples_[i].data();
+      std::fill(o, o + outWidth_, 0.0);
+      for (std::size_t k = 0; k < weights.size(); ++k) {
+        const double w = weights[k];
+        for (std::size_t ox = 0; ox < outWidth_; ++ox) o[ox] += w * in[ox + k];
+      }
+    }
+  }
+
+ private:
+  std::size_t width_, outWidth_;
+  std::vector<double> samples_[kMoments];
+};
+
+}  // namespace
+
+// Only pixels whose whole window lies inside the picture are averaged, so the filter
+// never reads past an edge and needs no border rule: the figure equals a reference that
+// reflects or clamps at the borders and then crops the window radius.
+double Ssim(const RgbImage& a, const RgbImage& b) {
+  CheckComparable(a, b);
+  const int width = a.width;
+  const int height = a.height;
+  const int radiusX = std::min(kFullRadius, (width - 1) / 2);
+  const int radiusY = std::min(kFullRadius, (height - 1) / 2);
+  const std::vector<double> weightsX = GaussianWeights(radiusX);
+  const std::vector<double> weightsY = GaussianWeights(radiusY);
+  const auto outWidth = static_cast<std::size_t>(width - 2 * radiusX);
+  const auto outHeight = static_cast<std::size_t>(height - 2 * radiusY);
+
+  // Rows filtered across are kept in a ring as tall as the vertical window, so the work
+  // memory is a few rows whatever the picture's height.
+  const std::size_t taps = weightsY.size();
+  std::vector<double> ring(taps * kMoments * outWidth);
+  auto plane = [&](std::size_t y, int moment) { return &ring[((y % taps) * kMoments + moment) * outWidth]; };
+  RowMoments across(static_cast<std::size_t>(width), outWidth);
+  std::vector<double> down[kMoments];
+  for (auto& p : down) p.resize(outWidth);
+
+  double total = 0;
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+    double* const slots[kMoments] = {plane(y, kX), plane(y, kY), plane(y, kXX), plane(y, kYY), plane(y, kXY)};
+    across.Filter(a.Row(static_cast<int>(y)).data(), b.Row(static_cast<int>(y)).data(), weightsX, slots);
+    if (y + 1 < taps) continue;
+    const std::size_t top = y + 1 - taps;  // the output row's first source row
+    for (int i = 0; i < kMoments; ++i) {
+      double* out = down[i].data();
+      std::fill(out, out + outWidth, 0.0);
+      for (std::size_t k = 0; k < taps; ++k) {
+        const double w = weightsY[k];
+        const double* in = plane(top + k, i);
+        for (std::size_t ox = 0; ox < outWidth; ++ox) out[ox] += w * in[ox];
+      }
+    }
+    double rowTotal = 0;
+    for (std::size_t ox = 0; ox < outWidth; ++ox) {
+      const double ux = down[kX][ox];
+      const double uy = down[kY][ox];
+      const double vx = down[kXX][ox] - ux * ux;
+      const double vy = down[kYY][ox] - uy * uy;
+      const double vxy = down[kXY][ox] - ux * uy;
+      rowTotal += ((2 * ux * uy + kC1) * (2 * vxy + kC2)) / ((ux * ux + uy * uy + kC1) * (vx + vy + kC2));
+    }
+    total += rowTotal;
+  }
+  const double mean = total / (static_cast<double>(outWidth) * static_cast<double>(outHeight));
+  // Each map value lies in [-1, 1] (Cauchy-Schwarz on the weighted moments); the clamp
+  // only absorbs rounding in the last bit.
+  return std::clamp(mean, -1.0, 1.0);
+}
+
+}  // namespace velmora::compare
