@@ -8,6 +8,7 @@
 
 #include "graphics/core/messages.h"
 #include "thumbnail/thumbnail.h"
+#include "velmora/version.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr char kUsage[] =
     "\n"
     "  --size N   the length of the thumbnails' longer side, 50 to 220 (default 200)\n"
     "  --help     shows this text\n"
+    "  --version  prints the version\n"
     "\n"
     "Exit status: 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n";
 
@@ -62,6 +64,10 @@ int main(int argc, char** argv) {
     const char* arg = argv[i];
     if (!optionsEnded && std::strcmp(arg, "--help") == 0) {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (!optionsEnded && std::strcmp(arg, "--version") == 0) {
+      std::printf("velmora-thumbs %s\n", velmora::kVersion);
       return 0;
     }
     if (!optionsEnded && std::strcmp(arg, "--") == 0) {
