@@ -50,7 +50,8 @@ std::optional<QString> DroppedFile(const QMimeData* data) {
 TForm40::TForm40(QWidget* parent)
     : QWidget(parent, kDialogFrame),
       OpenPictureDialog1(new TOpenPictureDialog(this)),
-      routines_{thumbnail::MakeThumbScaleImage, thumbnail::MakeThumbStretchDraw} {
+      routines_{[](const std::string& source, int size) { return thumbnail::MakeThumbScaleImage(source, size); },
+                [](const std::string& source, int size) { return thumbnail::MakeThumbStretchDraw(source, size); }} {
   setupUi(this);
   setFixedSize(size());
   setFont(FormFont(11, false));

@@ -47,7 +47,7 @@ bool ParseSize(const char* text, int& size) {
 void MakeBoth(const std::string& file, int size) {
   namespace msg = velmora::graphics::msg;
   for (auto* routine : {&velmora::thumbnail::MakeThumbScaleImage, &velmora::thumbnail::MakeThumbStretchDraw}) {
-    const std::string written = routine(file, size);
+    const std::string written = routine(file, size, nullptr);
     // The window fails on an empty path when it loads it back; so does the tool.
     if (written.empty()) throw std::runtime_error(msg::Format(msg::kUnknownExtension, ""));
     std::printf("%s\n", written.c_str());

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (auto* routine : {&velmora::thumbnail::MakeThumbScaleImage, &velmora::thumbnail::MakeThumbStretchDraw}) {
     try {
-      routine(picture, thumbSize);
+      routine(picture, thumbSize, nullptr);
     } catch (const velmora::graphics::PictureError&) {
     }
   }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "graphics/core/file_write_error.h"
 #include "graphics/core/paths.h"
 #include "graphics/draw/resample.h"
 #include "graphics/png/png_image.h"
@@ -17,10 +18,14 @@ using graphics::TPngImage;
 namespace {
 
 // The one failure the routines absorb: a save that fails leaves an empty result.
-std::string SaveOrEmpty(const TPngImage& png, std::string thumbnailPath) {
+std::string SaveOrEmpty(const TPngImage& png, std::string thumbnailPath, SaveFailure* saveFailure) {
   try {
     png.SaveToFile(thumbnailPath);
-  } catch (const std::exception&) {
+  } catch (const graphics::FileWriteError& e) {
+    if (saveFailure) *saveFailure = SaveFailure{thumbnailPath, e.Reason()};
+    thumbnailPath.clear();
+  } catch (const std::exception& e) {
+    if (saveFailure) *saveFailure = SaveFailure{thumbnailPath, e.what()};
     thumbnailPath.clear();
   }
   return thumbnailPath;
@@ -39,7 +44,7 @@ PictureKind ChoosePictureKind(const std::string& sourcePicture) {
 
 // The objects are declared in the order they are created, so they are released in the
 // reverse order on every way out: PNG picture, thumbnail bitmap, source bitmap, loaded picture.
-std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize) {
+std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure) {
   const PictureKind kind = ChoosePictureKind(sourcePicture);
   if (kind == PictureKind::None) return {};
   const std::unique_ptr<TGraphic> loaded = graphics::CreatePicture(kind);
@@ -64,10 +69,10 @@ std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize)
 
   const auto png = std::make_unique<TPngImage>();
   png->Assign(*thumb);
-  return SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb_"));
+  return SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb_"), saveFailure);
 }
 
-std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize) {
+std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure) {
   const PictureKind kind = ChoosePictureKind(sourcePicture);
   if (kind == PictureKind::None) return {};
   const std::unique_ptr<TGraphic> loaded = graphics::CreatePicture(kind);
@@ -80,7 +85,7 @@ std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize
 
   const auto png = std::make_unique<TPngImage>();
   png->Assign(*thumb);
-  return SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb1_"));
+  return SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb1_"), saveFailure);
 }
 
 }  // namespace velmora::thumbnail

@@ -14,9 +14,17 @@ namespace velmora::thumbnail {
 // file's content.
 graphics::PictureKind ChoosePictureKind(const std::string& sourcePicture);
 
-// Resampled with ScaleImage, written as thumb_<name>.png.
-std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize);
+// Why a thumbnail file could not be written: its path and the system's own words
+// ("Permission denied"). The routine's result is the empty path all the same.
+struct SaveFailure {
+  std::string thumbnailPath;
+  std::string reason;
+};
+
+// Resampled with ScaleImage, written as thumb_<name>.png. When the save fails and
+// saveFailure is given, it says why.
+std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure = nullptr);
 // Drawn with StretchDraw, written as thumb1_<name>.png.
-std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize);
+std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure = nullptr);
 
 }  // namespace velmora::thumbnail

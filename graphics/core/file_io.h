@@ -11,10 +11,4 @@ namespace velmora::graphics {
 // gives "Cannot open file \"%s\". %s" with the system's text; the file is closed on every path.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 
-// Writes bytes as the file at path without ever leaving a half-written file there:
-// the bytes go to a temporary file in the same folder, which is renamed over the path.
-// An existing read-only file at the path makes the write fail, as does any other error;
-// the failure is a PictureError reading "Cannot create file \"%s\". %s".
-void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes);
-
 }  // namespace velmora::graphics

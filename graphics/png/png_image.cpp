@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "graphics/core/file_io.h"
+#include "graphics/core/output_file.h"
 #include "graphics/draw/stretch.h"
 #include "graphics/png/png_draw.h"
 #include "graphics/png/png_reader.h"
