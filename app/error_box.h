@@ -13,7 +13,7 @@ namespace velmora::app {
 QString WithFullStop(const QString& message);
 
 // The box's title: the executable's file name without its folder and without everything
-// from its first ".", first character upper-cased and the rest lower-cased.
+// from its first ".", its first character as the name has it and the rest lower-cased.
 QString ApplicationTitle(const QString& executablePath);
 
 // Shows message (UTF-8) in a modal box over parent with the error icon and one OK button,

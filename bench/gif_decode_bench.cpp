@@ -6,29 +6,74 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "graphics/gif/gif_reader.h"
-#include "support/gif_builder.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using velmora::test::GifBuilder;
-using velmora::test::GifImageSpec;
 
-std::vector<velmora::graphics::TRgb> Palette() {
-  std::vector<velmora::graphics::TRgb> colors(256);
+// One image of a GIF to write: its rectangle on the screen and its indices.
+struct FrameToWrite {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<std::uint8_t> indices;
+  bool transparentZero = false;  // index 0 is see-through
+};
+
+int WriteToMemory(GifFileType* file, const GifByteType* data, int n) {
+  auto* out = static_cast<Bytes*>(file->UserData);
+  out->insert(out->end(), data, data + n);
+  return n;
+}
+
+// The benchmark's pictures are written with giflib's own encoder: the peer writes what both
+// decoders then read, and the benchmark needs none of the tests' fixture code.
+Bytes WriteGif(int width, int height, const std::vector<FrameToWrite>& frames, bool looping) {
+  Bytes out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, WriteToMemory, &error);
+  if (gif == nullptr) std::abort();
+  EGifSetGifVersion(gif, true);
+  GifColorType colors[256];
   for (int i = 0; i < 256; ++i) {
-    colors[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                                           static_cast<std::uint8_t>((i * 7) & 255)};
+    colors[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i), static_cast<GifByteType>((i * 7) & 255)};
   }
-  return colors;
+  ColorMapObject* map = GifMakeMapObject(256, colors);
+  bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
+  if (ok && looping) {
+    static const GifByteType kNetscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+    static const GifByteType kLoopForever[] = {1, 0, 0};
+    ok = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, sizeof kNetscape, kNetscape) == GIF_OK &&
+         EGifPutExtensionBlock(gif, sizeof kLoopForever, kLoopForever) == GIF_OK &&
+         EGifPutExtensionTrailer(gif) == GIF_OK;
+  }
+  for (const FrameToWrite& frame : frames) {
+    if (!ok) break;
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.DelayTime = 4;
+    control.TransparentColor = frame.transparentZero ? 0 : NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
+         EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < frame.height; ++y) {
+      auto* row = const_cast<GifByteType*>(frame.indices.data() + static_cast<std::size_t>(y) * frame.width);
+      ok = EGifPutLine(gif, row, frame.width) == GIF_OK;
+    }
+  }
+  GifFreeMapObject(map);
+  if (EGifCloseFile(gif, &error) != GIF_OK || !ok) std::abort();
+  return out;
 }
 
 // A photograph quantised to 256 colours looks like smooth fields with dithering noise:
@@ -49,11 +94,11 @@ std::vector<std::uint8_t> PhotoIndices(int width, int height, std::uint32_t seed
 
 const Bytes& StillGif() {
   static const Bytes bytes = [] {
-    GifImageSpec frame;
+    FrameToWrite frame;
     frame.width = 2000;
     frame.height = 1500;
     frame.indices = PhotoIndices(2000, 1500, 1);
-    return GifBuilder(2000, 1500).GlobalColorTable(Palette()).Image(frame).Trailer().Bytes();
+    return WriteGif(2000, 1500, {frame}, false);
   }();
   return bytes;
 }
@@ -62,24 +107,22 @@ const Bytes& StillGif() {
 // transparent colour, as screen animations and stickers are made.
 const Bytes& AnimatedGif() {
   static const Bytes bytes = [] {
-    GifBuilder gif(480, 360);
-    gif.GlobalColorTable(Palette()).Looping(0);
-    GifImageSpec first;
-    first.width = 480;
-    first.height = 360;
-    first.indices = PhotoIndices(480, 360, 2);
-    gif.GraphicControl(1, 4, std::nullopt).Image(first);
+    std::vector<FrameToWrite> frames(1);
+    frames[0].width = 480;
+    frames[0].height = 360;
+    frames[0].indices = PhotoIndices(480, 360, 2);
     for (int i = 1; i < 300; ++i) {
-      GifImageSpec sprite;
+      FrameToWrite sprite;
       sprite.left = (i * 7) % 320;
       sprite.top = (i * 3) % 240;
       sprite.width = 160;
       sprite.height = 120;
       sprite.indices = PhotoIndices(160, 120, static_cast<std::uint32_t>(3 + i));
       for (std::size_t p = 0; p < sprite.indices.size(); p += 3) sprite.indices[p] = 0;  // see-through holes
-      gif.GraphicControl(1, 4, 0).Image(sprite);
+      sprite.transparentZero = true;
+      frames.push_back(std::move(sprite));
     }
-    return gif.Trailer().Bytes();
+    return WriteGif(480, 360, frames, true);
   }();
   return bytes;
 }

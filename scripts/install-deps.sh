@@ -3,12 +3,12 @@
 # Usage: scripts/install-deps.sh build|test|bench ...
 set -euo pipefail
 
-build=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+build=(cmake ninja-build g++ clang libclang-rt-dev pkg-config
        zlib1g-dev libjpeg62-turbo-dev libstb-dev qt6-base-dev qt6-qpa-plugins libgl-dev fonts-nanum)
 test=(libgtest-dev libgmock-dev libpng-dev libgif-dev libjpeg-turbo-progs
       xvfb xauth xdotool x11-apps imagemagick libx11-dev
       desktop-file-utils appstream groff-base dpkg-dev)
-bench=(libbenchmark-dev hyperfine imagemagick libvips-tools libjpeg-turbo-progs libpng-dev libgif-dev time)
+bench=(libbenchmark-dev python3 hyperfine imagemagick libvips-tools libjpeg-turbo-progs libpng-dev libgif-dev time)
 
 wanted=("${build[@]}")
 for group in "$@"; do

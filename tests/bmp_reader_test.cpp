@@ -500,7 +500,8 @@ RgbaPicture ReadPng(const std::string& path) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   std::vector<png_bytep> rows;
-  // Nothing declared before setjmp is changed after it, so every local is sound after the jump.
+  // After the jump only png, info and file are read, and none of them changes after setjmp;
+  // out and rows do change, but the jump path never reads them.
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);

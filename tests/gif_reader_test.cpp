@@ -19,7 +19,7 @@ namespace velmora::graphics {
 namespace {
 
 using test::GifBuilder;
-using test::GifImageSpec;
+using test::GifFrameSpec;
 using test::PackCodes;
 using Bytes = std::vector<std::uint8_t>;
 Bytes Indices(const GifFrame& frame) { return Bytes(frame.indices.begin(), frame.indices.end()); }
@@ -35,8 +35,8 @@ std::vector<std::uint8_t> RandomIndices(int width, int height, int colors, std::
   return indices;
 }
 
-GifImageSpec Frame(int left, int top, int width, int height, std::vector<std::uint8_t> indices) {
-  GifImageSpec frameDesc;
+GifFrameSpec Frame(int left, int top, int width, int height, std::vector<std::uint8_t> indices) {
+  GifFrameSpec frameDesc;
   frameDesc.left = left;
   frameDesc.top = top;
   frameDesc.width = width;
@@ -56,8 +56,8 @@ Bytes Cut(Bytes bytes, std::size_t size) {
   bytes.resize(size);
   return bytes;
 }
-GifImageSpec RawFrame(std::vector<std::pair<unsigned, int>> codes, int minCodeSize = 2) {
-  GifImageSpec frameDesc = Frame(0, 0, 2, 2, {});
+GifFrameSpec RawFrame(std::vector<std::pair<unsigned, int>> codes, int minCodeSize = 2) {
+  GifFrameSpec frameDesc = Frame(0, 0, 2, 2, {});
   frameDesc.minCodeSize = minCodeSize;
   frameDesc.rawData = PackCodes(codes);
   return frameDesc;
@@ -79,7 +79,7 @@ class GifRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(GifRoundTrip, IndicesAsWritten) {
   const RoundTripCase& c = GetParam();
-  GifImageSpec frameDesc = Frame(0, 0, c.width, c.height, RandomIndices(c.width, c.height, c.colors, 7, c.runLength));
+  GifFrameSpec frameDesc = Frame(0, 0, c.width, c.height, RandomIndices(c.width, c.height, c.colors, 7, c.runLength));
   frameDesc.interlaced = c.interlaced;
   frameDesc.lzw = c.lzw;
   frameDesc.minCodeSize = c.minCodeSize;
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GifReader, KeepsEveryFrameWithItsControlBlockAndTheFileInformation) {
   GifBuilder gif(10, 8);
   gif.GlobalColorTable(test::DistinctColors(8)).Background(5).Looping(3).Comment("Hello ").Comment("World");
-  GifImageSpec second = Frame(9, 7, 3, 2, {1, 2, 3, 4, 5, 6});
+  GifFrameSpec second = Frame(9, 7, 3, 2, {1, 2, 3, 4, 5, 6});
   second.localColorTable = test::DistinctColors(7);
   gif.GraphicControl(2, 50, 6).Image(Frame(1, 2, 2, 1, {6, 1}));
   gif.GraphicControl(3, 7, std::nullopt).Image(second);
@@ -156,7 +156,7 @@ TEST(GifReader, KeepsEveryFrameWithItsControlBlockAndTheFileInformation) {
 
 TEST(GifReader, ScreenWithoutGlobalTableHasBlackBackground) {
   GifBuilder gif(3, 3);
-  GifImageSpec frameDesc = Frame(0, 0, 1, 1, {1});
+  GifFrameSpec frameDesc = Frame(0, 0, 1, 1, {1});
   frameDesc.localColorTable = {TRgb{255, 255, 255}, TRgb{1, 2, 3}};
   const GifContents read = ReadGif(gif.Background(1).Image(frameDesc).Trailer().Bytes());
   EXPECT_FALSE(read.hasGlobalColorTable);
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"EndsInImageDescriptor", Cut(Valid(), kHeaderAndTable + 5), msg::kGifPrematureEnd},
         RefusedCase{"EndsInLocalColorTable",
                     Cut(Base().Image([] {
-                      GifImageSpec s = Frame(0, 0, 2, 2, {0, 1, 2, 3});
+                      GifFrameSpec s = Frame(0, 0, 2, 2, {0, 1, 2, 3});
                       s.localColorTable = test::DistinctColors(4);
                       return s;
                     }()).Bytes(),
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The codes run out at the empty sub-block; the next frame's bytes are not codes.
         LenientCase{"CodesWantedPastEmptySubBlock",
                     Base().Image([] {
-                      GifImageSpec s = RawFrame({{4, 3}, {1, 3}});
+                      GifFrameSpec s = RawFrame({{4, 3}, {1, 3}});
                       s.subBlockSize = 1;
                       return s;
                     }()).Image(Frame(0, 0, 1, 1, {2})).Trailer().Bytes(),
@@ -341,10 +341,10 @@ TEST(GifReader, TransparentIndexOutsideColorTableIsNoTransparency) {
 // Rows an early end leaves uncovered, counted in the order the file stores them.
 TEST(GifReader, CoveredWidthFollowsStoredOrder) {
   const auto indices = RandomIndices(3, 9, 4, 1);
-  GifImageSpec plain = Frame(0, 0, 3, 9, indices);
-  GifImageSpec interlaced = plain;
+  GifFrameSpec plain = Frame(0, 0, 3, 9, indices);
+  GifFrameSpec interlaced = plain;
   interlaced.interlaced = true;
-  auto cutAfter = [](GifImageSpec frameDesc, std::size_t pixels) {
+  auto cutAfter = [](GifFrameSpec frameDesc, std::size_t pixels) {
     // Encode only the first pixels of the stored order, then an end code.
     std::vector<std::uint8_t> stored;
     if (frameDesc.interlaced) {
@@ -374,10 +374,10 @@ TEST(GifReader, CoveredWidthFollowsStoredOrder) {
 TEST(GifReader, EveryCutAndChangedByteIsReadOrRefused) {
   GifBuilder gif(6, 5);
   gif.GlobalColorTable(test::DistinctColors(8)).Looping(0).Comment("c");
-  GifImageSpec interlaced = Frame(1, 1, 4, 9, RandomIndices(4, 9, 8, 3));
+  GifFrameSpec interlaced = Frame(1, 1, 4, 9, RandomIndices(4, 9, 8, 3));
   interlaced.interlaced = true;
   gif.GraphicControl(2, 5, 3).Image(interlaced).PlainText("t");
-  GifImageSpec local = Frame(4, 3, 3, 3, RandomIndices(3, 3, 4, 4));
+  GifFrameSpec local = Frame(4, 3, 3, 3, RandomIndices(3, 3, 4, 4));
   local.localColorTable = test::DistinctColors(4);
   const Bytes file = gif.Image(local).Trailer().Bytes();
 

@@ -19,7 +19,7 @@ namespace velmora {
 namespace {
 
 using graphics::TRgb;
-using test::GifImageSpec;
+using test::GifFrameSpec;
 using Bytes = std::vector<std::uint8_t>;
 
 struct RgbImage {
@@ -46,10 +46,10 @@ struct GifModel {
   int width = 0, height = 0;
   std::vector<TRgb> global;  // empty: no global table
   int background = 0;
-  GifImageSpec first;
+  GifFrameSpec first;
   std::optional<int> transparent;
   std::size_t covered = SIZE_MAX;  // pixels of the first frame the data reaches, in stored order
-  std::vector<GifImageSpec> later;
+  std::vector<GifFrameSpec> later;
 
   const std::vector<TRgb>& FirstTable() const { return first.localColorTable.empty() ? global : first.localColorTable; }
 
@@ -57,7 +57,7 @@ struct GifModel {
     test::GifBuilder gif(width, height);
     gif.GlobalColorTable(global).Background(background);
     if (transparent) gif.GraphicControl(1, 10, transparent);
-    GifImageSpec frameDesc = first;
+    GifFrameSpec frameDesc = first;
     if (covered != SIZE_MAX) {
       Bytes stored;
       for (int y : StoredRows()) {
@@ -158,7 +158,7 @@ RgbImage StretchReference(const GifModel& gif, int size) {
     th = size * gif.height / gif.width;
   }
   RgbImage out{tw, th, std::vector<TRgb>(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th), TRgb{255, 255, 255})};
-  const GifImageSpec& f = gif.first;
+  const GifFrameSpec& f = gif.first;
   const int x0 = std::min(f.left, gif.width), x1 = std::min(f.left + f.width, gif.width);
   const int y0 = std::min(f.top, gif.height), y1 = std::min(f.top + f.height, gif.height);
   if (x0 >= x1 || y0 >= y1) return out;
@@ -205,8 +205,8 @@ std::vector<TRgb> RandomColors(int n, std::uint32_t seed) {
   return out;
 }
 
-GifImageSpec Rect(int left, int top, int width, int height, int colors, std::uint32_t seed) {
-  GifImageSpec frameDesc;
+GifFrameSpec Rect(int left, int top, int width, int height, int colors, std::uint32_t seed) {
+  GifFrameSpec frameDesc;
   frameDesc.left = left;
   frameDesc.top = top;
   frameDesc.width = width;
@@ -215,7 +215,7 @@ GifImageSpec Rect(int left, int top, int width, int height, int colors, std::uin
   return frameDesc;
 }
 
-GifModel Model(int width, int height, GifImageSpec first, int background = 3) {
+GifModel Model(int width, int height, GifFrameSpec first, int background = 3) {
   GifModel m;
   m.width = width;
   m.height = height;
@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, GifThumbnails, ::testing::ValuesIn(kCases),
 
 // A GIF without an image: the smooth thumbnail is the background, the stretched one white.
 TEST(GifThumbnailsWithoutFrames, BackgroundAndWhite) {
-  GifModel m = Model(100, 50, GifImageSpec{});
+  GifModel m = Model(100, 50, GifFrameSpec{});
   test::TempDir dir;
   const std::string source = dir.File("empty.gif");
   test::WriteBytes(source, test::GifBuilder(100, 50).GlobalColorTable(m.global).Background(7).Trailer().Bytes());

@@ -72,7 +72,6 @@ class ByteReader {
   std::size_t Remaining() const { return data_.size() - pos_; }
   bool AtEnd() const { return pos_ == data_.size(); }
   std::span<const std::uint8_t> Rest() const { return data_.subspan(pos_); }
-  void SetShortReadMessage(const char* message) { shortRead_ = message; }
 
  private:
   // Compared against what remains: pos_ + n could wrap.

@@ -84,7 +84,8 @@ inline constexpr char kDivisionByZero[] = "Division by zero";
 inline constexpr char kThumbSideZero[] =
     "A %d x %d picture cannot be made into a thumbnail of size %d: its shorter side would be 0 pixels";
 
-// printf-style formatting of the texts above; every argument is an int, a long long or a string.
-std::string Format(const char* pattern, ...);
+// printf-style formatting of the texts above. The compiler checks each call's arguments
+// against the text's conversions, as it does for printf.
+std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace velmora::graphics::msg

@@ -12,6 +12,15 @@
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
 
+// The build adds -ffp-contract=off -fno-fast-math to this file in every target that compiles
+// it (a test reads the compile commands); these stop a build that slips past that.
+#if defined(__FAST_MATH__)
+#error "resample.cpp must not be built with fast-math: its rounding is part of the thumbnails"
+#endif
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#endif
+
 namespace velmora::graphics {
 namespace {
 

@@ -17,7 +17,8 @@
 #include "graphics/core/picture_error.h"
 #include "graphics/core/limits.h"
 #include "graphics/png/png_decode.h"
-#include "graphics/png/png_rows.h"
+#include "graphics/png/png_row_converter.h"
+#include "graphics/png/png_row_filter.h"
 
 namespace velmora::graphics::png {
 namespace {

@@ -190,7 +190,7 @@ GifBuilder& GifBuilder::PlainText(const std::string& text, int blockSize) {
   return *this;
 }
 
-GifBuilder& GifBuilder::Image(const GifImageSpec& image) {
+GifBuilder& GifBuilder::Image(const GifFrameSpec& image) {
   blocks_.push_back(0x2C);
   PutU16(blocks_, image.left);
   PutU16(blocks_, image.top);

@@ -30,7 +30,7 @@ std::vector<std::uint8_t> PackCodes(const std::vector<std::pair<unsigned, int>>&
 std::vector<std::uint8_t> SubBlocks(std::span<const std::uint8_t> data, std::size_t blockSize = 255,
                                     bool terminate = true);
 
-struct GifImageSpec {
+struct GifFrameSpec {
   int left = 0, top = 0, width = 0, height = 0;
   std::vector<std::uint8_t> indices;  // width x height, rows top-down; the builder interlaces them
   bool interlaced = false;
@@ -57,7 +57,7 @@ class GifBuilder {
   GifBuilder& Application(const std::string& id, const std::vector<std::vector<std::uint8_t>>& subBlocks);
   GifBuilder& Looping(int count);
   GifBuilder& PlainText(const std::string& text, int blockSize = 12);
-  GifBuilder& Image(const GifImageSpec& image);
+  GifBuilder& Image(const GifFrameSpec& image);
   GifBuilder& Raw(const std::vector<std::uint8_t>& bytes);
   GifBuilder& Trailer();
 

@@ -1,19 +1,12 @@
-// One row of PNG image data: undoing its filter, converting its samples into pixels.
+// One row of PNG image data: converting its samples into pixels.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
 #include "graphics/png/png_decode.h"
 
 namespace velmora::graphics::png {
-
-// Undoes the row's filter in place. prev is the unfiltered row above in the same pass, or
-// zeros for a pass's first row; pixelBytes is the filter's distance (at least 1). A filter
-// type other than the five is a PictureError.
-void UndoRowFilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t rowBytes,
-                   int pixelBytes);
 
 // Turns unfiltered samples into bitmap pixels: 3 bytes (blue, green, red) per pixel, or 4
 // with alpha fourth when the picture has partial transparency. 16-bit samples keep their
