@@ -4,6 +4,7 @@
 // disk. Each case runs in a child process, which may change its umask, limits, mounts and
 // privileges without touching the test process, and which an alarm ends should a save hang.
 #include <linux/capability.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics/core/messages.h"
@@ -54,6 +56,7 @@ struct SaveCase {
   mode_t afterMode = 0;      // permission bits of the new file; 0: not checked
   mode_t umask = 022;
   int sourceNameBytes = 0;   // length of the source's file name with ".bmp"; 0: "photo.bmp"
+  bool inWorkerThread = false;  // saved from a second thread, as the window does
 };
 
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
@@ -87,12 +90,14 @@ struct Observed {
   std::string content;  // png, previous, other, none
   std::string target;   // previous, missing, other
   std::string listing;  // the folder's names, sorted, joined by '/'
+  std::string signal;   // SIGXFSZ in the saving thread afterwards: clear, blocked, pending
 };
 
 std::string Serialize(const Observed& o) {
   std::ostringstream out;
   out << o.status << '\n' << o.result << '\n' << o.failurePath << '\n' << o.failureReason << '\n' << o.kind << '\n'
-      << o.mode << '\n' << o.content << '\n' << o.target << '\n' << o.listing << '\n';
+      << o.mode << '\n' << o.content << '\n' << o.target << '\n' << o.listing << '\n'
+      << o.signal << '\n';
   return out.str();
 }
 
@@ -109,6 +114,7 @@ Observed Deserialize(const std::string& text) {
   std::getline(in, o.content);
   std::getline(in, o.target);
   std::getline(in, o.listing);
+  std::getline(in, o.signal);
   o.mode = mode.empty() ? 0 : static_cast<mode_t>(std::stoul(mode));
   return o;
 }
@@ -134,6 +140,16 @@ std::string DescribeKind(const struct stat& st) {
   if (S_ISFIFO(st.st_mode)) return "fifo";
   if (S_ISLNK(st.st_mode)) return "symlink";
   return "other";
+}
+
+// Whether the file-size signal is left blocked or pending in the calling thread.
+std::string DescribeFileSizeSignal() {
+  sigset_t mask;
+  sigset_t pending;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  sigpending(&pending);
+  if (sigismember(&mask, SIGXFSZ) == 1) return "blocked";
+  return sigismember(&pending, SIGXFSZ) == 1 ? "pending" : "clear";
 }
 
 // Root passes over permission bits; without these capabilities it is held to them like anyone.
@@ -216,8 +232,17 @@ Observed RunCase(const SaveCase& c, const fs::path& root) {
   }
 
   thumbnail::SaveFailure failure;
-  o.result = c.routine == Routine::Smooth ? thumbnail::MakeThumbScaleImage(source, 50, &failure)
-                                          : thumbnail::MakeThumbStretchDraw(source, 50, &failure);
+  const auto save = [&] {
+    o.result = c.routine == Routine::Smooth ? thumbnail::MakeThumbScaleImage(source, 50, &failure)
+                                            : thumbnail::MakeThumbStretchDraw(source, 50, &failure);
+    o.signal = DescribeFileSizeSignal();
+  };
+  if (c.inWorkerThread) {
+    std::thread worker(save);
+    worker.join();
+  } else {
+    save();
+  }
   o.failurePath = failure.thumbnailPath;
   o.failureReason = failure.reason;
 
@@ -317,6 +342,7 @@ TEST_P(SavePath, SavesWholeOrFailsWithTheSystemsReason) {
     EXPECT_EQ(o.failureReason, c.reason);
   }
   EXPECT_EQ(o.kind, KindAfter(c.after));
+  EXPECT_EQ(o.signal, "clear");
   if (c.after == After::Png) EXPECT_EQ(o.content, "png");
   if (c.after == After::Previous) EXPECT_EQ(o.content, "previous");
   if (c.afterMode != 0) EXPECT_EQ(o.mode, c.afterMode) << std::oct << "mode 0" << o.mode;
@@ -363,6 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kNotWritable},
         SaveCase{"FileSizeLimit", Routine::Stretched, Before::WritableFile, Limit::FileSize, After::Previous,
                  std::strerror(EFBIG), kWritableMode},
+        SaveCase{"FileSizeLimitInAWorkerThread", Routine::Smooth, Before::Nothing, Limit::FileSize, After::Missing,
+                 std::strerror(EFBIG), 0, 022, 0, true},
         SaveCase{"DiskFull", Routine::Smooth, Before::WritableFile, Limit::DiskFull, After::Previous,
                  std::strerror(ENOSPC), kWritableMode}),
     [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
