@@ -40,7 +40,16 @@ namespace msg = graphics::msg;
 
 enum class Routine { Smooth, Stretched };
 // What stands at the thumbnail's name before the save. Link targets live in another folder.
-enum class Before { Nothing, WritableFile, ReadOnlyFile, Folder, Fifo, LinkToWritableFile, LinkToReadOnlyFile, DanglingLink };
+enum class Before {
+  Nothing,
+  WritableFile,
+  ReadOnlyFile,
+  Folder,
+  Fifo,
+  LinkToWritableFile,
+  LinkToReadOnlyFile,
+  DanglingLink
+};
 // What stands in the save's way besides.
 enum class Limit { None, FolderNotWritable, FileSize, DiskFull };
 // What stands at the thumbnail's name afterwards.
@@ -353,10 +362,8 @@ TEST_P(SavePath, SavesWholeOrFailsWithTheSystemsReason) {
   // No temporary file stays behind, whatever happened.
   const std::string sourceName = SourceName(c);
   const std::string thumbName = ThumbnailName(c);
-  const std::string expected =
-      c.after == After::Missing ? sourceName
-                                : (sourceName < thumbName ? sourceName + "/" + thumbName : thumbName + "/" + sourceName);
-  EXPECT_EQ(o.listing, expected);
+  const std::string both = sourceName < thumbName ? sourceName + "/" + thumbName : thumbName + "/" + sourceName;
+  EXPECT_EQ(o.listing, c.after == After::Missing ? sourceName : both);
 }
 
 const std::string kNotWritable = std::strerror(EACCES);
