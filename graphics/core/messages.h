@@ -8,6 +8,8 @@ namespace velmora::graphics::msg {
 // Files
 inline constexpr char kCannotOpenFile[] = "Cannot open file \"%s\". %s";      // path, system text
 inline constexpr char kCannotCreateFile[] = "Cannot create file \"%s\". %s";  // path, system text
+// Why a thumbnail is not written over a FIFO, socket or device of the same name.
+inline constexpr char kOutputNotRegularFile[] = "Not a regular file";
 inline constexpr char kStreamReadError[] = "Stream read error";
 
 // Size limits shared by every reader

@@ -1,10 +1,15 @@
 #include "graphics/core/output_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 
 #include "graphics/core/messages.h"
@@ -12,74 +17,202 @@
 namespace velmora::graphics {
 namespace {
 
+// A short fixed prefix keeps the temporary name far below the folder's name limit whatever
+// the thumbnail is called, and says which program left it should a crash leave one behind.
+constexpr char kTempPrefix[] = ".velmora-";
+constexpr int kTempRandomChars = 6;
+constexpr int kTempAttempts = 100;
+
+[[noreturn]] void ThrowCannotCreate(const std::string& path, const std::string& reason) {
+  throw FileWriteError(msg::Format(msg::kCannotCreateFile, path.c_str(), reason.c_str()), path, reason);
+}
+
 [[noreturn]] void ThrowCannotCreate(const std::string& path, int error) {
-  throw FileWriteError(msg::Format(msg::kCannotCreateFile, path.c_str(), std::strerror(error)), path,
-                       std::strerror(error));
+  ThrowCannotCreate(path, std::strerror(error == 0 ? EIO : error));
 }
 
 // Closes a descriptor on every way out.
-struct FdGuard {
-  int fd;
+class FdGuard {
+ public:
+  explicit FdGuard(int fd) : fd_(fd) {}
   ~FdGuard() {
-    if (fd >= 0) ::close(fd);
+    if (fd_ >= 0) ::close(fd_);
   }
+  FdGuard(const FdGuard&) = delete;
+  FdGuard& operator=(const FdGuard&) = delete;
+  int Get() const { return fd_; }
+  // Closes now and gives close's own error, which can be the first sign of a full disk.
+  int Close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
 };
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+// Removes the temporary file on every way out but the successful rename.
+class TempFileGuard {
+ public:
+  TempFileGuard(int folderFd, std::string name) : folderFd_(folderFd), name_(std::move(name)) {}
+  ~TempFileGuard() {
+    if (!kept_) ::unlinkat(folderFd_, name_.c_str(), 0);
+  }
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+  const std::string& Name() const { return name_; }
+  void Keep() { kept_ = true; }
+
+ private:
+  int folderFd_;
+  std::string name_;
+  bool kept_ = false;
+};
+
+// A write beyond the file-size limit (ulimit -f) makes the kernel send SIGXFSZ to the writing
+// thread, and its default action ends the whole process with a half-written temporary file
+// left behind. While this guard lives, the signal is blocked in the calling thread only, so
+// the write fails with EFBIG instead. That is enough for a program with several threads: the
+// kernel directs this signal at the thread that wrote, not at the process, so no other thread
+// can receive it, and neither the signal's disposition nor any other thread's mask changes.
+// If one of our writes raised it, it is taken off the thread's pending set before the mask
+// is restored, so it cannot strike later.
+class FileSizeSignalHold {
+ public:
+  FileSizeSignalHold() {
+    sigemptyset(&signal_);
+    sigaddset(&signal_, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &signal_, &previousMask_);
+    sigset_t pending;
+    pendingBefore_ = sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1;
+  }
+  ~FileSizeSignalHold() {
+    if (raised_ && !pendingBefore_) {
+      const timespec noWait{};
+      while (sigtimedwait(&signal_, nullptr, &noWait) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+  }
+  FileSizeSignalHold(const FileSizeSignalHold&) = delete;
+  FileSizeSignalHold& operator=(const FileSizeSignalHold&) = delete;
+  // A write failed with EFBIG: the kernel has raised the signal for this thread.
+  void NoteRaised() { raised_ = true; }
+
+ private:
+  sigset_t signal_;
+  sigset_t previousMask_;
+  bool pendingBefore_ = false;
+  bool raised_ = false;
+};
+
+// Gives 0 or the error that stopped the write.
+int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+  FileSizeSignalHold hold;
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return false;
+      if (errno == EFBIG) hold.NoteRaised();
+      return errno;
     }
+    if (written == 0) return EIO;
     data += written;
     size -= static_cast<std::size_t>(written);
   }
-  return true;
+  return 0;
+}
+
+// Letters and digits from the system's random source; the clock stands in should it fail.
+std::string RandomChars(int count, int attempt) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr unsigned kAlphabetSize = sizeof kAlphabet - 1;
+  std::array<unsigned char, 16> noise{};
+  if (::getrandom(noise.data(), noise.size(), GRND_NONBLOCK) != static_cast<ssize_t>(noise.size())) {
+    std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    seed ^= static_cast<std::uint64_t>(::gettid()) << 32 ^ static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15ull;
+    for (auto& byte : noise) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      byte = static_cast<unsigned char>(seed >> 56);
+    }
+  }
+  std::string chars;
+  for (int i = 0; i < count; ++i) chars += kAlphabet[noise[static_cast<std::size_t>(i)] % kAlphabetSize];
+  return chars;
+}
+
+// Opens the folder the file goes into, for reading when allowed so that it can be flushed
+// after the rename; a folder that may be searched but not listed still takes the file.
+int OpenFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 }  // namespace
 
 void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  // A read-only thumbnail stays as it is. Root may write any file, so the mode bits are
-  // looked at rather than asking the system whether writing is allowed.
-  struct stat existing {};
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (exists) {
-    if (S_ISDIR(existing.st_mode)) ThrowCannotCreate(path, EISDIR);
-    if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) ThrowCannotCreate(path, EACCES);
-    const int probe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (probe < 0) ThrowCannotCreate(path, errno);
-    ::close(probe);
-  }
-
   const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = folder + "." + name + ".XXXXXX";
-  FdGuard fd{::mkstemp(temp.data())};
-  if (fd.fd < 0) ThrowCannotCreate(path, errno);
+  if (name.empty()) ThrowCannotCreate(path, EISDIR);
 
-  // mkstemp makes the file private; a thumbnail gets the ordinary mode of a new file.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  const mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~mask);
-  bool ok = ::fchmod(fd.fd, mode) == 0 && WriteAll(fd.fd, bytes.data(), bytes.size());
-  int error = ok ? 0 : errno;
-  const int closed = ::close(fd.fd);
-  fd.fd = -1;
-  if (ok && closed != 0) {
-    ok = false;
-    error = errno;
+  const FdGuard folderFd(OpenFolder(folder));
+  if (folderFd.Get() < 0) ThrowCannotCreate(path, errno);
+
+  // What is at the path is judged by the name itself: a symbolic link is neither followed
+  // nor written through, it is replaced by the new file like any other name. Nothing but a
+  // regular file is ever opened, and even that is not: a FIFO would block the opener.
+  struct stat existing {};
+  bool keepMode = false;
+  if (::fstatat(folderFd.Get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISDIR(existing.st_mode)) ThrowCannotCreate(path, EISDIR);
+    if (S_ISREG(existing.st_mode)) {
+      // A read-only thumbnail stays as it is. Root may write any file, so the mode bits
+      // decide as well as the system's own answer (which also covers another owner's
+      // file, an immutable file and a read-only mount).
+      if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) ThrowCannotCreate(path, EACCES);
+      if (::faccessat(folderFd.Get(), name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        ThrowCannotCreate(path, errno);
+      keepMode = true;
+    } else if (!S_ISLNK(existing.st_mode)) {
+      // A FIFO, socket or device under the thumbnail's name belongs to someone else.
+      ThrowCannotCreate(path, msg::kOutputNotRegularFile);
+    }
+  } else if (errno != ENOENT) {
+    ThrowCannotCreate(path, errno);
   }
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = errno;
+
+  // A new file gets mode 0666 less the umask (or the folder's default ACL) from the kernel
+  // itself: reading the umask would mean changing it, which races with other threads.
+  // A replaced file keeps its permission bits, set-id bits aside.
+  const mode_t createMode = keepMode ? S_IRUSR | S_IWUSR : 0666;
+  int fd = -1;
+  std::string tempName;
+  for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
+    tempName = kTempPrefix + RandomChars(kTempRandomChars, attempt);
+    fd = ::openat(folderFd.Get(), tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  createMode);
+    if (fd < 0 && errno != EEXIST) ThrowCannotCreate(path, errno);
   }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    ThrowCannotCreate(path, error == 0 ? EIO : error);
-  }
+  if (fd < 0) ThrowCannotCreate(path, EEXIST);
+  FdGuard file(fd);
+  TempFileGuard temp(folderFd.Get(), tempName);
+
+  if (keepMode && ::fchmod(file.Get(), existing.st_mode & 0777) != 0) ThrowCannotCreate(path, errno);
+  if (const int error = WriteAll(file.Get(), bytes.data(), bytes.size())) ThrowCannotCreate(path, error);
+  // On disk before it takes the thumbnail's name: after a power cut the name holds either
+  // the old file or the whole new one, never an empty file.
+  if (::fsync(file.Get()) != 0) ThrowCannotCreate(path, errno);
+  if (const int error = file.Close()) ThrowCannotCreate(path, error);
+  if (::renameat(folderFd.Get(), temp.Name().c_str(), folderFd.Get(), name.c_str()) != 0)
+    ThrowCannotCreate(path, errno);
+  temp.Keep();
+  // Makes the new name itself last. The file is already in place under its name, so a
+  // folder that cannot be flushed (opened for search only) does not turn the save into a
+  // failure.
+  ::fsync(folderFd.Get());
 }
 
 }  // namespace velmora::graphics
