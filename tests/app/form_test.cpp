@@ -32,10 +32,14 @@ class Form : public ::testing::Test {
     form.ReplaceOpenPictureDialog(dialog);
   }
 
-  // Presses the button with `source` chosen in the dialog; returns the error boxes shown.
+  // Presses the button with `source` chosen in the dialog and waits until the comparison
+  // has ended; returns the error boxes shown.
   std::vector<test::ShownBox> Press(const std::string& source) {
     dialog->chosen = QString::fromStdString(source);
-    return test::CatchErrorBoxes([this] { form.Button1->click(); });
+    return test::CatchErrorBoxes([this] {
+      form.Button1->click();
+      test::WaitUntil([this] { return !form.Comparing(); });
+    });
   }
 
   std::set<std::string> FilesInFolder() const {

@@ -1,0 +1,31 @@
+// While work started from a window runs off the interface thread: the controls that would
+// start it again are disabled and the pointer over the window shows busy. Both come back
+// when the guard goes, on every path.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <initializer_list>
+#include <vector>
+
+namespace velmora::app {
+
+class BusyGuard {
+ public:
+  BusyGuard(QWidget* window, std::initializer_list<QWidget*> controls);
+  ~BusyGuard();
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+
+ private:
+  struct Control {
+    QPointer<QWidget> widget;
+    bool wasEnabled;
+  };
+  QPointer<QWidget> window_;
+  bool hadCursor_;
+  QCursor cursorBefore_;
+  std::vector<Control> controls_;
+};
+
+}  // namespace velmora::app
