@@ -22,7 +22,8 @@ inline constexpr char kThumbnailsFailed[] = "The thumbnails could not be read: %
 inline constexpr char kTransparentSource[] =
     "The source is transparent: its reference is composited over black for ScaleImage and onto white for "
     "StretchDraw, as each method flattens it.";
-inline constexpr char kThreshold[] = "Differ by more than";
+inline constexpr char kThreshold[] = "differ by more than";
+inline constexpr char kLargestDifference[] = "largest %1";
 inline constexpr char kReadOutHint[] = "Point at a pixel to read its values.";
 inline constexpr char kFit[] = "Fit";
 inline constexpr char kOneToOne[] = "1:1";

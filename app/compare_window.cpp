@@ -148,7 +148,26 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
     connect(view, &PictureView::FlickerHeld, flicker_, &FlickerPane::Hold);
     connect(view, &PictureView::FlickerToggled, flicker_, &FlickerPane::Toggle);
   }
-  setFocusProxy(flicker_->View());
+  // Columns and rows of one size and one header height for all panes, so that their
+  // pictures are of one size.
+  int paneWidth = 0, paneHeight = 0;
+  for (QWidget* pane : std::initializer_list<QWidget*>{stretchedPane_, smoothPane_, flicker_, difference_}) {
+    paneWidth = std::max(paneWidth, pane->minimumSizeHint().width());
+    paneHeight = std::max(paneHeight, pane->minimumSizeHint().height());
+  }
+  for (int i = 0; i < 2; ++i) {
+    panes->setColumnMinimumWidth(i, paneWidth);
+    panes->setRowMinimumHeight(i, paneHeight);
+  }
+  int headerHeight = 0;
+  for (QWidget* header : {stretchedPane_->Header(), smoothPane_->Header(), flicker_->Header(), difference_->Header()}) {
+    headerHeight = std::max(headerHeight, header->sizeHint().height());
+  }
+  for (QWidget* header : {stretchedPane_->Header(), smoothPane_->Header(), flicker_->Header(), difference_->Header()}) {
+    header->setFixedHeight(headerHeight);
+  }
+  // The keys act on the pictures: the flicker pane has the focus from the start.
+  flicker_->View()->setFocus();
   resize(1000, 760);
   ShowZoom();
 }

@@ -18,21 +18,20 @@ namespace velmora::app {
 QString ShareText(const compare::DifferenceMap& map, int threshold) {
   const qint64 pixels = qint64(map.Width()) * map.Height();
   const QString percent = QString::number(map.ShareAbove(threshold) * 100.0, 'f', 1);
-  return QStringLiteral("%1 % of %2 pixels differ by more than %3 (largest difference %4)")
-      .arg(percent, QLocale::c().toString(pixels))
-      .arg(threshold)
-      .arg(map.Max());
+  return QStringLiteral("%1 % of %2 pixels").arg(percent, QLocale::c().toString(pixels));
 }
 
 DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
     : QWidget(parent),
-      threshold_(new QSpinBox(this)),
-      share_(new QLabel(this)),
+      header_(new QWidget(this)),
+      threshold_(new QSpinBox(header_)),
+      share_(new QLabel(header_)),
+      largest_(new QLabel(header_)),
       view_(new PictureView(zoom, this)),
-      legend_(new HeatLegend(this)) {
-  auto* caption = new QLabel(QString::fromUtf8(text::kDifference), this);
+      legend_(new HeatLegend(header_)) {
+  auto* caption = new QLabel(QString::fromUtf8(text::kDifference), header_);
   caption->setFont(FormFont(13, true));
-  auto* thresholdLabel = new QLabel(QString::fromUtf8(text::kThreshold), this);
+  auto* thresholdLabel = new QLabel(QString::fromUtf8(text::kThreshold), header_);
   threshold_->setRange(0, 254);
   threshold_->setValue(0);
   threshold_->setFocusPolicy(Qt::ClickFocus);
@@ -42,18 +41,27 @@ DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
     ShowShare();
   });
 
-  auto* header = new QHBoxLayout;
-  header->addWidget(caption);
+  // "12.3 % of 30000 pixels differ by more than [4]", then the legend.
+  auto* firstRow = new QHBoxLayout;
+  firstRow->addWidget(caption);
+  firstRow->addStretch(1);
+  firstRow->addWidget(share_);
+  firstRow->addWidget(thresholdLabel);
+  firstRow->addWidget(threshold_);
+  auto* secondRow = new QHBoxLayout;
+  secondRow->addWidget(legend_, 1);
+  secondRow->addWidget(largest_, 0, Qt::AlignTop);
+  auto* header = new QVBoxLayout(header_);
+  header->setContentsMargins(0, 0, 0, 0);
+  header->setSpacing(3);
+  header->addLayout(firstRow);
+  header->addLayout(secondRow);
   header->addStretch(1);
-  header->addWidget(thresholdLabel);
-  header->addWidget(threshold_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(3);
-  layout->addLayout(header);
-  layout->addWidget(share_);
+  layout->addWidget(header_);
   layout->addWidget(view_, 1);
-  layout->addWidget(legend_);
 }
 
 void DifferencePane::SetThumbnails(const compare::RgbImage& stretched, const compare::RgbImage& smooth) {
@@ -74,6 +82,13 @@ int DifferencePane::Threshold() const { return threshold_->value(); }
 
 QString DifferencePane::ShareText() const { return map_ ? app::ShareText(*map_, Threshold()) : QString(); }
 
-void DifferencePane::ShowShare() { share_->setText(ShareText()); }
+QString DifferencePane::LargestText() const {
+  return map_ ? QString::fromUtf8(text::kLargestDifference).arg(map_->Max()) : QString();
+}
+
+void DifferencePane::ShowShare() {
+  share_->setText(ShareText());
+  largest_->setText(LargestText());
+}
 
 }  // namespace velmora::app

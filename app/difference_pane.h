@@ -31,17 +31,22 @@ class DifferencePane : public QWidget {
   int Threshold() const;
 
   const std::optional<compare::DifferenceMap>& Map() const { return map_; }
-  // "12.3 % of 30 000 pixels differ by more than 4 (largest difference 212)"
+  // "12.3 % of 30000 pixels" (that differ by more than the threshold)
   QString ShareText() const;
+  // "largest 212"
+  QString LargestText() const;
   PictureView* View() const { return view_; }
+  QWidget* Header() const { return header_; }
   QSpinBox* ThresholdChoice() const { return threshold_; }
   const HeatLegend* Legend() const { return legend_; }
 
  private:
   void ShowShare();
 
+  QWidget* header_;
   QSpinBox* threshold_;
   QLabel* share_;
+  QLabel* largest_;
   PictureView* view_;
   HeatLegend* legend_;
   std::optional<compare::DifferenceMap> map_;

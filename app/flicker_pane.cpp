@@ -21,10 +21,14 @@ QString PairText(const char* first, const char* second) {
 }  // namespace
 
 FlickerPane::FlickerPane(SharedZoom* zoom, QWidget* parent)
-    : QWidget(parent), pair_(new QComboBox(this)), shown_(new QLabel(this)), view_(new PictureView(zoom, this)) {
-  auto* caption = new QLabel(QString::fromUtf8(text::kFlicker), this);
+    : QWidget(parent),
+      header_(new QWidget(this)),
+      pair_(new QComboBox(header_)),
+      shown_(new QLabel(header_)),
+      view_(new PictureView(zoom, this)) {
+  auto* caption = new QLabel(QString::fromUtf8(text::kFlicker), header_);
   caption->setFont(FormFont(13, true));
-  auto* hint = new QLabel(QString::fromUtf8(text::kFlickerHint), this);
+  auto* hint = new QLabel(QString::fromUtf8(text::kFlickerHint), header_);
   pair_->addItem(PairText(text::kStretchDraw, text::kScaleImage));
   pair_->addItem(PairText(text::kStretchDraw, text::kReference));
   pair_->addItem(PairText(text::kScaleImage, text::kReference));
@@ -39,16 +43,21 @@ FlickerPane::FlickerPane(SharedZoom* zoom, QWidget* parent)
   shown_->setFixedHeight(shown_->fontMetrics().height() + 4);
   shown_->setObjectName(QStringLiteral("flickerShown"));
 
-  auto* header = new QHBoxLayout;
-  header->addWidget(caption);
-  header->addWidget(hint);
+  auto* firstRow = new QHBoxLayout;
+  firstRow->addWidget(caption);
+  firstRow->addWidget(hint);
+  firstRow->addStretch(1);
+  firstRow->addWidget(pair_);
+  auto* header = new QVBoxLayout(header_);
+  header->setContentsMargins(0, 0, 0, 0);
+  header->setSpacing(3);
+  header->addLayout(firstRow);
+  header->addWidget(shown_);
   header->addStretch(1);
-  header->addWidget(pair_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(3);
-  layout->addLayout(header);
-  layout->addWidget(shown_);
+  layout->addWidget(header_);
   layout->addWidget(view_, 1);
   SetReferences({}, {});
 }

@@ -39,6 +39,7 @@ class FlickerPane : public QWidget {
   QString ShownName() const;
   const QLabel* ShownLabel() const { return shown_; }
   PictureView* View() const { return view_; }
+  QWidget* Header() const { return header_; }
   QComboBox* PairChoice() const { return pair_; }
 
  private:
@@ -49,6 +50,7 @@ class FlickerPane : public QWidget {
   std::array<Side, 2> Sides() const;
   void ShowCurrent();
 
+  QWidget* header_;
   QComboBox* pair_;
   QLabel* shown_;
   PictureView* view_;

@@ -26,26 +26,32 @@ QString ThumbnailDetails(QSize size, qint64 fileBytes) {
 ThumbnailPane::ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* parent)
     : QWidget(parent),
       method_(method),
-      caption_(new QLabel(method, this)),
-      details_(new QLabel(this)),
-      figures_(new QLabel(this)),
-      showReference_(new QCheckBox(QString::fromUtf8(text::kShowReference), this)),
+      header_(new QWidget(this)),
+      caption_(new QLabel(method, header_)),
+      details_(new QLabel(header_)),
+      figures_(new QLabel(header_)),
+      showReference_(new QCheckBox(QString::fromUtf8(text::kShowReference), header_)),
       view_(new PictureView(zoom, this)) {
   caption_->setFont(FormFont(13, true));
   showReference_->setFocusPolicy(Qt::NoFocus);  // the keyboard stays with the pictures
   showReference_->setEnabled(false);
   connect(showReference_, &QCheckBox::toggled, this, &ThumbnailPane::ShowChosenPicture);
 
-  auto* header = new QHBoxLayout;
-  header->addWidget(caption_);
-  header->addWidget(details_);
+  auto* firstRow = new QHBoxLayout;
+  firstRow->addWidget(caption_);
+  firstRow->addWidget(details_);
+  firstRow->addStretch(1);
+  firstRow->addWidget(showReference_);
+  auto* header = new QVBoxLayout(header_);
+  header->setContentsMargins(0, 0, 0, 0);
+  header->setSpacing(3);
+  header->addLayout(firstRow);
+  header->addWidget(figures_);
   header->addStretch(1);
-  header->addWidget(showReference_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(3);
-  layout->addLayout(header);
-  layout->addWidget(figures_);
+  layout->addWidget(header_);
   layout->addWidget(view_, 1);
 }
 

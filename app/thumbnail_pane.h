@@ -31,6 +31,9 @@ class ThumbnailPane : public QWidget {
   void ShowReference(bool show);
 
   PictureView* View() const { return view_; }
+  // Everything above the picture; the window gives every pane's header one height, so
+  // that the pictures of all panes are of one size.
+  QWidget* Header() const { return header_; }
   const QLabel* Caption() const { return caption_; }
   const QLabel* Details() const { return details_; }
   const QLabel* Figures() const { return figures_; }
@@ -40,6 +43,7 @@ class ThumbnailPane : public QWidget {
   void ShowChosenPicture();
 
   QString method_;
+  QWidget* header_;
   QLabel* caption_;
   QLabel* details_;
   QLabel* figures_;

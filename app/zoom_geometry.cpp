@@ -68,9 +68,10 @@ void ZoomGeometry::SetViewportSize(int width, int height) {
 }
 
 void ZoomGeometry::Fit() {
-  int zoom = kMaxZoom;
-  if (pictureWidth_ > 0) zoom = std::min(zoom, viewportWidth_ / pictureWidth_);
-  if (pictureHeight_ > 0) zoom = std::min(zoom, viewportHeight_ / pictureHeight_);
+  int zoom = kMinZoom;  // nothing to show: 1:1
+  if (pictureWidth_ > 0 && pictureHeight_ > 0) {
+    zoom = std::min({kMaxZoom, viewportWidth_ / pictureWidth_, viewportHeight_ / pictureHeight_});
+  }
   zoom_ = std::max(zoom, kMinZoom);
   fitting_ = true;
   // Centred; a picture larger than the pane even at 1:1 shows its middle.

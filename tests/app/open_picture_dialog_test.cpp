@@ -175,7 +175,9 @@ TEST(PictureDialog, PreviewsTheFileItOpensAtAndTheFileTheUserGoesTo) {
   const std::unique_ptr<QFileDialog> dialog = picker.CreateDialog();
   const auto* preview = dialog->findChild<QLabel*>(QStringLiteral("picturePreview"));
   ASSERT_NE(preview, nullptr);
-  EXPECT_EQ(preview->pixmap().size(), QSize(160, 40));  // shrunk to fit, shape kept
+  // Decoded off the interface thread: the preview follows within a moment.
+  const auto shows = [preview](QSize size) { return test::WaitUntil([&] { return preview->pixmap().size() == size; }); };
+  EXPECT_TRUE(shows(QSize(160, 40))) << "shows " << preview->pixmap().width() << "x" << preview->pixmap().height();  // shrunk to fit, shape kept
 
   dialog->show();
   auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
@@ -186,7 +188,7 @@ TEST(PictureDialog, PreviewsTheFileItOpensAtAndTheFileTheUserGoesTo) {
     const QModelIndex file = model->index(QString::fromStdString(dir.File(name)));
     ASSERT_TRUE(file.isValid());
     list->setCurrentIndex(file);  // what a click or an arrow key does
-    EXPECT_EQ(preview->pixmap().size(), size) << name;
+    EXPECT_TRUE(shows(size)) << name;
   }
   list->setCurrentIndex(model->index(QString::fromStdString(dir.Path().string())));
   EXPECT_TRUE(preview->pixmap().isNull());  // a folder has no preview
