@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "busy_guard.h"
+#include "compare_texts.h"
 #include "compare_window.h"
 #include "error_box.h"
 #include "form_font.h"
@@ -111,9 +112,7 @@ void TForm40::EndComparison(const std::optional<std::string>& error) {
     ShowErrorBox(this, *error);
     return;
   }
-  const QString hint = QStringLiteral("Double-click or press Ctrl+E to compare the thumbnails magnified");
-  Image1->setToolTip(hint);
-  Image2->setToolTip(hint);
+  for (TImage* view : {Image1, Image2}) view->setToolTip(QString::fromUtf8(text::kViewToolTip));
   if (compareWindow_ != nullptr && compareWindow_->isVisible()) compareWindow_->ShowComparison(*lastComparison_);
 }
 
