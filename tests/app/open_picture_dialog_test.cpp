@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <png.h>
 
+#include "picture_preview.h"
 #include "support/test_support.h"
 #include "window_fixtures.h"
 
@@ -192,6 +194,37 @@ TEST(PictureDialog, PreviewsTheFileItOpensAtAndTheFileTheUserGoesTo) {
   }
   list->setCurrentIndex(model->index(QString::fromStdString(dir.Path().string())));
   EXPECT_TRUE(preview->pixmap().isNull());  // a folder has no preview
+}
+
+TEST(PicturePreview, DecodesOffTheInterfaceThreadAndShowsTheNewestSelection) {
+  test::TempDir dir;
+  test::WritePng(dir.File("first.png"), 300, 100, test::FineColumns);
+  test::WritePng(dir.File("second.png"), 60, 90, test::FineColumns);
+  PicturePreview preview(nullptr);
+  preview.Preview(QString::fromStdString(dir.File("first.png")));
+  // Nothing decoded yet: the call only started the work.
+  EXPECT_TRUE(preview.Decoding());
+  EXPECT_TRUE(preview.pixmap().isNull());
+  preview.Preview(QString::fromStdString(dir.File("second.png")));  // the user moves on
+  ASSERT_TRUE(test::WaitUntil([&] { return !preview.Decoding() && !preview.pixmap().isNull(); }));
+  EXPECT_EQ(preview.pixmap().size(), QSize(60, 90));  // the newest, small enough to show as it is
+}
+
+TEST(PicturePreview, ShowsNothingForAPictureAboveTheSizeLimit) {
+  test::TempDir dir;
+  // 6400 x 6400 grey: a valid picture of 41 megapixels, small on disk.
+  const int side = 6400;
+  std::vector<std::uint8_t> grey(std::size_t(side) * side, 0x80);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = image.height = side;
+  image.format = PNG_FORMAT_GRAY;
+  ASSERT_TRUE(png_image_write_to_file(&image, dir.File("huge.png").c_str(), 0, grey.data(), 0, nullptr));
+  ASSERT_GT(qint64(side) * side, kMaxPreviewPixels);
+  EXPECT_TRUE(PreviewImage(QString::fromStdString(dir.File("huge.png")), kPreviewSidePx).isNull());
+  // Below the limit the same kind of picture has a preview.
+  test::WritePng(dir.File("small.png"), 320, 200, test::FineColumns);
+  EXPECT_EQ(PreviewImage(QString::fromStdString(dir.File("small.png")), kPreviewSidePx).size(), QSize(160, 100));
 }
 
 }  // namespace
