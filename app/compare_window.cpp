@@ -118,7 +118,7 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   tools->addWidget(fit);
   tools->addWidget(oneToOne);
   tools->addSpacing(12);
-  tools->addWidget(new QLabel(QStringLiteral("Drag or arrow keys to pan"), this));
+  tools->addWidget(new QLabel(QString::fromUtf8(text::kZoomHint), this));
   tools->addStretch(1);
   tools->addWidget(progress_);
 

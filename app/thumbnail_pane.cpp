@@ -33,6 +33,7 @@ ThumbnailPane::ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* p
       showReference_(new QCheckBox(QString::fromUtf8(text::kShowReference), header_)),
       view_(new PictureView(zoom, this)) {
   caption_->setFont(FormFont(13, true));
+  figures_->setFont(FormFont(13, false));
   showReference_->setFocusPolicy(Qt::NoFocus);  // the keyboard stays with the pictures
   showReference_->setEnabled(false);
   connect(showReference_, &QCheckBox::toggled, this, &ThumbnailPane::ShowChosenPicture);
