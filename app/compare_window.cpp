@@ -11,8 +11,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QDateTime>
+#include <QStringList>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "compare_texts.h"
 #include "difference_pane.h"
@@ -47,6 +50,17 @@ QString KindName(const QString& sourcePicture) {
 QSize SourceSize(const QString& sourcePicture) {
   QImageReader reader(sourcePicture);
   return reader.size();
+}
+
+// Everything that makes two comparisons the same: their files and the files' state.
+QString ComparisonKey(const Comparison& comparison) {
+  QStringList parts{QString::number(comparison.thumbSize)};
+  for (const QString& path : {comparison.sourcePicture, QFile::decodeName(comparison.smoothPath.c_str()),
+                              QFile::decodeName(comparison.stretchedPath.c_str())}) {
+    const QFileInfo file(path);
+    parts << path << QString::number(file.size()) << QString::number(file.lastModified().toMSecsSinceEpoch());
+  }
+  return parts.join(u'\n');
 }
 
 QString SizeText(QSize size, const QString& between) {
@@ -173,8 +187,7 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
 }
 
 void CompareWindow::ShowComparison(const Comparison& comparison) {
-  ++generation_;
-  comparison_ = comparison;
+  shownKey_ = ComparisonKey(comparison);
   const QSize sourceSize = SourceSize(comparison.sourcePicture);
   setWindowTitle(CompareWindowTitle(comparison.sourcePicture, sourceSize, comparison.thumbSize, applicationCaption_));
   info_->setText(QStringLiteral("%1 \u00b7 %2 \u00b7 %3 px")
@@ -213,20 +226,37 @@ void CompareWindow::ShowComparison(const Comparison& comparison) {
     for (ThumbnailPane* pane : {stretchedPane_, smoothPane_}) pane->SetFiguresText({});
     return;
   }
-  StartMeasuring();
+  if (figures_ && figuresKey_ == shownKey_) {
+    measuring_ = false;
+    ShowFigures(*figures_);  // the same comparison again: its figures are known
+  } else {
+    RequestFigures({comparison, shownKey_});
+  }
 }
 
-void CompareWindow::StartMeasuring() {
+void CompareWindow::RequestFigures(const Measurement& measurement) {
+  ShowFiguresPending();
+  if (running_) {
+    waiting_ = measurement;
+  } else {
+    StartMeasuring(measurement);
+  }
+}
+
+void CompareWindow::ShowFiguresPending() {
   measuring_ = true;
   for (ThumbnailPane* pane : {stretchedPane_, smoothPane_}) pane->SetFiguresText(QString::fromUtf8(text::kMeasuring));
-  const int generation = generation_;
-  QTimer::singleShot(kProgressDelayMs, this, [this, generation] {
-    if (generation == generation_ && measuring_) progress_->show();
+  QTimer::singleShot(kProgressDelayMs, this, [this, key = shownKey_] {
+    if (key == shownKey_ && measuring_) progress_->show();
   });
+}
+
+void CompareWindow::StartMeasuring(const Measurement& measurement) {
+  running_ = true;
   RunOffThread(
       this,
-      [measure = measure_, source = QFile::encodeName(comparison_.sourcePicture).toStdString(),
-       smooth = comparison_.smoothPath, stretched = comparison_.stretchedPath] {
+      [measure = measure_, source = QFile::encodeName(measurement.comparison.sourcePicture).toStdString(),
+       smooth = measurement.comparison.smoothPath, stretched = measurement.comparison.stretchedPath] {
         FiguresOutcome outcome;
         try {
           outcome.report = measure(source, smooth, stretched);
@@ -235,11 +265,19 @@ void CompareWindow::StartMeasuring() {
         }
         return outcome;
       },
-      [this, generation](const FiguresOutcome& outcome) {
-        if (generation != generation_) return;  // a newer comparison is shown
-        measuring_ = false;
-        progress_->hide();
-        ShowFigures(outcome);
+      [this, key = measurement.key](const FiguresOutcome& outcome) {
+        running_ = false;
+        figures_ = outcome;
+        figuresKey_ = key;
+        if (key == shownKey_) {  // else a newer comparison is shown by now
+          measuring_ = false;
+          progress_->hide();
+          ShowFigures(outcome);
+        }
+        if (waiting_) {
+          const Measurement next = *std::exchange(waiting_, std::nullopt);
+          if (next.key != figuresKey_) StartMeasuring(next);
+        }
       });
 }
 

@@ -62,18 +62,31 @@ class CompareWindow : public QWidget {
     std::optional<compare::QualityReport> report;
     std::string error;
   };
+  // A comparison whose figures are asked for, with the key of its files.
+  struct Measurement {
+    Comparison comparison;
+    QString key;
+  };
 
-  void StartMeasuring();
+  // Figures are worked out one comparison at a time (a 24-megapixel source takes seconds and
+  // much memory); a newer request waits, replacing any older one still waiting.
+  void RequestFigures(const Measurement& measurement);
+  void StartMeasuring(const Measurement& measurement);
   void ShowFigures(const FiguresOutcome& outcome);
+  void ShowFiguresPending();
   void ShowReadOut(std::optional<PixelPoint> pixel);
   void ShowZoom();
 
   QString applicationCaption_;
   QualityMeasure measure_;
-  Comparison comparison_;
-  // Counts the comparisons shown, so that the figures of an older one are dropped.
-  int generation_ = 0;
+  // The key of the comparison shown: its paths, size, and its files' sizes and times, so that
+  // showing the same comparison again reuses its figures and rewritten files do not.
+  QString shownKey_;
   bool measuring_ = false;
+  bool running_ = false;
+  std::optional<Measurement> waiting_;
+  QString figuresKey_;
+  std::optional<FiguresOutcome> figures_;
   ReadOutPictures pictures_;
   std::optional<PixelPoint> pointer_;
 

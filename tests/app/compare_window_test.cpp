@@ -390,10 +390,13 @@ TEST_F(Window, ReadsOutThePixelUnderThePointer) {
   EXPECT_TRUE(text.contains(Text(text::kReference))) << text.toStdString();
 }
 
-TEST_F(Window, ShowsProgressOnlyWhileSlowFiguresAreWorkedOutAndDropsTheFiguresOfAnOlderComparison) {
+TEST_F(Window, ShowsProgressOnlyWhileSlowFiguresAreWorkedOutAndShowsTheFiguresOfTheNewestComparison) {
   const std::string source = dir.File("slow.png");
   test::WritePng(source, 300, 200, test::FineColumns);
-  const Thumbnails made = Compare(source);
+  const Thumbnails first = Compare(source, 200);
+  const std::string other = dir.File("other.png");
+  test::WritePng(other, 120, 200, test::FineColumns);
+  const Thumbnails second = Compare(other, 100);
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::atomic<int> calls = 0;
@@ -402,7 +405,7 @@ TEST_F(Window, ShowsProgressOnlyWhileSlowFiguresAreWorkedOutAndDropsTheFiguresOf
     released.wait();
     return compare::MeasureThumbnails(s, a, b);
   });
-  window.ShowComparison(made.comparison);
+  window.ShowComparison(first.comparison);
   window.show();
   EXPECT_TRUE(window.MeasuringFigures());
   EXPECT_FALSE(window.Progress()->isVisible());  // not at once: quick figures show no bar
@@ -411,11 +414,36 @@ TEST_F(Window, ShowsProgressOnlyWhileSlowFiguresAreWorkedOutAndDropsTheFiguresOf
   // The window answers meanwhile: the zoom goes on working.
   window.Zoom()->SetZoom(5);
   EXPECT_EQ(window.Zoom()->Geometry().Zoom(), 5);
-  window.ShowComparison(made.comparison);  // a newer comparison while the first is measured
+  window.ShowComparison(second.comparison);  // a newer comparison while the first is measured
   release.set_value();
   ASSERT_TRUE(test::WaitUntil([this] { return !window.MeasuringFigures(); }));
   EXPECT_FALSE(window.Progress()->isVisible());
-  EXPECT_TRUE(window.SmoothPane()->Figures()->text().startsWith(QStringLiteral("PSNR ")));
+  const compare::QualityReport report =
+      compare::MeasureThumbnails(other, second.comparison.smoothPath, second.comparison.stretchedPath);
+  EXPECT_EQ(window.SmoothPane()->Figures()->text(), FiguresText(report.smooth.psnr, report.smooth.ssim));
+  EXPECT_EQ(calls.load(), 2);
+}
+
+TEST_F(Window, WorksOutTheFiguresOfTheSameComparisonOnceAndAgainWhenItsFilesChange) {
+  const std::string source = dir.File("again.png");
+  test::WritePng(source, 300, 200, test::FineColumns);
+  const Thumbnails made = Compare(source);
+  std::atomic<int> calls = 0;
+  window.ReplaceQualityMeasure([&calls](const std::string& s, const std::string& a, const std::string& b) {
+    ++calls;
+    return compare::MeasureThumbnails(s, a, b);
+  });
+  ShowAndMeasure(made.comparison);
+  const QString figures = window.SmoothPane()->Figures()->text();
+  window.close();
+  ShowAndMeasure(made.comparison);  // opened again for the same comparison
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_EQ(window.SmoothPane()->Figures()->text(), figures);
+  EXPECT_TRUE(window.SmoothPane()->ReferenceChoice()->isEnabled());
+
+  // The same source and size compared again later: the files are new.
+  test::WritePng(source, 300, 200, [](int x, int y) { return std::uint32_t(x * y) & 0xFFFFFFu; });
+  ShowAndMeasure(Compare(source).comparison);
   EXPECT_EQ(calls.load(), 2);
 }
 
