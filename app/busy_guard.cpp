@@ -3,7 +3,10 @@
 namespace velmora::app {
 
 BusyGuard::BusyGuard(QWidget* window, std::initializer_list<QWidget*> controls)
-    : window_(window), hadCursor_(window->testAttribute(Qt::WA_SetCursor)), cursorBefore_(window->cursor()) {
+    : window_(window),
+      focusBefore_(window->focusWidget()),
+      hadCursor_(window->testAttribute(Qt::WA_SetCursor)),
+      cursorBefore_(window->cursor()) {
   for (QWidget* control : controls) {
     controls_.push_back({control, control->isEnabled()});
     // A disabled control drops the clicks and keys that reach it meanwhile, so nothing
@@ -19,6 +22,7 @@ BusyGuard::~BusyGuard() {
     if (control.widget) control.widget->setEnabled(control.wasEnabled);
   }
   if (!window_) return;
+  if (focusBefore_ && focusBefore_->isEnabled() && window_->focusWidget() != focusBefore_) focusBefore_->setFocus();
   if (hadCursor_) {
     window_->setCursor(cursorBefore_);
   } else {

@@ -1,6 +1,6 @@
 // While work started from a window runs off the interface thread: the controls that would
 // start it again are disabled and the pointer over the window shows busy. Both come back
-// when the guard goes, on every path.
+// when the guard goes, on every path, and so does the keyboard focus.
 #pragma once
 
 #include <QPointer>
@@ -23,6 +23,8 @@ class BusyGuard {
     bool wasEnabled;
   };
   QPointer<QWidget> window_;
+  // Disabling the control that has the keyboard focus moves the focus away; it comes back.
+  QPointer<QWidget> focusBefore_;
   bool hadCursor_;
   QCursor cursorBefore_;
   std::vector<Control> controls_;

@@ -4,7 +4,8 @@
 //    while the routines run (the largest gap between two paints, asked for every 10 ms).
 // 2. The comparison window after that comparison: the time from the double-click on a view
 //    to the first paint of its panes, the first time (the window is built) and again later.
-// 3. One pane of 1920 x 1080 device pixels: the time of a repaint that renders a new frame,
+// 3. The file dialog opening at a remembered 24-megapixel file (its preview).
+// 4. One pane of 1920 x 1080 device pixels: the time of a repaint that renders a new frame,
 //    at every zoom level. Run with QT_SCALE_FACTOR=2 and a 960 x 540 pane for a HiDPI screen.
 // Runs on whatever Qt platform is set (the script uses offscreen).
 #include <cstdio>  // before jpeglib.h, which needs FILE and size_t
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -268,6 +271,17 @@ int main(int argc, char** argv) {
   if (!WritePng(png, rgb) || !WriteJpeg(jpeg, rgb)) {
     std::fprintf(stderr, "compare_window_bench: cannot write the pictures\n");
     return 1;
+  }
+  {
+    // The dialog opening at a remembered 24-megapixel file: its preview is decoded in the pool.
+    velmora::app::TOpenPictureDialog picker(nullptr);
+    picker.SetFileName(QString::fromStdString(png));
+    QElapsedTimer clock;
+    clock.start();
+    const std::unique_ptr<QFileDialog> dialog = picker.CreateDialog();
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog.get())) std::fprintf(stderr, "the dialog was not shown\n");
+    std::printf("file dialog opening at a remembered 24 MP PNG: shown after %.1f ms\n", Ms(clock.nsecsElapsed()));
   }
   for (const auto& [path, kind] : {std::pair{png, "PNG"}, std::pair{jpeg, "JPEG"}}) {
     TForm40 form;

@@ -464,6 +464,9 @@ TEST_F(Form, WhileTheRoutinesRunTheWindowRepaintsWithTheControlsDisabledAndABusy
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   dialog->chosen = QString::fromStdString(dir.File("source.png"));
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.Button1->setFocus();
 
   form.Button1->click();
   ASSERT_TRUE(test::WaitUntil([&] { return smooth.Calls() == 1; }));
@@ -494,6 +497,7 @@ TEST_F(Form, WhileTheRoutinesRunTheWindowRepaintsWithTheControlsDisabledAndABusy
   EXPECT_TRUE(form.Button1->isEnabled());
   EXPECT_TRUE(form.trbSize->isEnabled());
   EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(form.focusWidget(), form.Button1);  // as before the press
   QTest::qWait(50);  // anything replayed would run now
   EXPECT_EQ(dialog->executions, 1);
   EXPECT_EQ(smooth.Calls(), 1);
