@@ -25,8 +25,7 @@ inline constexpr char kTransparentSource[] =
 inline constexpr char kThreshold[] = "differ by more than";
 inline constexpr char kLargestDifference[] = "largest %1";
 inline constexpr char kReadOutHint[] = "Point at a pixel to read its values.";
-inline constexpr char kZoomHint[] =
-    "Ctrl+wheel or + \u2212 zoom, 0 fits, 1 is 1:1; drag or arrow keys pan; Esc closes";
+inline constexpr char kZoomHint[] = "Ctrl+wheel or + \u2212 zoom, 0 fits, 1 is 1:1; drag or arrow keys pan; Esc closes";
 inline constexpr char kFit[] = "Fit";
 inline constexpr char kOneToOne[] = "1:1";
 

@@ -1,5 +1,6 @@
 #include "compare_window.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -8,11 +9,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QDateTime>
-#include <QStringList>
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -21,7 +21,7 @@
 #include "difference_pane.h"
 #include "flicker_pane.h"
 #include "form_font.h"
-#include "image_view.h"
+#include "image.h"
 #include "off_thread.h"
 #include "picture_view.h"
 #include "rgb_image_conversion.h"
@@ -116,7 +116,8 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   auto* zoomOut = ToolButton(QStringLiteral("\u2212"), QStringLiteral("Zoom out (\u2212 or Ctrl+wheel)"), this);
   auto* zoomIn = ToolButton(QStringLiteral("+"), QStringLiteral("Zoom in (+ or Ctrl+wheel)"), this);
   auto* fit = ToolButton(QString::fromUtf8(text::kFit), QStringLiteral("Fit the panes (0)"), this);
-  auto* oneToOne = ToolButton(QString::fromUtf8(text::kOneToOne), QStringLiteral("One device pixel per picture pixel (1)"), this);
+  auto* oneToOne =
+      ToolButton(QString::fromUtf8(text::kOneToOne), QStringLiteral("One device pixel per picture pixel (1)"), this);
   connect(zoomOut, &QToolButton::clicked, zoom_, qOverload<>(&SharedZoom::ZoomOut));
   connect(zoomIn, &QToolButton::clicked, zoom_, qOverload<>(&SharedZoom::ZoomIn));
   connect(fit, &QToolButton::clicked, zoom_, &SharedZoom::Fit);

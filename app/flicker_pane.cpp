@@ -74,7 +74,8 @@ void FlickerPane::SetReferences(const QImage& stretchedReference, const QImage& 
   // The pairs with a reference wait for it.
   auto* model = qobject_cast<QStandardItemModel*>(pair_->model());
   for (int row : {1, 2}) {
-    if (QStandardItem* item = model->item(row)) item->setEnabled(!stretchedReference.isNull() && !smoothReference.isNull());
+    if (QStandardItem* item = model->item(row))
+      item->setEnabled(!stretchedReference.isNull() && !smoothReference.isNull());
   }
   if (stretchedReference.isNull() && CurrentPair() != Pair::StretchDrawAndScaleImage) {
     SetPair(Pair::StretchDrawAndScaleImage);
@@ -100,7 +101,8 @@ std::array<FlickerPane::Side, 2> FlickerPane::Sides() const {
   const Side stretched{QString::fromUtf8(text::kStretchDraw), stretched_};
   const Side smooth{QString::fromUtf8(text::kScaleImage), smooth_};
   switch (CurrentPair()) {
-    case Pair::StretchDrawAndReference: return {stretched, Side{QString::fromUtf8(text::kReference), stretchedReference_}};
+    case Pair::StretchDrawAndReference:
+      return {stretched, Side{QString::fromUtf8(text::kReference), stretchedReference_}};
     case Pair::ScaleImageAndReference: return {smooth, Side{QString::fromUtf8(text::kReference), smoothReference_}};
     case Pair::StretchDrawAndScaleImage: break;
   }

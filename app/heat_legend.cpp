@@ -18,9 +18,7 @@ constexpr std::array<int, 6> kLabelled = {0, 4, 16, 64, 128, 255};
 
 }  // namespace
 
-HeatLegend::HeatLegend(QWidget* parent) : QWidget(parent) {
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
+HeatLegend::HeatLegend(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); }
 
 void HeatLegend::SetThreshold(int threshold) {
   threshold_ = std::clamp(threshold, 0, 255);

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <exception>
 
-#include "image_view.h"
+#include "image.h"
 #include "off_thread.h"
 
 namespace velmora::app {

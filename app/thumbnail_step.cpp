@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "image_view.h"
+#include "image.h"
 
 namespace velmora::app {
 

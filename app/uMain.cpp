@@ -80,7 +80,8 @@ void TForm40::StartComparison(const QString& sourcePicture) {
   Comparison comparison{sourcePicture, trbSize->value(), {}, {}};
   const std::string source = QFile::encodeName(sourcePicture).toStdString();
   RunOffThread(
-      this, [routine = routines_.scaleImage, source, size = comparison.thumbSize] {
+      this,
+      [routine = routines_.scaleImage, source, size = comparison.thumbSize] {
         return MakeAndReadThumbnail(routine, source, size);
       },
       [this, comparison](const ThumbnailStep& smooth) mutable {
@@ -94,7 +95,8 @@ void TForm40::StartComparison(const QString& sourcePicture) {
 void TForm40::ShowStretchedThumbnail(const Comparison& comparison) {
   const std::string source = QFile::encodeName(comparison.sourcePicture).toStdString();
   RunOffThread(
-      this, [routine = routines_.stretchDraw, source, size = comparison.thumbSize] {
+      this,
+      [routine = routines_.stretchDraw, source, size = comparison.thumbSize] {
         return MakeAndReadThumbnail(routine, source, size);
       },
       [this, comparison = comparison](const ThumbnailStep& stretched) mutable {

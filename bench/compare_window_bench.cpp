@@ -8,7 +8,10 @@
 // 4. One pane of 1920 x 1080 device pixels: the time of a repaint that renders a new frame,
 //    at every zoom level. Run with QT_SCALE_FACTOR=2 and a 960 x 540 pane for a HiDPI screen.
 // Runs on whatever Qt platform is set (the script uses offscreen).
-#include <cstdio>  // before jpeglib.h, which needs FILE and size_t
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <cstdio>
+
 #include <jpeglib.h>
 #include <png.h>
 
@@ -170,7 +173,8 @@ double OpenCompareWindow(TForm40& form) {
   filter.painted = &painted;
   qApp->installEventFilter(&filter);
   const QPoint at(10, 10);
-  QMouseEvent press(QEvent::MouseButtonPress, at, form.Image2->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, at, form.Image2->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
   QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, form.Image2->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
   QApplication::sendEvent(form.Image2, &press);
@@ -194,9 +198,10 @@ void CompareWindowOpening(TForm40& form, const char* kind) {
   QElapsedTimer figures;
   figures.start();
   RunUntil([&] { return !window->MeasuringFigures(); });
-  std::printf("comparison window after the 24 MP %s comparison: first open %.1f ms, reopened %.1f ms (median of 5),"
-              " figures followed %.0f ms after the last open\n",
-              kind, first, again[again.size() / 2], Ms(figures.nsecsElapsed()));
+  std::printf(
+      "comparison window after the 24 MP %s comparison: first open %.1f ms, reopened %.1f ms (median of 5),"
+      " figures followed %.0f ms after the last open\n",
+      kind, first, again[again.size() / 2], Ms(figures.nsecsElapsed()));
   window->close();
 }
 

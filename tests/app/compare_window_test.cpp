@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSpinBox>
@@ -73,8 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "x 2, y 1 \u00b7 StretchDraw 1 2 3 \u00b7 ScaleImage 250 248 251"},
         ReadOutCase{"the row only the smooth one has", PixelPoint{0, 2}, false, false,
                     "x 0, y 2 \u00b7 StretchDraw \u2013 \u00b7 ScaleImage 250 248 251"},
-        ReadOutCase{"one reference", PixelPoint{0, 0}, true, false,
-                    "x 0, y 0 \u00b7 StretchDraw 255 255 255 \u00b7 ScaleImage 250 248 251 \u00b7 Reference 251 249 250"},
+        ReadOutCase{
+            "one reference", PixelPoint{0, 0}, true, false,
+            "x 0, y 0 \u00b7 StretchDraw 255 255 255 \u00b7 ScaleImage 250 248 251 \u00b7 Reference 251 249 250"},
         ReadOutCase{"two references", PixelPoint{1, 1}, true, true,
                     "x 1, y 1 \u00b7 StretchDraw 255 255 255 \u00b7 ScaleImage 250 248 251 \u00b7 Reference for "
                     "ScaleImage 251 249 250 \u00b7 Reference for StretchDraw 7 8 9"}));
@@ -91,10 +92,12 @@ TEST(DifferencePane, MapsTheLargestChannelDifferenceOverTheCommonAreaAndCountsTh
   SharedZoom zoom;
   DifferencePane pane(&zoom, nullptr);
   // 3 x 2 against 2 x 2: the common area is 2 x 2.
-  const compare::RgbImage stretched = Rgb(3, 2, {10, 10, 10, 0, 0, 0, 99, 99, 99,  //
-                                                 200, 100, 50, 255, 255, 255, 1, 1, 1});
-  const compare::RgbImage smooth = Rgb(2, 2, {10, 10, 10, 3, 1, 2,  //
-                                              190, 130, 51, 0, 255, 255});
+  const compare::RgbImage stretched = Rgb(3, 2,
+                                          {10, 10, 10, 0, 0, 0, 99, 99, 99,  //
+                                           200, 100, 50, 255, 255, 255, 1, 1, 1});
+  const compare::RgbImage smooth = Rgb(2, 2,
+                                       {10, 10, 10, 3, 1, 2,  //
+                                        190, 130, 51, 0, 255, 255});
   pane.SetThumbnails(stretched, smooth);
   ASSERT_TRUE(pane.Map().has_value());
   const compare::DifferenceMap& map = *pane.Map();
@@ -107,7 +110,8 @@ TEST(DifferencePane, MapsTheLargestChannelDifferenceOverTheCommonAreaAndCountsTh
 
   const QImage shown = pane.View()->Picture();
   ASSERT_EQ(shown.size(), QSize(2, 2));
-  for (auto [x, y, difference] : {std::tuple{0, 0, 0}, std::tuple{1, 0, 3}, std::tuple{0, 1, 30}, std::tuple{1, 1, 255}}) {
+  for (auto [x, y, difference] :
+       {std::tuple{0, 0, 0}, std::tuple{1, 0, 3}, std::tuple{0, 1, 30}, std::tuple{1, 1, 255}}) {
     const auto rgb = compare::HeatColor(static_cast<std::uint8_t>(difference));
     EXPECT_EQ(shown.pixel(x, y) & 0xFFFFFF, qRgb(rgb[0], rgb[1], rgb[2]) & 0xFFFFFF) << x << "," << y;
   }
@@ -263,8 +267,10 @@ TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
   EXPECT_EQ(window.StretchedPane()->Caption()->text(), Text(text::kStretchDraw));
   EXPECT_EQ(window.SmoothPane()->Caption()->text(), Text(text::kScaleImage));
   const auto bytes = [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).size(); };
-  EXPECT_EQ(window.StretchedPane()->Details()->text(), ThumbnailDetails(made.stretched.size(), bytes(made.comparison.stretchedPath)));
-  EXPECT_EQ(window.SmoothPane()->Details()->text(), ThumbnailDetails(made.smooth.size(), bytes(made.comparison.smoothPath)));
+  EXPECT_EQ(window.StretchedPane()->Details()->text(),
+            ThumbnailDetails(made.stretched.size(), bytes(made.comparison.stretchedPath)));
+  EXPECT_EQ(window.SmoothPane()->Details()->text(),
+            ThumbnailDetails(made.smooth.size(), bytes(made.comparison.smoothPath)));
   EXPECT_TRUE(window.StretchedPane()->Details()->text().startsWith(QStringLiteral("200 \u00d7 ")));
 
   const compare::QualityReport report =
@@ -316,7 +322,8 @@ TEST_F(Window, PanesOfThumbnailsAPixelApartShowTheSameRegion) {
       const std::optional<PixelPoint> pixel = geometry.PixelAt({x, y});
       if (!pixel) continue;
       ASSERT_EQ(smoothShown.pixel(x, y) & 0xFFFFFF, made.smooth.pixel(pixel->x, pixel->y) & 0xFFFFFF);
-      if (pixel->y < 134) ASSERT_EQ(stretchedShown.pixel(x, y) & 0xFFFFFF, made.stretched.pixel(pixel->x, pixel->y) & 0xFFFFFF);
+      if (pixel->y < 134)
+        ASSERT_EQ(stretchedShown.pixel(x, y) & 0xFFFFFF, made.stretched.pixel(pixel->x, pixel->y) & 0xFFFFFF);
     }
   }
 }
@@ -383,9 +390,11 @@ TEST_F(Window, ReadsOutThePixelUnderThePointer) {
   const QRgb stretched = made.stretched.pixel(pixel->x, pixel->y), smooth = made.smooth.pixel(pixel->x, pixel->y);
   const QString text = window.ReadOut()->text();
   EXPECT_TRUE(text.startsWith(QStringLiteral("x %1, y %2 \u00b7 ").arg(pixel->x).arg(pixel->y))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("StretchDraw %1 %2 %3").arg(qRed(stretched)).arg(qGreen(stretched)).arg(qBlue(stretched))))
+  EXPECT_TRUE(text.contains(
+      QStringLiteral("StretchDraw %1 %2 %3").arg(qRed(stretched)).arg(qGreen(stretched)).arg(qBlue(stretched))))
       << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("ScaleImage %1 %2 %3").arg(qRed(smooth)).arg(qGreen(smooth)).arg(qBlue(smooth))))
+  EXPECT_TRUE(
+      text.contains(QStringLiteral("ScaleImage %1 %2 %3").arg(qRed(smooth)).arg(qGreen(smooth)).arg(qBlue(smooth))))
       << text.toStdString();
   EXPECT_TRUE(text.contains(Text(text::kReference))) << text.toStdString();
 }
@@ -450,11 +459,13 @@ TEST_F(Window, WorksOutTheFiguresOfTheSameComparisonOnceAndAgainWhenItsFilesChan
 TEST_F(Window, SaysWhyThereAreNoFigures) {
   const std::string source = dir.File("fails.png");
   test::WritePng(source, 300, 200, test::FineColumns);
-  window.ReplaceQualityMeasure([](const std::string&, const std::string&, const std::string&) -> compare::QualityReport {
-    throw std::runtime_error("Out of system resources");
-  });
+  window.ReplaceQualityMeasure(
+      [](const std::string&, const std::string&, const std::string&) -> compare::QualityReport {
+        throw std::runtime_error("Out of system resources");
+      });
   ShowAndMeasure(Compare(source).comparison);
-  EXPECT_EQ(window.SmoothPane()->Figures()->text(), Text(text::kFiguresFailed).arg(QStringLiteral("Out of system resources")));
+  EXPECT_EQ(window.SmoothPane()->Figures()->text(),
+            Text(text::kFiguresFailed).arg(QStringLiteral("Out of system resources")));
   EXPECT_FALSE(window.SmoothPane()->ReferenceChoice()->isEnabled());
 }
 

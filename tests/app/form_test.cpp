@@ -498,32 +498,35 @@ TEST_F(Form, WhileTheRoutinesRunTheWindowRepaintsWithTheControlsDisabledAndABusy
   EXPECT_TRUE(form.trbSize->isEnabled());
   EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(form.focusWidget(), form.Button1);  // as before the press
-  QTest::qWait(50);  // anything replayed would run now
+  QTest::qWait(50);                             // anything replayed would run now
   EXPECT_EQ(dialog->executions, 1);
   EXPECT_EQ(smooth.Calls(), 1);
 }
 
+// Notes whether the form's controls are enabled at the moment an error box is shown.
+class ControlsWhenABoxShows : public QObject {
+ public:
+  explicit ControlsWhenABoxShows(const TForm40& form) : form_(form) { qApp->installEventFilter(this); }
+  ~ControlsWhenABoxShows() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched) != nullptr && !enabled) {
+      enabled = form_.Button1->isEnabled() && form_.trbSize->isEnabled();
+    }
+    return false;
+  }
+  std::optional<bool> enabled;
+
+ private:
+  const TForm40& form_;
+};
+
 TEST_F(Form, AFailureWhileBusyGivesTheControlsBackBeforeTheErrorBox) {
   form.ReplaceThumbnailRoutines({[](const std::string&, int) { return std::string(); },
                                  [](const std::string&, int) { return std::string(); }});
-  std::optional<bool> enabledUnderTheBox;  // as first seen with the box open
-  dialog->chosen = QString::fromStdString(dir.File("source.png"));
-  const auto boxes = test::CatchErrorBoxes([&] {
-    QTimer probe;
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-      if (QApplication::activeModalWidget() != nullptr && !enabledUnderTheBox) {
-        enabledUnderTheBox = form.Button1->isEnabled() && form.trbSize->isEnabled();
-      }
-    });
-    probe.start();
-    form.Button1->click();
-    test::WaitUntil([this] { return !form.Comparing(); });
-  });
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, QStringLiteral("Unknown picture file extension (.)"));
-  ASSERT_TRUE(enabledUnderTheBox.has_value());
-  EXPECT_TRUE(*enabledUnderTheBox);
+  ControlsWhenABoxShows controls(form);
+  ASSERT_EQ(Press(dir.File("source.png")).size(), 1u);
+  ASSERT_TRUE(controls.enabled.has_value());
+  EXPECT_TRUE(*controls.enabled);
 }
 
 TEST_F(Form, ADropWhileBusyIsRefused) {

@@ -1,4 +1,4 @@
-#include "image_view.h"
+#include "image.h"
 
 #include <gtest/gtest.h>
 

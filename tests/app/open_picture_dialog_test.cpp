@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <png.h>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -12,7 +13,6 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <png.h>
 
 #include "picture_preview.h"
 #include "support/test_support.h"
@@ -178,8 +178,11 @@ TEST(PictureDialog, PreviewsTheFileItOpensAtAndTheFileTheUserGoesTo) {
   const auto* preview = dialog->findChild<QLabel*>(QStringLiteral("picturePreview"));
   ASSERT_NE(preview, nullptr);
   // Decoded off the interface thread: the preview follows within a moment.
-  const auto shows = [preview](QSize size) { return test::WaitUntil([&] { return preview->pixmap().size() == size; }); };
-  EXPECT_TRUE(shows(QSize(160, 40))) << "shows " << preview->pixmap().width() << "x" << preview->pixmap().height();  // shrunk to fit, shape kept
+  const auto shows = [preview](QSize size) {
+    return test::WaitUntil([&] { return preview->pixmap().size() == size; });
+  };
+  EXPECT_TRUE(shows(QSize(160, 40))) << "shows " << preview->pixmap().width() << "x"
+                                     << preview->pixmap().height();  // shrunk to fit, shape kept
 
   dialog->show();
   auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));

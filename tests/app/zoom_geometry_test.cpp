@@ -185,12 +185,12 @@ TEST_P(Visible, AreThePixelsWithADevicePixelInThePane) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Visible,
-                         ::testing::Values(VisibleCase{1, 0, 0, {0, 50, 0, 40}},          // centred, all of it
-                                           VisibleCase{2, 0, 0, {0, 50, 0, 30}},          // 100 x 80 in 100 x 60
-                                           VisibleCase{3, 0, 0, {0, 34, 0, 20}},          // a third of a pixel shows
-                                           VisibleCase{3, -1, -1, {0, 34, 0, 21}},        // moved by one device pixel
+                         ::testing::Values(VisibleCase{1, 0, 0, {0, 50, 0, 40}},    // centred, all of it
+                                           VisibleCase{2, 0, 0, {0, 50, 0, 30}},    // 100 x 80 in 100 x 60
+                                           VisibleCase{3, 0, 0, {0, 34, 0, 20}},    // a third of a pixel shows
+                                           VisibleCase{3, -1, -1, {0, 34, 0, 21}},  // moved by one device pixel
                                            VisibleCase{3, -2, 0, {0, 34, 0, 20}},
-                                           VisibleCase{3, -3, 0, {1, 35, 0, 20}},         // a whole pixel further
+                                           VisibleCase{3, -3, 0, {1, 35, 0, 20}},  // a whole pixel further
                                            VisibleCase{4, -1000, -1000, {25, 50, 25, 40}}));
 
 }  // namespace
