@@ -1,67 +1,68 @@
 #include "open_picture_dialog.h"
 
-#include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
-#include <QLabel>
-#include <QSignalBlocker>
+#include <QIdentityProxyModel>
 #include <algorithm>
-#include <exception>
 
 #include "graphics/core/messages.h"
 #include "graphics/picture.h"
-#include "image_view.h"
+#include "picture_preview.h"
 
 namespace velmora::app {
 namespace {
 
-constexpr int kPreviewSidePx = 160;
+// QFileDialog shows each filter's text as it is given, but reads the filter's patterns from
+// between its parentheses split at spaces only (QPlatformFileDialogHelper::cleanFilterList):
+// "All (*.png;*.gif)" would match no file. The dialog therefore gets the texts the user reads,
+// and the file model behind its views (the source of a proxy model, public since Qt 4.3) gets
+// each entry's own patterns whenever an entry is selected. This is the one place that knows.
+class EntryPatterns : public QIdentityProxyModel {
+ public:
+  EntryPatterns(QFileDialog& dialog, const std::vector<FilterEntry>& filter)
+      : QIdentityProxyModel(&dialog), filter_(filter) {
+    dialog.setProxyModel(this);
+    // The dialog sets its own reading of the patterns first, then tells which entry was chosen.
+    connect(&dialog, &QFileDialog::filterSelected, this, &EntryPatterns::Apply);
+  }
 
-// The dialog reads a filter's patterns from between its parentheses, split at spaces only.
+  // True when the dialog's views show the file system model this fixes.
+  bool Works() const { return Files() != nullptr; }
+
+  void Apply(const QString& entryText) {
+    QFileSystemModel* files = Files();
+    if (files == nullptr) return;
+    for (const FilterEntry& entry : filter_) {
+      if (entry.text == entryText) files->setNameFilters(entry.patterns);
+    }
+  }
+
+ private:
+  QFileSystemModel* Files() const { return qobject_cast<QFileSystemModel*>(sourceModel()); }
+
+  std::vector<FilterEntry> filter_;
+};
+
+// The dialog reads a filter's patterns from between its parentheses, split at spaces only:
+// the entries' texts with spaces, for a dialog whose file model cannot be reached.
 QString PatternText(const FilterEntry& entry) {
   const QString text = entry.text;
   return text.left(text.lastIndexOf(u'(')) + u'(' + entry.patterns.join(u' ') + u')';
 }
 
-// The dialog is given the entries with spaces between the patterns so that it matches
-// them; its list of entries then shows them as the user reads them, with ";" between.
-void ShowEntryTexts(QFileDialog& dialog, const std::vector<FilterEntry>& filter) {
-  auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-  if (combo == nullptr || combo->count() != static_cast<int>(filter.size())) return;
-  const QSignalBlocker blocker(combo);
-  for (int i = 0; i < combo->count(); ++i) combo->setItemText(i, filter[static_cast<std::size_t>(i)].text);
-}
-
-void ShowPreview(QLabel& preview, const QString& path) {
-  preview.clear();
-  if (!QFileInfo(path).isFile()) return;
-  try {
-    graphics::TPicture picture;
-    picture.LoadFromFile(QFile::encodeName(path).toStdString());
-    QImage image = ToQImage(*picture.Graphic());
-    if (image.isNull()) return;
-    if (image.width() > kPreviewSidePx || image.height() > kPreviewSidePx)
-      image = image.scaled(kPreviewSidePx, kPreviewSidePx, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    preview.setPixmap(QPixmap::fromImage(image));
-  } catch (const std::exception&) {
-    // A file the views cannot read has no preview; choosing it shows why in the error box.
-  }
-}
-
+// QFileDialog has no public place for an extra widget. Its own (not native) dialog lays its
+// children out in a QGridLayout, which gets one more column for the preview; with another
+// layout the dialog has no preview (tests/app/open_picture_dialog_test.cpp notices).
 void AddPreview(QFileDialog& dialog, const QString& openedAt) {
   auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
   if (grid == nullptr) return;
-  auto* preview = new QLabel(&dialog);
+  auto* preview = new PicturePreview(&dialog);
   preview->setObjectName(QStringLiteral("picturePreview"));
-  preview->setFixedSize(kPreviewSidePx + 8, kPreviewSidePx + 8);
-  preview->setAlignment(Qt::AlignCenter);
-  preview->setFrameShape(QFrame::StyledPanel);
   grid->addWidget(preview, 1, grid->columnCount(), 1, 1, Qt::AlignTop);
-  QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
-                   [preview](const QString& path) { ShowPreview(*preview, path); });
-  if (!openedAt.isEmpty()) ShowPreview(*preview, openedAt);
+  QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::Preview);
+  if (!openedAt.isEmpty()) preview->Preview(openedAt);
 }
 
 }  // namespace
@@ -92,16 +93,17 @@ std::unique_ptr<QFileDialog> TOpenPictureDialog::CreateDialog() const {
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setSizeGripEnabled(true);
 
-  QStringList patternTexts;
-  for (const FilterEntry& entry : filter_) patternTexts << PatternText(entry);
-  dialog->setNameFilters(patternTexts);
-  const int index = std::clamp(filterIndex_, 1, static_cast<int>(patternTexts.size()));
-  dialog->selectNameFilter(patternTexts[index - 1]);  // found by its text, so before ShowEntryTexts
+  auto* patterns = new EntryPatterns(*dialog, filter_);
+  QStringList texts;
+  for (const FilterEntry& entry : filter_) texts << (patterns->Works() ? entry.text : PatternText(entry));
+  dialog->setNameFilters(texts);
+  const int index = std::clamp(filterIndex_, 1, static_cast<int>(texts.size()));
+  dialog->selectNameFilter(texts[index - 1]);
+  patterns->Apply(texts[index - 1]);  // selecting in code does not announce the entry
   if (!fileName_.isEmpty()) {
     dialog->setDirectory(QFileInfo(fileName_).absolutePath());
     dialog->selectFile(fileName_);
   }
-  ShowEntryTexts(*dialog, filter_);
   AddPreview(*dialog, fileName_);
   return dialog;
 }

@@ -8,20 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "picture_chooser.h"
+
 class QFileDialog;
 class QWidget;
 
 namespace velmora::app {
-
-// What the button's handler needs from its dialog. Tests put a scripted one in its place.
-class PictureChooser : public QObject {
- public:
-  using QObject::QObject;
-  // Runs the dialog modally; true when the user chose a file.
-  virtual bool Execute() = 0;
-  // The full path of the chosen file.
-  virtual QString FileName() const = 0;
-};
 
 // One entry of the filter: the text the user reads and the patterns it matches.
 struct FilterEntry {

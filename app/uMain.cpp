@@ -3,15 +3,20 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFontDatabase>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
-#include <QTimer>
+#include <QShortcut>
 #include <QUrl>
 #include <exception>
 #include <optional>
 
+#include "busy_guard.h"
+#include "compare_texts.h"
+#include "compare_window.h"
 #include "error_box.h"
+#include "form_font.h"
+#include "off_thread.h"
 #include "open_picture_dialog.h"
 #include "thumbnail/thumbnail.h"
 
@@ -23,19 +28,6 @@ namespace {
 constexpr Qt::WindowFlags kDialogFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                          Qt::MSWindowsFixedSizeDialogHint;
-
-// The layout is in pixels for Tahoma; elsewhere the system's sans serif of the same pixel
-// height keeps the texts close to the sizes the layout was made for.
-QFont FormFont(int pixelSize, bool bold) {
-  static const QString family = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
-                                    ? QStringLiteral("Tahoma")
-                                    : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-  QFont font(family);
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  return font;
-}
 
 // The one local file of a drop, if it carries exactly one.
 std::optional<QString> DroppedFile(const QMimeData* data) {
@@ -63,21 +55,84 @@ TForm40::TForm40(QWidget* parent)
   // setupUi has set the slider to 200: the read-out keeps its own first text "200".
   connect(trbSize, &QSlider::valueChanged, this, &TForm40::trbSizeChange);
   connect(Button1, &QPushButton::clicked, this, &TForm40::Button1Click);
+
+  // The comparison window: a double-click on either view or Ctrl+E.
+  for (TImage* view : {Image1, Image2}) view->installEventFilter(this);
+  auto* compareShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+  connect(compareShortcut, &QShortcut::activated, this, &TForm40::OpenCompareWindow);
 }
 
+// Out of line: the guard and the comparison window are complete types here.
+TForm40::~TForm40() = default;
+
 void TForm40::Button1Click() {
+  if (Comparing()) return;
   try {
     if (!OpenPictureDialog1->Execute()) return;
-    ShowThumbnailsOf(OpenPictureDialog1->FileName());
+    StartComparison(OpenPictureDialog1->FileName());
   } catch (const std::exception& error) {
     ShowErrorBox(this, error.what());
   }
 }
 
-void TForm40::ShowThumbnailsOf(const QString& sourcePicture) {
+void TForm40::StartComparison(const QString& sourcePicture) {
+  busy_ = std::make_unique<BusyGuard>(this, std::initializer_list<QWidget*>{Button1, trbSize});
+  Comparison comparison{sourcePicture, trbSize->value(), {}, {}};
   const std::string source = QFile::encodeName(sourcePicture).toStdString();
-  Image1->LoadFromFile(routines_.scaleImage(source, trbSize->value()));
-  Image2->LoadFromFile(routines_.stretchDraw(source, trbSize->value()));
+  RunOffThread(
+      this,
+      [routine = routines_.scaleImage, source, size = comparison.thumbSize] {
+        return MakeAndReadThumbnail(routine, source, size);
+      },
+      [this, comparison](const ThumbnailStep& smooth) mutable {
+        if (smooth.error) return EndComparison(smooth.error);
+        Image1->ShowPicture(smooth.picture);
+        comparison.smoothPath = smooth.path;
+        ShowStretchedThumbnail(comparison);
+      });
+}
+
+void TForm40::ShowStretchedThumbnail(const Comparison& comparison) {
+  const std::string source = QFile::encodeName(comparison.sourcePicture).toStdString();
+  RunOffThread(
+      this,
+      [routine = routines_.stretchDraw, source, size = comparison.thumbSize] {
+        return MakeAndReadThumbnail(routine, source, size);
+      },
+      [this, comparison = comparison](const ThumbnailStep& stretched) mutable {
+        if (stretched.error) return EndComparison(stretched.error);
+        Image2->ShowPicture(stretched.picture);
+        comparison.stretchedPath = stretched.path;
+        lastComparison_ = comparison;
+        EndComparison(std::nullopt);
+      });
+}
+
+void TForm40::EndComparison(const std::optional<std::string>& error) {
+  busy_.reset();
+  if (error) {
+    ShowErrorBox(this, *error);
+    return;
+  }
+  for (TImage* view : {Image1, Image2}) view->setToolTip(QString::fromUtf8(text::kViewToolTip));
+  if (compareWindow_ != nullptr && compareWindow_->isVisible()) compareWindow_->ShowComparison(*lastComparison_);
+}
+
+void TForm40::OpenCompareWindow() {
+  if (!lastComparison_) return;
+  if (compareWindow_ == nullptr) compareWindow_ = new CompareWindow(this, windowTitle());
+  compareWindow_->ShowComparison(*lastComparison_);
+  compareWindow_->show();
+  compareWindow_->raise();
+  compareWindow_->activateWindow();
+}
+
+bool TForm40::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick && (watched == Image1 || watched == Image2)) {
+    OpenCompareWindow();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TForm40::trbSizeChange() {
@@ -106,22 +161,15 @@ void TForm40::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm40::dragEnterEvent(QDragEnterEvent* event) {
-  if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+  // While a comparison runs the window takes no other.
+  if (!Comparing() && DroppedFile(event->mimeData())) event->acceptProposedAction();
 }
 
 void TForm40::dropEvent(QDropEvent* event) {
   const std::optional<QString> file = DroppedFile(event->mimeData());
-  if (!file) return;
+  if (!file || Comparing()) return;
   event->acceptProposedAction();
-  // Run after the drop has finished, so that the program the file came from is not kept
-  // waiting while the routines work or the error box is open.
-  QTimer::singleShot(0, this, [this, path = *file] {
-    try {
-      ShowThumbnailsOf(path);
-    } catch (const std::exception& error) {
-      ShowErrorBox(this, error.what());
-    }
-  });
+  StartComparison(*file);
 }
 
 }  // namespace velmora::app

@@ -3,19 +3,25 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "comparison.h"
+#include "thumbnail_step.h"
 #include "ui_uMain.h"
 
 namespace velmora::app {
 
+class BusyGuard;
+class CompareWindow;
 class PictureChooser;
 
 // The two thumbnail routines the button runs. Tests put stand-ins in their place.
+// They run off the interface thread.
 struct ThumbnailRoutines {
-  std::function<std::string(const std::string& sourcePicture, int thumbSize)> scaleImage;
-  std::function<std::string(const std::string& sourcePicture, int thumbSize)> stretchDraw;
+  ThumbnailRoutine scaleImage;
+  ThumbnailRoutine stretchDraw;
 };
 
 // The controls are the form's public fields, named as in its form description
@@ -23,30 +29,51 @@ struct ThumbnailRoutines {
 class TForm40 : public QWidget, public Ui::TForm40 {
  public:
   explicit TForm40(QWidget* parent = nullptr);
+  ~TForm40() override;
 
   // Owned by the form; it chooses the source picture.
   PictureChooser* OpenPictureDialog1;
 
-  // Runs the dialog, both thumbnail routines and the loads of their files into the views.
-  // A failure ends it and is shown in the error box.
+  // Runs the dialog, then both thumbnail routines and the loads of their files into the
+  // views, off the interface thread and one after the other: the smooth thumbnail is
+  // written and shown, then the stretched one. Meanwhile the button and the slider are
+  // disabled and the pointer shows busy. A failure ends it and is shown in the error box.
   void Button1Click();
   // Shows the slider's position in the read-out.
   void trbSizeChange();
+
+  // True from the choice of a picture until its thumbnails are shown or the error box opens.
+  bool Comparing() const { return busy_ != nullptr; }
+  // The source and size of the last comparison that showed both thumbnails.
+  const std::optional<Comparison>& LastComparison() const { return lastComparison_; }
+  // Opens the comparison window for the last comparison (a double-click on a view or
+  // Ctrl+E); nothing before the first one. Null until it is first opened.
+  void OpenCompareWindow();
+  CompareWindow* CompareWindowIfOpened() const { return compareWindow_; }
 
   // Test seams: the form takes ownership of the dialog.
   void ReplaceOpenPictureDialog(PictureChooser* dialog);
   void ReplaceThumbnailRoutines(ThumbnailRoutines routines);
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // Everything after the choice: both routines, each followed by the load of its file.
-  void ShowThumbnailsOf(const QString& sourcePicture);
+  // Everything after the choice: the smooth routine and its file read back, then the
+  // stretched routine and its file, each step off the interface thread.
+  void StartComparison(const QString& sourcePicture);
+  void ShowStretchedThumbnail(const Comparison& comparison);
+  // Ends a comparison: the controls come back, then the error box (when there is a
+  // message) or the comparison window follows the new comparison.
+  void EndComparison(const std::optional<std::string>& error);
 
   ThumbnailRoutines routines_;
+  std::unique_ptr<BusyGuard> busy_;
+  std::optional<Comparison> lastComparison_;
+  CompareWindow* compareWindow_ = nullptr;
 };
 
 }  // namespace velmora::app

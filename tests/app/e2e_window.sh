@@ -3,8 +3,11 @@
 #   e2e_window.sh VELMORA DEMO_PICTURE CLOSE_WINDOW
 # Presses the button, types a picture's full path into the file dialog, presses Enter, and
 # checks that both thumbnail files appear beside the picture and that the screen shows each
-# of them, pixel for pixel, at its view's place. Then closes the window and expects exit 0.
-# With VELMORA_SCREENSHOT=FILE it also saves the window as it then looks.
+# of them, pixel for pixel, at its view's place. Then opens the comparison window with a
+# double-click on a view, zooms it to 4x and checks from the screen that every pixel of
+# both thumbnail files became a whole 4 x 4 block of its colour. Then closes the windows and
+# expects exit 0. With VELMORA_SCREENSHOT=FILE it also saves the main window as it then
+# looks, and with VELMORA_COMPARE_SCREENSHOT=FILE the comparison window at 8x.
 set -euo pipefail
 
 if [ -z "${VELMORA_E2E_INNER:-}" ]; then
@@ -13,7 +16,7 @@ if [ -z "${VELMORA_E2E_INNER:-}" ]; then
     exit 77
   fi
   export VELMORA_E2E_INNER=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
 velmora=$1 demo_picture=$2 close_window=$3
@@ -118,6 +121,70 @@ if [ -n "${VELMORA_SCREENSHOT:-}" ]; then
   convert "$work/screen.png" -crop "474x316+${origin_x}+${origin_y}" +repage "$VELMORA_SCREENSHOT"
   echo "saved $VELMORA_SCREENSHOT"
 fi
+
+# The comparison window: a double-click on the left view opens it for this comparison.
+xdotool mousemove $((origin_x + 16 + 20)) $((origin_y + 82 + 20)) click --repeat 2 --delay 80 1
+compare_window=$(timeout 10 xdotool search --sync --onlyvisible --name '^sample[.]bmp ' | head -n 1) ||
+  fail "the comparison window did not open on a double-click"
+title=$(xdotool getwindowname "$compare_window")
+[ "$title" = "sample.bmp — 640×427 — 200 px — Velmora" ] || fail "the comparison window is titled '$title'"
+wait_for test "$(xdotool getwindowfocus)" = "$compare_window" || fail "the comparison window did not take the focus"
+eval "$(xdotool getwindowgeometry --shell "$compare_window")"
+compare_x=$X compare_y=$Y compare_width=$WIDTH compare_height=$HEIGHT
+echo "ok: the double-click opened '$title'"
+
+pane_background='#3A3D41'
+# The picture area of the pane in the quadrant of the comparison window that starts at
+# (left, top): at 1:1 the picture sits in the middle of it, the rest is the pane's
+# background, and the background's bounding box is the picture area.
+view_rect() {  # LEFT TOP -> WxH+X+Y within the window
+  convert "$work/screen.png" -crop "$((compare_width / 2))x$((compare_height / 2))+$((compare_x + $1))+$((compare_y + $2))" +repage \
+    -fill black +opaque "$pane_background" -fill white -opaque "$pane_background" -format '%@' info: |
+    awk -F'[x+]' -v l="$1" -v t="$2" '{ printf "%dx%d+%d+%d", $1, $2, $3 + l, $4 + t }'
+}
+crop_view() {  # RECT OUT: the picture area of the pane as the screen shows it
+  local w h x y
+  IFS='x+' read -r w h x y <<<"$1"
+  convert "$work/screen.png" -crop "${w}x${h}+$((compare_x + x))+$((compare_y + y))" +repage "$2"
+}
+xdotool key --delay 40 1  # 1:1
+sleep 0.3
+import -window root "$work/screen.png"
+stretched_view=$(view_rect 0 0)
+smooth_view=$(view_rect $((compare_width / 2)) 0)
+echo "ok: the StretchDraw pane's picture area is $stretched_view, the ScaleImage one's $smooth_view"
+
+# 4x, then the picture's top-left corner to the pane's: arrows move an eighth of the pane.
+xdotool key --delay 40 plus plus plus
+for _ in $(seq 12); do xdotool key --delay 20 Left Up; done
+blocks_match() {  # FILE RECT NAME: the pane shows FILE at 4x from its corner
+  local w h x y
+  IFS='x+' read -r w h x y <<<"$2"
+  crop_view "$2" "$work/$3-shown.png"
+  convert "$1" -scale 400% -crop "${w}x${h}+0+0" +repage "$work/$3-expected.png"
+  [ "$(compare -metric AE "$work/$3-shown.png" "$work/$3-expected.png" null: 2>&1 || true)" = 0 ]
+}
+zoomed_shown() {
+  import -window root "$work/screen.png"
+  blocks_match "$stretched" "$stretched_view" stretched && blocks_match "$smooth" "$smooth_view" smooth
+}
+wait_for zoomed_shown || fail "at 4x the panes do not show the thumbnails' pixels as 4 x 4 blocks"
+echo "ok: at 4x every pixel of thumb1_sample.png and thumb_sample.png is a 4 x 4 block of its colour"
+
+if [ -n "${VELMORA_COMPARE_SCREENSHOT:-}" ]; then
+  # 8x over the stripes and rings, the pointer on a pixel for the read-out.
+  xdotool key --delay 40 plus plus Right Right Down Down Down Down
+  IFS='x+' read -r w h x y <<<"$stretched_view"
+  xdotool mousemove $((compare_x + x + w / 2 + 3)) $((compare_y + y + h / 2 + 3))
+  sleep 0.5
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop "${compare_width}x${compare_height}+${compare_x}+${compare_y}" +repage \
+    "$VELMORA_COMPARE_SCREENSHOT"
+  echo "saved $VELMORA_COMPARE_SCREENSHOT"
+fi
+"$close_window" "$compare_window"
+wait_for test -z "$(xdotool search --onlyvisible --name '^sample[.]bmp ' 2>/dev/null)" ||
+  fail "the comparison window did not close"
 
 # The close button: the window closes and the program ends with 0.
 "$close_window" "$window"

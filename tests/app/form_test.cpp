@@ -10,13 +10,19 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <set>
 
+#include "compare_texts.h"
+#include "compare_window.h"
 #include "error_box.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
+#include "picture_view.h"
 #include "support/test_support.h"
+#include "thumbnail_pane.h"
 #include "track_bar.h"
 #include "window_fixtures.h"
 
@@ -32,10 +38,14 @@ class Form : public ::testing::Test {
     form.ReplaceOpenPictureDialog(dialog);
   }
 
-  // Presses the button with `source` chosen in the dialog; returns the error boxes shown.
+  // Presses the button with `source` chosen in the dialog and waits until the comparison
+  // has ended; returns the error boxes shown.
   std::vector<test::ShownBox> Press(const std::string& source) {
     dialog->chosen = QString::fromStdString(source);
-    return test::CatchErrorBoxes([this] { form.Button1->click(); });
+    return test::CatchErrorBoxes([this] {
+      form.Button1->click();
+      test::WaitUntil([this] { return !form.Comparing(); });
+    });
   }
 
   std::set<std::string> FilesInFolder() const {
@@ -411,6 +421,187 @@ TEST_F(Form, ADroppedFileThatFailsShowsTheErrorBox) {
   });
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, QStringLiteral("Unknown picture file extension (.)"));
+}
+
+// A stand-in routine that writes nothing until the test lets it go, so that the test can
+// look at the window while the work runs.
+class HeldRoutine {
+ public:
+  explicit HeldRoutine(std::string result) : result_(std::move(result)), released_(release_.get_future().share()) {}
+  ThumbnailRoutine Routine() {
+    return [this](const std::string&, int) {
+      ++calls_;
+      released_.wait();
+      return result_;
+    };
+  }
+  int Calls() const { return calls_; }
+  void Release() { release_.set_value(); }
+
+ private:
+  std::string result_;
+  std::promise<void> release_;
+  std::shared_future<void> released_;
+  std::atomic<int> calls_ = 0;
+};
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+TEST_F(Form, WhileTheRoutinesRunTheWindowRepaintsWithTheControlsDisabledAndABusyPointer) {
+  test::WritePng(dir.File("smooth.png"), 40, 30, test::FineColumns);
+  test::WritePng(dir.File("stretched.png"), 40, 30, [](int x, int) { return std::uint32_t(x) * 0x030201; });
+  HeldRoutine smooth(dir.File("smooth.png")), stretched(dir.File("stretched.png"));
+  form.ReplaceThumbnailRoutines({smooth.Routine(), stretched.Routine()});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  dialog->chosen = QString::fromStdString(dir.File("source.png"));
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  form.Button1->setFocus();
+
+  form.Button1->click();
+  ASSERT_TRUE(test::WaitUntil([&] { return smooth.Calls() == 1; }));
+  EXPECT_TRUE(form.Comparing());
+  EXPECT_FALSE(form.Button1->isEnabled());
+  EXPECT_FALSE(form.trbSize->isEnabled());
+  EXPECT_EQ(form.cursor().shape(), Qt::BusyCursor);
+  PaintCounter counter(&form);
+  form.update();
+  EXPECT_TRUE(test::WaitUntil([&] { return counter.paints > 0; }));  // the window repaints meanwhile
+
+  // What the user does meanwhile is dropped, not done afterwards.
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QTest::keyClick(&form, Qt::Key_Return);
+  QTest::keyClick(form.trbSize, Qt::Key_Right);
+  EXPECT_EQ(form.trbSize->value(), 200);
+
+  // The smooth thumbnail is shown before the stretched routine runs.
+  smooth.Release();
+  ASSERT_TRUE(test::WaitUntil([&] { return stretched.Calls() == 1; }));
+  EXPECT_EQ(form.Image1->Picture(), test::ReadPng(dir.File("smooth.png")));
+  EXPECT_TRUE(form.Image2->Picture().isNull());
+  EXPECT_TRUE(form.Comparing());
+
+  stretched.Release();
+  ASSERT_TRUE(test::WaitUntil([&] { return !form.Comparing(); }));
+  EXPECT_EQ(form.Image2->Picture(), test::ReadPng(dir.File("stretched.png")));
+  EXPECT_TRUE(form.Button1->isEnabled());
+  EXPECT_TRUE(form.trbSize->isEnabled());
+  EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(form.focusWidget(), form.Button1);  // as before the press
+  QTest::qWait(50);                             // anything replayed would run now
+  EXPECT_EQ(dialog->executions, 1);
+  EXPECT_EQ(smooth.Calls(), 1);
+}
+
+// Notes whether the form's controls are enabled at the moment an error box is shown.
+class ControlsWhenABoxShows : public QObject {
+ public:
+  explicit ControlsWhenABoxShows(const TForm40& form) : form_(form) { qApp->installEventFilter(this); }
+  ~ControlsWhenABoxShows() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched) != nullptr && !enabled) {
+      enabled = form_.Button1->isEnabled() && form_.trbSize->isEnabled();
+    }
+    return false;
+  }
+  std::optional<bool> enabled;
+
+ private:
+  const TForm40& form_;
+};
+
+TEST_F(Form, AFailureWhileBusyGivesTheControlsBackBeforeTheErrorBox) {
+  form.ReplaceThumbnailRoutines({[](const std::string&, int) { return std::string(); },
+                                 [](const std::string&, int) { return std::string(); }});
+  ControlsWhenABoxShows controls(form);
+  ASSERT_EQ(Press(dir.File("source.png")).size(), 1u);
+  ASSERT_TRUE(controls.enabled.has_value());
+  EXPECT_TRUE(*controls.enabled);
+}
+
+TEST_F(Form, ADropWhileBusyIsRefused) {
+  HeldRoutine smooth(std::string{});
+  form.ReplaceThumbnailRoutines({smooth.Routine(), [](const std::string&, int) { return std::string(); }});
+  dialog->chosen = QString::fromStdString(dir.File("source.png"));
+  form.Button1->click();
+  ASSERT_TRUE(test::WaitUntil([&] { return smooth.Calls() == 1; }));
+  EXPECT_FALSE(DropOn(form, {QUrl::fromLocalFile(QString::fromStdString(dir.File("other.png")))}));
+  test::CatchErrorBoxes([&] {
+    smooth.Release();
+    test::WaitUntil([this] { return !form.Comparing(); });
+  });
+  EXPECT_EQ(smooth.Calls(), 1);
+}
+
+// Sends a double-click to a widget, as the mouse does.
+void DoubleClick(QWidget* widget) {
+  const QPoint at(5, 5);
+  QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+TEST_F(Form, ADoubleClickOnAViewOrCtrlEOpensTheComparisonWindowOfTheLastComparison) {
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  DoubleClick(form.Image2);
+  QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_EQ(form.CompareWindowIfOpened(), nullptr);  // nothing compared yet
+  EXPECT_TRUE(form.Image1->toolTip().isEmpty());
+
+  const std::string source = dir.File("wide.png");
+  test::WritePng(source, 300, 200, test::FineColumns);
+  ASSERT_TRUE(Press(source).empty());
+  for (TImage* view : {form.Image1, form.Image2}) EXPECT_EQ(view->toolTip(), QString::fromUtf8(text::kViewToolTip));
+  ASSERT_TRUE(form.LastComparison().has_value());
+  EXPECT_EQ(form.LastComparison()->thumbSize, 200);
+
+  DoubleClick(form.Image2);
+  CompareWindow* window = form.CompareWindowIfOpened();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->isWindow());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("wide.png — 300×200 — 200 px — Velmora"));
+  EXPECT_EQ(form.geometry().size(), QSize(474, 316));  // the main window is as it was
+
+  window->close();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_EQ(form.CompareWindowIfOpened(), window);
+  EXPECT_TRUE(window->isVisible());
+  DoubleClick(form.Image1);
+  EXPECT_TRUE(window->isVisible());
+
+  // A later comparison while it is open follows there.
+  form.trbSize->setValue(120);
+  const std::string other = dir.File("other.png");
+  test::WritePng(other, 100, 300, test::FineColumns);
+  ASSERT_TRUE(Press(other).empty());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("other.png — 100×300 — 120 px — Velmora"));
+  EXPECT_EQ(window->SmoothPane()->View()->Picture(), test::ReadPng(dir.File("thumb_other.png")));
+  EXPECT_EQ(window->StretchedPane()->View()->Picture(), test::ReadPng(dir.File("thumb1_other.png")));
+  test::WaitUntil([window] { return !window->MeasuringFigures(); });
+}
+
+TEST_F(Form, AFailedComparisonKeepsTheLastGoodOneForTheComparisonWindow) {
+  const std::string source = dir.File("good.png");
+  test::WritePng(source, 300, 200, test::FineColumns);
+  ASSERT_TRUE(Press(source).empty());
+  const std::string bad = dir.File("bad.jpeg");
+  test::WriteJpeg(bad, 16, 16, test::FineColumns);
+  ASSERT_EQ(Press(bad).size(), 1u);
+  ASSERT_TRUE(form.LastComparison().has_value());
+  EXPECT_EQ(form.LastComparison()->sourcePicture, QString::fromStdString(source));
 }
 
 }  // namespace

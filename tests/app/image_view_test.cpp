@@ -1,8 +1,12 @@
-#include "image_view.h"
+#include "image.h"
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -148,6 +152,31 @@ TEST_F(View, DrawsEveryPicturePixelAsWholeDevicePixels) {
       ASSERT_EQ(device.pixel(x, y) & 0xFFFFFF, source.pixel(x / k, y / k) & 0xFFFFFF) << x << "," << y;
     }
   }
+}
+
+// A window moved to a screen of another pixel ratio: the view takes the logical size that
+// gives every picture pixel whole device pixels there. Qt tells a widget of the move only
+// through a private event before 6.6; the view listens to its window's screenChanged. Runs
+// in app.view_two_screens, on an offscreen platform with screens of ratio 1 and 1.5.
+TEST_F(View, FollowsItsWindowToAScreenOfAnotherPixelRatio) {
+  if (!qEnvironmentVariable("QT_QPA_PLATFORM").contains(QStringLiteral("configfile"))) {
+    GTEST_SKIP() << "needs the two-screen platform of app.view_two_screens";
+  }
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2);
+  ASSERT_DOUBLE_EQ(screens[0]->devicePixelRatio(), 1.0);
+  ASSERT_DOUBLE_EQ(screens[1]->devicePixelRatio(), 1.5);
+  parent.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+  parent.windowHandle()->setScreen(screens[0]);
+  view.LoadFromFile(picture);
+  ASSERT_EQ(view.size(), QSize(9, 7));
+
+  parent.windowHandle()->setScreen(screens[1]);
+  ASSERT_DOUBLE_EQ(view.devicePixelRatioF(), 1.5);
+  EXPECT_EQ(view.size(), QSize(6, 5));  // 9 and 7 device pixels are 6 and 4.67 logical ones
+  parent.windowHandle()->setScreen(screens[0]);
+  EXPECT_EQ(view.size(), QSize(9, 7));
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <png.h>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "picture_preview.h"
 #include "support/test_support.h"
 #include "window_fixtures.h"
 
@@ -175,7 +177,12 @@ TEST(PictureDialog, PreviewsTheFileItOpensAtAndTheFileTheUserGoesTo) {
   const std::unique_ptr<QFileDialog> dialog = picker.CreateDialog();
   const auto* preview = dialog->findChild<QLabel*>(QStringLiteral("picturePreview"));
   ASSERT_NE(preview, nullptr);
-  EXPECT_EQ(preview->pixmap().size(), QSize(160, 40));  // shrunk to fit, shape kept
+  // Decoded off the interface thread: the preview follows within a moment.
+  const auto shows = [preview](QSize size) {
+    return test::WaitUntil([&] { return preview->pixmap().size() == size; });
+  };
+  EXPECT_TRUE(shows(QSize(160, 40))) << "shows " << preview->pixmap().width() << "x"
+                                     << preview->pixmap().height();  // shrunk to fit, shape kept
 
   dialog->show();
   auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
@@ -186,10 +193,41 @@ TEST(PictureDialog, PreviewsTheFileItOpensAtAndTheFileTheUserGoesTo) {
     const QModelIndex file = model->index(QString::fromStdString(dir.File(name)));
     ASSERT_TRUE(file.isValid());
     list->setCurrentIndex(file);  // what a click or an arrow key does
-    EXPECT_EQ(preview->pixmap().size(), size) << name;
+    EXPECT_TRUE(shows(size)) << name;
   }
   list->setCurrentIndex(model->index(QString::fromStdString(dir.Path().string())));
   EXPECT_TRUE(preview->pixmap().isNull());  // a folder has no preview
+}
+
+TEST(PicturePreview, DecodesOffTheInterfaceThreadAndShowsTheNewestSelection) {
+  test::TempDir dir;
+  test::WritePng(dir.File("first.png"), 300, 100, test::FineColumns);
+  test::WritePng(dir.File("second.png"), 60, 90, test::FineColumns);
+  PicturePreview preview(nullptr);
+  preview.Preview(QString::fromStdString(dir.File("first.png")));
+  // Nothing decoded yet: the call only started the work.
+  EXPECT_TRUE(preview.Decoding());
+  EXPECT_TRUE(preview.pixmap().isNull());
+  preview.Preview(QString::fromStdString(dir.File("second.png")));  // the user moves on
+  ASSERT_TRUE(test::WaitUntil([&] { return !preview.Decoding() && !preview.pixmap().isNull(); }));
+  EXPECT_EQ(preview.pixmap().size(), QSize(60, 90));  // the newest, small enough to show as it is
+}
+
+TEST(PicturePreview, ShowsNothingForAPictureAboveTheSizeLimit) {
+  test::TempDir dir;
+  // 6400 x 6400 grey: a valid picture of 41 megapixels, small on disk.
+  const int side = 6400;
+  std::vector<std::uint8_t> grey(std::size_t(side) * side, 0x80);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = image.height = side;
+  image.format = PNG_FORMAT_GRAY;
+  ASSERT_TRUE(png_image_write_to_file(&image, dir.File("huge.png").c_str(), 0, grey.data(), 0, nullptr));
+  ASSERT_GT(qint64(side) * side, kMaxPreviewPixels);
+  EXPECT_TRUE(PreviewImage(QString::fromStdString(dir.File("huge.png")), kPreviewSidePx).isNull());
+  // Below the limit the same kind of picture has a preview.
+  test::WritePng(dir.File("small.png"), 320, 200, test::FineColumns);
+  EXPECT_EQ(PreviewImage(QString::fromStdString(dir.File("small.png")), kPreviewSidePx).size(), QSize(160, 100));
 }
 
 }  // namespace

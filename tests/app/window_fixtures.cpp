@@ -46,6 +46,25 @@ void WritePng(const std::string& path, int width, int height, const PixelFunctio
   }
 }
 
+void WritePngWithAlpha(const std::string& path, int width, int height, const PixelFunction& pixel) {
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t c = pixel(x, y);
+      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                               static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 24)});
+    }
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) {
+    throw std::runtime_error("cannot write " + path + ": " + image.message);
+  }
+}
+
 void WriteJpeg(const std::string& path, int width, int height, const PixelFunction& pixel) {
   std::vector<std::uint8_t> rgb = RgbBytes(width, height, pixel);
   std::FILE* out = std::fopen(path.c_str(), "wb");

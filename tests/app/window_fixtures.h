@@ -23,6 +23,8 @@ std::uint32_t FineColumns(int x, int y);
 
 // Written with libpng and libjpeg, the oracles.
 void WritePng(const std::string& path, int width, int height, const PixelFunction& pixel);
+// With an alpha channel: 0xAARRGGBB.
+void WritePngWithAlpha(const std::string& path, int width, int height, const PixelFunction& pixel);
 void WriteJpeg(const std::string& path, int width, int height, const PixelFunction& pixel);
 // A valid PNG file cut off after its header chunk, where the next chunk should begin.
 std::vector<std::uint8_t> PngEndingAfterHeader();

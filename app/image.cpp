@@ -1,7 +1,10 @@
-#include "image_view.h"
+#include "image.h"
 
 #include <QEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <QtGlobal>
 #include <cmath>
 
 #include "graphics/picture.h"
@@ -29,10 +32,16 @@ int DevicePixelsPerPicturePixel(qreal devicePixelRatio) {
   return devicePixelRatio < 1 ? 1 : static_cast<int>(std::floor(devicePixelRatio + 1e-6));
 }
 
-void TImage::LoadFromFile(const std::string& path) {
+QImage ReadPicture(const std::string& path) {
   graphics::TPicture loaded;
   loaded.LoadFromFile(path);
-  picture_ = ToQImage(*loaded.Graphic());
+  return ToQImage(*loaded.Graphic());
+}
+
+void TImage::LoadFromFile(const std::string& path) { ShowPicture(ReadPicture(path)); }
+
+void TImage::ShowPicture(const QImage& picture) {
+  picture_ = picture;
   FitToPicture();
   update();
 }
@@ -45,11 +54,24 @@ void TImage::FitToPicture() {
          static_cast<int>(std::ceil(picture_.height() * scale - 1e-6)));
 }
 
+// A new pixel ratio changes how many device pixels a picture pixel gets, and so the view's
+// logical size.
 bool TImage::event(QEvent* event) {
-  // Moving to a screen with another pixel ratio changes how many device pixels a picture
-  // pixel gets, and so the view's logical size.
-  if (event->type() == QEvent::ScreenChangeInternal) FitToPicture();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+  if (event->type() == QEvent::DevicePixelRatioChange) FitToPicture();
+#endif
   return QWidget::event(event);
+}
+
+void TImage::showEvent(QShowEvent* event) {
+#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
+  // Before Qt 6.6 a widget hears of no pixel-ratio change; the ratio changes when its window
+  // moves to another screen, which the window tells. The window exists once it is shown.
+  if (QWindow* handle = window()->windowHandle()) {
+    connect(handle, &QWindow::screenChanged, this, &TImage::FitToPicture, Qt::UniqueConnection);
+  }
+#endif
+  QWidget::showEvent(event);
 }
 
 void TImage::paintEvent(QPaintEvent*) {

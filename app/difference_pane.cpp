@@ -1,0 +1,94 @@
+#include "difference_pane.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "compare/heat_color.h"
+#include "compare_texts.h"
+#include "form_font.h"
+#include "heat_legend.h"
+#include "picture_view.h"
+#include "rgb_image_conversion.h"
+
+namespace velmora::app {
+
+QString ShareText(const compare::DifferenceMap& map, int threshold) {
+  const qint64 pixels = qint64(map.Width()) * map.Height();
+  const QString percent = QString::number(map.ShareAbove(threshold) * 100.0, 'f', 1);
+  return QStringLiteral("%1 % of %2 pixels").arg(percent, QLocale::c().toString(pixels));
+}
+
+DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
+    : QWidget(parent),
+      header_(new QWidget(this)),
+      threshold_(new QSpinBox(header_)),
+      share_(new QLabel(header_)),
+      largest_(new QLabel(header_)),
+      view_(new PictureView(zoom, this)),
+      legend_(new HeatLegend(header_)) {
+  auto* caption = new QLabel(QString::fromUtf8(text::kDifference), header_);
+  caption->setFont(FormFont(13, true));
+  auto* thresholdLabel = new QLabel(QString::fromUtf8(text::kThreshold), header_);
+  threshold_->setRange(0, 254);
+  threshold_->setValue(0);
+  threshold_->setFocusPolicy(Qt::ClickFocus);
+  thresholdLabel->setBuddy(threshold_);
+  connect(threshold_, &QSpinBox::valueChanged, this, [this](int value) {
+    legend_->SetThreshold(value);
+    ShowShare();
+  });
+
+  // "12.3 % of 30000 pixels differ by more than [4]", then the legend.
+  auto* firstRow = new QHBoxLayout;
+  firstRow->addWidget(caption);
+  firstRow->addStretch(1);
+  firstRow->addWidget(share_);
+  firstRow->addWidget(thresholdLabel);
+  firstRow->addWidget(threshold_);
+  auto* secondRow = new QHBoxLayout;
+  secondRow->addWidget(legend_, 1);
+  secondRow->addWidget(largest_, 0, Qt::AlignTop);
+  auto* header = new QVBoxLayout(header_);
+  header->setContentsMargins(0, 0, 0, 0);
+  header->setSpacing(3);
+  header->addLayout(firstRow);
+  header->addLayout(secondRow);
+  header->addStretch(1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(3);
+  layout->addWidget(header_);
+  layout->addWidget(view_, 1);
+}
+
+void DifferencePane::SetThumbnails(const compare::RgbImage& stretched, const compare::RgbImage& smooth) {
+  map_.emplace(stretched, smooth);
+  view_->SetPicture(ToQImage(compare::PaintHeatMap(*map_)));
+  ShowShare();
+}
+
+void DifferencePane::Clear() {
+  map_.reset();
+  view_->SetPicture({});
+  ShowShare();
+}
+
+void DifferencePane::SetThreshold(int threshold) { threshold_->setValue(threshold); }
+
+int DifferencePane::Threshold() const { return threshold_->value(); }
+
+QString DifferencePane::ShareText() const { return map_ ? app::ShareText(*map_, Threshold()) : QString(); }
+
+QString DifferencePane::LargestText() const {
+  return map_ ? QString::fromUtf8(text::kLargestDifference).arg(map_->Max()) : QString();
+}
+
+void DifferencePane::ShowShare() {
+  share_->setText(ShareText());
+  largest_->setText(LargestText());
+}
+
+}  // namespace velmora::app

@@ -1,0 +1,121 @@
+#include "flicker_pane.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "compare_texts.h"
+#include "form_font.h"
+#include "picture_view.h"
+
+namespace velmora::app {
+namespace {
+
+QString PairText(const char* first, const char* second) {
+  return QString::fromUtf8(first) + QStringLiteral(" \u2194 ") + QString::fromUtf8(second);
+}
+
+}  // namespace
+
+FlickerPane::FlickerPane(SharedZoom* zoom, QWidget* parent)
+    : QWidget(parent),
+      header_(new QWidget(this)),
+      pair_(new QComboBox(header_)),
+      shown_(new QLabel(header_)),
+      view_(new PictureView(zoom, this)) {
+  auto* caption = new QLabel(QString::fromUtf8(text::kFlicker), header_);
+  caption->setFont(FormFont(13, true));
+  auto* hint = new QLabel(QString::fromUtf8(text::kFlickerHint), header_);
+  pair_->addItem(PairText(text::kStretchDraw, text::kScaleImage));
+  pair_->addItem(PairText(text::kStretchDraw, text::kReference));
+  pair_->addItem(PairText(text::kScaleImage, text::kReference));
+  pair_->setFocusPolicy(Qt::NoFocus);  // Space and Tab stay with the pictures
+  connect(pair_, &QComboBox::currentIndexChanged, this, [this] {
+    swapped_ = false;
+    ShowCurrent();
+  });
+
+  // Large, and of a fixed height, so that a longer name never moves the picture below it.
+  shown_->setFont(FormFont(24, true));
+  shown_->setFixedHeight(shown_->fontMetrics().height() + 4);
+  shown_->setObjectName(QStringLiteral("flickerShown"));
+
+  auto* firstRow = new QHBoxLayout;
+  firstRow->addWidget(caption);
+  firstRow->addWidget(hint);
+  firstRow->addStretch(1);
+  firstRow->addWidget(pair_);
+  auto* header = new QVBoxLayout(header_);
+  header->setContentsMargins(0, 0, 0, 0);
+  header->setSpacing(3);
+  header->addLayout(firstRow);
+  header->addWidget(shown_);
+  header->addStretch(1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(3);
+  layout->addWidget(header_);
+  layout->addWidget(view_, 1);
+  SetReferences({}, {});
+}
+
+void FlickerPane::SetThumbnails(const QImage& stretched, const QImage& smooth) {
+  stretched_ = stretched;
+  smooth_ = smooth;
+  ShowCurrent();
+}
+
+void FlickerPane::SetReferences(const QImage& stretchedReference, const QImage& smoothReference) {
+  stretchedReference_ = stretchedReference;
+  smoothReference_ = smoothReference;
+  // The pairs with a reference wait for it.
+  auto* model = qobject_cast<QStandardItemModel*>(pair_->model());
+  for (int row : {1, 2}) {
+    if (QStandardItem* item = model->item(row))
+      item->setEnabled(!stretchedReference.isNull() && !smoothReference.isNull());
+  }
+  if (stretchedReference.isNull() && CurrentPair() != Pair::StretchDrawAndScaleImage) {
+    SetPair(Pair::StretchDrawAndScaleImage);
+  }
+  ShowCurrent();
+}
+
+void FlickerPane::SetPair(Pair pair) { pair_->setCurrentIndex(static_cast<int>(pair)); }
+
+FlickerPane::Pair FlickerPane::CurrentPair() const { return static_cast<Pair>(std::max(pair_->currentIndex(), 0)); }
+
+void FlickerPane::Hold(bool held) {
+  held_ = held;
+  ShowCurrent();
+}
+
+void FlickerPane::Toggle() {
+  swapped_ = !swapped_;
+  ShowCurrent();
+}
+
+std::array<FlickerPane::Side, 2> FlickerPane::Sides() const {
+  const Side stretched{QString::fromUtf8(text::kStretchDraw), stretched_};
+  const Side smooth{QString::fromUtf8(text::kScaleImage), smooth_};
+  switch (CurrentPair()) {
+    case Pair::StretchDrawAndReference:
+      return {stretched, Side{QString::fromUtf8(text::kReference), stretchedReference_}};
+    case Pair::ScaleImageAndReference: return {smooth, Side{QString::fromUtf8(text::kReference), smoothReference_}};
+    case Pair::StretchDrawAndScaleImage: break;
+  }
+  return {stretched, smooth};
+}
+
+QString FlickerPane::ShownName() const { return shown_->text(); }
+
+void FlickerPane::ShowCurrent() {
+  const std::array<Side, 2> sides = Sides();
+  const Side& side = sides[(swapped_ != held_) ? 1 : 0];
+  shown_->setText(side.name);
+  view_->SetPicture(side.picture);
+}
+
+}  // namespace velmora::app

@@ -1,0 +1,84 @@
+#include "thumbnail_pane.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "compare_texts.h"
+#include "form_font.h"
+#include "picture_view.h"
+
+namespace velmora::app {
+
+QString FiguresText(double psnr, double ssim) {
+  const QString decibels = std::isinf(psnr) ? QStringLiteral("\u221e") : QString::number(psnr, 'f', 2);
+  return QStringLiteral("PSNR %1 dB \u00b7 SSIM %2").arg(decibels, QString::number(ssim, 'f', 4));
+}
+
+QString ThumbnailDetails(QSize size, qint64 fileBytes) {
+  const QString bytes = QLocale::c().formattedDataSize(fileBytes, 1, QLocale::DataSizeSIFormat);
+  return QStringLiteral("%1 \u00d7 %2 px \u00b7 %3").arg(size.width()).arg(size.height()).arg(bytes);
+}
+
+ThumbnailPane::ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* parent)
+    : QWidget(parent),
+      method_(method),
+      header_(new QWidget(this)),
+      caption_(new QLabel(method, header_)),
+      details_(new QLabel(header_)),
+      figures_(new QLabel(header_)),
+      showReference_(new QCheckBox(QString::fromUtf8(text::kShowReference), header_)),
+      view_(new PictureView(zoom, this)) {
+  caption_->setFont(FormFont(13, true));
+  figures_->setFont(FormFont(13, false));
+  showReference_->setFocusPolicy(Qt::NoFocus);  // the keyboard stays with the pictures
+  showReference_->setEnabled(false);
+  connect(showReference_, &QCheckBox::toggled, this, &ThumbnailPane::ShowChosenPicture);
+
+  auto* firstRow = new QHBoxLayout;
+  firstRow->addWidget(caption_);
+  firstRow->addWidget(details_);
+  firstRow->addStretch(1);
+  firstRow->addWidget(showReference_);
+  auto* header = new QVBoxLayout(header_);
+  header->setContentsMargins(0, 0, 0, 0);
+  header->setSpacing(3);
+  header->addLayout(firstRow);
+  header->addWidget(figures_);
+  header->addStretch(1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(3);
+  layout->addWidget(header_);
+  layout->addWidget(view_, 1);
+}
+
+void ThumbnailPane::SetThumbnail(const QImage& thumbnail, qint64 fileBytes) {
+  thumbnail_ = thumbnail;
+  details_->setText(thumbnail.isNull() ? QString() : ThumbnailDetails(thumbnail.size(), fileBytes));
+  ShowChosenPicture();
+}
+
+void ThumbnailPane::SetReference(const QImage& reference) {
+  reference_ = reference;
+  showReference_->setEnabled(!reference.isNull());
+  ShowChosenPicture();
+}
+
+void ThumbnailPane::SetFigures(double psnr, double ssim) { figures_->setText(FiguresText(psnr, ssim)); }
+
+void ThumbnailPane::SetFiguresText(const QString& text) { figures_->setText(text); }
+
+void ThumbnailPane::ShowReference(bool show) { showReference_->setChecked(show); }
+
+void ThumbnailPane::ShowChosenPicture() {
+  const bool reference = showReference_->isChecked() && !reference_.isNull();
+  // The caption says when the pane shows the reference instead of the method's thumbnail.
+  caption_->setText(reference ? method_ + QStringLiteral(" → ") + QString::fromUtf8(text::kReference) : method_);
+  view_->SetPicture(reference ? reference_ : thumbnail_);
+}
+
+}  // namespace velmora::app

@@ -1,0 +1,61 @@
+// One thumbnail in the comparison window: its method's name, its pixel and file size, its
+// PSNR and SSIM against the reference, and the magnified picture, which can show the
+// reference in its place.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+
+namespace velmora::app {
+
+class PictureView;
+class SharedZoom;
+
+class ThumbnailPane : public QWidget {
+ public:
+  // method: the main window's caption of the method (StretchDraw or ScaleImage).
+  ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* parent);
+
+  // The thumbnail file's pixels and its size on disk.
+  void SetThumbnail(const QImage& thumbnail, qint64 fileBytes);
+  // The reference of the thumbnail's size; a null image while it is being worked out.
+  void SetReference(const QImage& reference);
+  void SetFigures(double psnr, double ssim);
+  // A text in place of the figures (being worked out, or why there are none).
+  void SetFiguresText(const QString& text);
+  // Shows the reference in place of the thumbnail (when there is one).
+  void ShowReference(bool show);
+
+  PictureView* View() const { return view_; }
+  // Everything above the picture; the window gives every pane's header one height, so
+  // that the pictures of all panes are of one size.
+  QWidget* Header() const { return header_; }
+  const QLabel* Caption() const { return caption_; }
+  const QLabel* Details() const { return details_; }
+  const QLabel* Figures() const { return figures_; }
+  QCheckBox* ReferenceChoice() const { return showReference_; }
+
+ private:
+  void ShowChosenPicture();
+
+  QString method_;
+  QWidget* header_;
+  QLabel* caption_;
+  QLabel* details_;
+  QLabel* figures_;
+  QCheckBox* showReference_;
+  PictureView* view_;
+  QImage thumbnail_;
+  QImage reference_;
+};
+
+// "PSNR 31.42 dB · SSIM 0.9231"; identical pictures have an infinite PSNR.
+QString FiguresText(double psnr, double ssim);
+// "200 × 150 px · 31.4 KB"
+QString ThumbnailDetails(QSize size, qint64 fileBytes);
+
+}  // namespace velmora::app

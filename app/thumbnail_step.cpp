@@ -1,0 +1,20 @@
+#include "thumbnail_step.h"
+
+#include <exception>
+
+#include "image.h"
+
+namespace velmora::app {
+
+ThumbnailStep MakeAndReadThumbnail(const ThumbnailRoutine& routine, const std::string& sourcePicture, int thumbSize) {
+  ThumbnailStep step;
+  try {
+    step.path = routine(sourcePicture, thumbSize);
+    step.picture = ReadPicture(step.path);
+  } catch (const std::exception& error) {
+    step.error = error.what();
+  }
+  return step;
+}
+
+}  // namespace velmora::app

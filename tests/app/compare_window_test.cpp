@@ -1,0 +1,473 @@
+#include "compare_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QTest>
+#include <atomic>
+#include <cmath>
+#include <future>
+
+#include "compare/heat_color.h"
+#include "compare/thumbnail_quality.h"
+#include "compare_texts.h"
+#include "difference_pane.h"
+#include "flicker_pane.h"
+#include "heat_legend.h"
+#include "picture_view.h"
+#include "pixel_read_out.h"
+#include "shared_zoom.h"
+#include "support/test_support.h"
+#include "thumbnail/thumbnail.h"
+#include "thumbnail_pane.h"
+#include "window_fixtures.h"
+
+namespace velmora::app {
+namespace {
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QImage Filled(int width, int height, QRgb colour) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+// ---- The read-out -------------------------------------------------------------------------
+
+struct ReadOutCase {
+  const char* name;
+  std::optional<PixelPoint> pixel;
+  bool withReferences;
+  bool referencesDiffer;
+  const char* expected;
+};
+class ReadOut : public ::testing::TestWithParam<ReadOutCase> {};
+
+// The stretched thumbnail is 3 x 2, the smooth one 3 x 3 (a pixel taller).
+TEST_P(ReadOut, NamesThePixelAndItsColourInEveryPicture) {
+  const ReadOutCase& c = GetParam();
+  ReadOutPictures pictures;
+  pictures.stretched = Filled(3, 2, qRgb(255, 255, 255));
+  pictures.stretched.setPixel(2, 1, qRgb(1, 2, 3));
+  pictures.smooth = Filled(3, 3, qRgb(250, 248, 251));
+  if (c.withReferences) {
+    pictures.stretchedReference = Filled(3, 2, qRgb(7, 8, 9));
+    pictures.smoothReference = Filled(3, 3, qRgb(251, 249, 250));
+    pictures.referencesDiffer = c.referencesDiffer;
+  }
+  EXPECT_EQ(PixelReadOut(c.pixel, pictures), QString::fromUtf8(c.expected)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadOut,
+    ::testing::Values(
+        ReadOutCase{"nothing under the pointer", std::nullopt, true, false, text::kReadOutHint},
+        ReadOutCase{"both thumbnails", PixelPoint{2, 1}, false, false,
+                    "x 2, y 1 \u00b7 StretchDraw 1 2 3 \u00b7 ScaleImage 250 248 251"},
+        ReadOutCase{"the row only the smooth one has", PixelPoint{0, 2}, false, false,
+                    "x 0, y 2 \u00b7 StretchDraw \u2013 \u00b7 ScaleImage 250 248 251"},
+        ReadOutCase{
+            "one reference", PixelPoint{0, 0}, true, false,
+            "x 0, y 0 \u00b7 StretchDraw 255 255 255 \u00b7 ScaleImage 250 248 251 \u00b7 Reference 251 249 250"},
+        ReadOutCase{"two references", PixelPoint{1, 1}, true, true,
+                    "x 1, y 1 \u00b7 StretchDraw 255 255 255 \u00b7 ScaleImage 250 248 251 \u00b7 Reference for "
+                    "ScaleImage 251 249 250 \u00b7 Reference for StretchDraw 7 8 9"}));
+
+// ---- The difference pane ------------------------------------------------------------------
+
+compare::RgbImage Rgb(int width, int height, std::initializer_list<std::uint8_t> bytes) {
+  compare::RgbImage image = compare::MakeRgbImage(width, height);
+  image.rgb.assign(bytes);
+  return image;
+}
+
+TEST(DifferencePane, MapsTheLargestChannelDifferenceOverTheCommonAreaAndCountsTheShareAboveTheThreshold) {
+  SharedZoom zoom;
+  DifferencePane pane(&zoom, nullptr);
+  // 3 x 2 against 2 x 2: the common area is 2 x 2.
+  const compare::RgbImage stretched = Rgb(3, 2,
+                                          {10, 10, 10, 0, 0, 0, 99, 99, 99,  //
+                                           200, 100, 50, 255, 255, 255, 1, 1, 1});
+  const compare::RgbImage smooth = Rgb(2, 2,
+                                       {10, 10, 10, 3, 1, 2,  //
+                                        190, 130, 51, 0, 255, 255});
+  pane.SetThumbnails(stretched, smooth);
+  ASSERT_TRUE(pane.Map().has_value());
+  const compare::DifferenceMap& map = *pane.Map();
+  ASSERT_EQ(map.Width(), 2);
+  ASSERT_EQ(map.Height(), 2);
+  EXPECT_EQ(map.At(0, 0), 0);
+  EXPECT_EQ(map.At(1, 0), 3);
+  EXPECT_EQ(map.At(0, 1), 30);
+  EXPECT_EQ(map.At(1, 1), 255);
+
+  const QImage shown = pane.View()->Picture();
+  ASSERT_EQ(shown.size(), QSize(2, 2));
+  for (auto [x, y, difference] :
+       {std::tuple{0, 0, 0}, std::tuple{1, 0, 3}, std::tuple{0, 1, 30}, std::tuple{1, 1, 255}}) {
+    const auto rgb = compare::HeatColor(static_cast<std::uint8_t>(difference));
+    EXPECT_EQ(shown.pixel(x, y) & 0xFFFFFF, qRgb(rgb[0], rgb[1], rgb[2]) & 0xFFFFFF) << x << "," << y;
+  }
+
+  EXPECT_EQ(pane.ShareText(), QStringLiteral("75.0 % of 4 pixels"));  // above 0: three of four
+  EXPECT_EQ(pane.LargestText(), QStringLiteral("largest 255"));
+  pane.ThresholdChoice()->setValue(3);  // as the user sets it
+  EXPECT_EQ(pane.ShareText(), QStringLiteral("50.0 % of 4 pixels"));
+  EXPECT_EQ(pane.Legend()->Threshold(), 3);
+  pane.SetThreshold(30);
+  EXPECT_EQ(pane.ShareText(), QStringLiteral("25.0 % of 4 pixels"));
+}
+
+// ---- The flicker pane ---------------------------------------------------------------------
+
+class Flicker : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pane.resize(300, 200);
+    pane.SetThumbnails(stretched, smooth);
+  }
+  QString Shown() const { return pane.ShownName(); }
+  const QImage& OnScreen() const { return pane.View()->Picture(); }
+
+  SharedZoom zoom;
+  FlickerPane pane{&zoom, nullptr};
+  QImage stretched = Filled(4, 3, qRgb(255, 0, 0));
+  QImage smooth = Filled(4, 4, qRgb(0, 0, 255));
+};
+
+TEST_F(Flicker, ShowsTheOtherThumbnailWhileHeldAndSaysWhichInALargeLabel) {
+  EXPECT_EQ(Shown(), Text(text::kStretchDraw));
+  EXPECT_EQ(OnScreen(), stretched);
+  EXPECT_GE(pane.ShownLabel()->font().pixelSize(), 2 * 11);  // large: twice the form's text or more
+  pane.Hold(true);
+  EXPECT_EQ(Shown(), Text(text::kScaleImage));
+  EXPECT_EQ(OnScreen(), smooth);
+  pane.Hold(false);
+  EXPECT_EQ(Shown(), Text(text::kStretchDraw));
+  pane.Toggle();
+  EXPECT_EQ(Shown(), Text(text::kScaleImage));
+  pane.Hold(true);  // held after a swap: the first one again
+  EXPECT_EQ(Shown(), Text(text::kStretchDraw));
+  EXPECT_EQ(OnScreen(), stretched);
+}
+
+TEST_F(Flicker, OffersTheReferenceAsTheThirdPictureOnceItIsThere) {
+  auto* model = pane.PairChoice()->model();
+  const auto enabled = [model](int row) { return bool(model->flags(model->index(row, 0)) & Qt::ItemIsEnabled); };
+  EXPECT_FALSE(enabled(1));
+  EXPECT_FALSE(enabled(2));
+  const QImage stretchedReference = Filled(4, 3, qRgb(9, 9, 9)), smoothReference = Filled(4, 4, qRgb(8, 8, 8));
+  pane.SetReferences(stretchedReference, smoothReference);
+  EXPECT_TRUE(enabled(1));
+  EXPECT_TRUE(enabled(2));
+  pane.SetPair(FlickerPane::Pair::ScaleImageAndReference);
+  EXPECT_EQ(Shown(), Text(text::kScaleImage));
+  pane.Toggle();
+  EXPECT_EQ(Shown(), Text(text::kReference));
+  EXPECT_EQ(OnScreen(), smoothReference);
+  pane.SetPair(FlickerPane::Pair::StretchDrawAndReference);  // a new pair starts at its first
+  EXPECT_EQ(Shown(), Text(text::kStretchDraw));
+  pane.Hold(true);
+  EXPECT_EQ(OnScreen(), stretchedReference);
+}
+
+// Swapping must not move the picture: the same device pixels show the same picture pixel of
+// the other thumbnail, and the label's height does not change with its text.
+TEST_F(Flicker, SwappingNeverMovesThePicture) {
+  QImage left(6, 5, QImage::Format_RGB32), right(6, 4, QImage::Format_RGB32);  // a pixel apart
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      left.setPixel(x, y, qRgb(40 * x, 50 * y, 7));
+      if (y < 4) right.setPixel(x, y, qRgb(7, 40 * x, 50 * y));
+    }
+  }
+  pane.SetThumbnails(left, right);
+  zoom.SetPictureSize(6, 5);
+  pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  zoom.SetZoom(5);
+  const QRect viewBefore = pane.View()->geometry();
+  const QImage before = pane.View()->grab().toImage();
+  pane.Toggle();
+  ASSERT_EQ(Shown(), Text(text::kScaleImage));
+  EXPECT_EQ(pane.View()->geometry(), viewBefore);
+  const QImage after = pane.View()->grab().toImage();
+  const ZoomGeometry& geometry = zoom.Geometry();
+  int compared = 0;
+  for (int y = 0; y < geometry.ViewportHeight(); ++y) {
+    for (int x = 0; x < geometry.ViewportWidth(); ++x) {
+      const std::optional<PixelPoint> pixel = geometry.PixelAt({x, y});
+      if (!pixel || pixel->y >= 4) continue;
+      ASSERT_EQ(before.pixel(x, y) & 0xFFFFFF, left.pixel(pixel->x, pixel->y) & 0xFFFFFF) << x << "," << y;
+      ASSERT_EQ(after.pixel(x, y) & 0xFFFFFF, right.pixel(pixel->x, pixel->y) & 0xFFFFFF) << x << "," << y;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 6 * 4 * 25);
+}
+
+// ---- The window ---------------------------------------------------------------------------
+
+struct Thumbnails {
+  Comparison comparison;
+  QImage smooth, stretched;  // read with libpng, the oracle
+};
+
+class Window : public ::testing::Test {
+ protected:
+  // Makes both thumbnails of a picture with the real routines, as the main window does.
+  Thumbnails Compare(const std::string& source, int size = 200) {
+    Thumbnails made;
+    made.comparison.sourcePicture = QString::fromStdString(source);
+    made.comparison.thumbSize = size;
+    made.comparison.smoothPath = thumbnail::MakeThumbScaleImage(source, size);
+    made.comparison.stretchedPath = thumbnail::MakeThumbStretchDraw(source, size);
+    made.smooth = test::ReadPng(made.comparison.smoothPath);
+    made.stretched = test::ReadPng(made.comparison.stretchedPath);
+    return made;
+  }
+
+  void ShowAndMeasure(const Comparison& comparison) {
+    window.ShowComparison(comparison);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(test::WaitUntil([this] { return !window.MeasuringFigures(); }));
+  }
+
+  test::TempDir dir;
+  CompareWindow window{nullptr, QStringLiteral("Velmora")};
+};
+
+TEST_F(Window, IsTitledAfterTheSourceItsSizeAndTheThumbnailSize) {
+  const std::string source = dir.File("landscape.png");
+  test::WritePng(source, 300, 202, test::FineColumns);
+  const Thumbnails made = Compare(source, 150);
+  ShowAndMeasure(made.comparison);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("landscape.png \u2014 300\u00d7202 \u2014 150 px \u2014 Velmora"));
+  EXPECT_EQ(window.InfoLine()->text(), QStringLiteral("landscape.png \u00b7 PNG \u00b7 300 \u00d7 202 px"));
+  EXPECT_EQ(CompareWindowTitle(QStringLiteral("/a/b.jpg"), QSize(), 50, QStringLiteral("Velmora")),
+            QStringLiteral("b.jpg \u2014 ?\u00d7? \u2014 50 px \u2014 Velmora"));
+}
+
+TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
+  const std::string source = dir.File("photo.png");
+  test::WritePng(source, 300, 202, test::FineColumns);
+  const Thumbnails made = Compare(source);
+  ShowAndMeasure(made.comparison);
+
+  EXPECT_EQ(window.StretchedPane()->View()->Picture(), made.stretched);
+  EXPECT_EQ(window.SmoothPane()->View()->Picture(), made.smooth);
+  EXPECT_EQ(window.StretchedPane()->Caption()->text(), Text(text::kStretchDraw));
+  EXPECT_EQ(window.SmoothPane()->Caption()->text(), Text(text::kScaleImage));
+  const auto bytes = [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).size(); };
+  EXPECT_EQ(window.StretchedPane()->Details()->text(),
+            ThumbnailDetails(made.stretched.size(), bytes(made.comparison.stretchedPath)));
+  EXPECT_EQ(window.SmoothPane()->Details()->text(),
+            ThumbnailDetails(made.smooth.size(), bytes(made.comparison.smoothPath)));
+  EXPECT_TRUE(window.StretchedPane()->Details()->text().startsWith(QStringLiteral("200 \u00d7 ")));
+
+  const compare::QualityReport report =
+      compare::MeasureThumbnails(source, made.comparison.smoothPath, made.comparison.stretchedPath);
+  EXPECT_EQ(window.StretchedPane()->Figures()->text(), FiguresText(report.stretched.psnr, report.stretched.ssim));
+  EXPECT_EQ(window.SmoothPane()->Figures()->text(), FiguresText(report.smooth.psnr, report.smooth.ssim));
+  EXPECT_TRUE(window.Note()->isHidden());  // an opaque source
+  EXPECT_FALSE(window.Progress()->isVisible());
+
+  // The reference in place of a thumbnail.
+  QCheckBox* choice = window.SmoothPane()->ReferenceChoice();
+  ASSERT_TRUE(choice->isEnabled());
+  choice->click();
+  EXPECT_EQ(window.SmoothPane()->View()->Picture().size(), made.smooth.size());
+  EXPECT_NE(window.SmoothPane()->View()->Picture(), made.smooth);
+  EXPECT_TRUE(window.SmoothPane()->Caption()->text().contains(Text(text::kReference)));
+  choice->click();
+  EXPECT_EQ(window.SmoothPane()->View()->Picture(), made.smooth);
+}
+
+TEST_F(Window, SaysHowTheReferenceOfATransparentSourceIsComposited) {
+  const std::string source = dir.File("glass.png");
+  test::WritePngWithAlpha(source, 120, 90, [](int x, int y) {
+    return (std::uint32_t(x * 2) << 24) | (std::uint32_t(y * 2) << 16) | 0x8040u;
+  });
+  const Thumbnails made = Compare(source, 60);
+  ShowAndMeasure(made.comparison);
+  EXPECT_FALSE(window.Note()->isHidden());
+  EXPECT_EQ(window.Note()->text(), Text(text::kTransparentSource));
+}
+
+TEST_F(Window, PanesOfThumbnailsAPixelApartShowTheSameRegion) {
+  // 300 x 202 at 200: the smooth thumbnail rounds 134.67 to 135 rows, the stretched one cuts to 134.
+  const std::string source = dir.File("apart.png");
+  test::WritePng(source, 300, 202, test::FineColumns);
+  const Thumbnails made = Compare(source);
+  ASSERT_EQ(made.smooth.height(), 135);
+  ASSERT_EQ(made.stretched.height(), 134);
+  ShowAndMeasure(made.comparison);
+  EXPECT_EQ(window.Zoom()->Geometry().PictureWidth(), 200);
+  EXPECT_EQ(window.Zoom()->Geometry().PictureHeight(), 135);
+  window.Zoom()->SetZoom(3);
+  window.Zoom()->PanBy(-50, -70);
+  const ZoomGeometry& geometry = window.Zoom()->Geometry();
+  const QImage stretchedShown = window.StretchedPane()->View()->grab().toImage();
+  const QImage smoothShown = window.SmoothPane()->View()->grab().toImage();
+  for (int y = 0; y < geometry.ViewportHeight(); y += 7) {
+    for (int x = 0; x < geometry.ViewportWidth(); x += 5) {
+      const std::optional<PixelPoint> pixel = geometry.PixelAt({x, y});
+      if (!pixel) continue;
+      ASSERT_EQ(smoothShown.pixel(x, y) & 0xFFFFFF, made.smooth.pixel(pixel->x, pixel->y) & 0xFFFFFF);
+      if (pixel->y < 134)
+        ASSERT_EQ(stretchedShown.pixel(x, y) & 0xFFFFFF, made.stretched.pixel(pixel->x, pixel->y) & 0xFFFFFF);
+    }
+  }
+}
+
+TEST_F(Window, KeysZoomEveryPaneTogetherAndSpaceAndTabFlicker) {
+  const std::string source = dir.File("keys.png");
+  test::WritePng(source, 300, 200, test::FineColumns);
+  ShowAndMeasure(Compare(source).comparison);
+  PictureView* view = window.SmoothPane()->View();
+  window.Zoom()->SetZoom(1);
+  QTest::keyClick(view, Qt::Key_Plus);
+  EXPECT_EQ(window.Zoom()->Geometry().Zoom(), 2);
+  QTest::keyClick(view, Qt::Key_Plus);
+  QTest::keyClick(view, Qt::Key_Plus);
+  EXPECT_EQ(window.Zoom()->Geometry().Zoom(), 4);
+  QTest::keyClick(view, Qt::Key_Minus);
+  EXPECT_EQ(window.Zoom()->Geometry().Zoom(), 3);
+  QTest::keyClick(view, Qt::Key_0);
+  EXPECT_TRUE(window.Zoom()->Geometry().Fitting());
+  QTest::keyClick(view, Qt::Key_1);
+  EXPECT_EQ(window.Zoom()->Geometry().Zoom(), 1);
+
+  FlickerPane* flicker = window.Flicker();
+  EXPECT_EQ(flicker->ShownName(), Text(text::kStretchDraw));
+  QTest::keyPress(view, Qt::Key_Space);
+  EXPECT_EQ(flicker->ShownName(), Text(text::kScaleImage));
+  QTest::keyRelease(view, Qt::Key_Space);
+  EXPECT_EQ(flicker->ShownName(), Text(text::kStretchDraw));
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Tab);
+  EXPECT_EQ(flicker->ShownName(), Text(text::kScaleImage));
+  EXPECT_EQ(QApplication::focusWidget(), view);  // Tab swapped, it did not move the focus
+}
+
+TEST_F(Window, DraggingPansEveryPane) {
+  const std::string source = dir.File("drag.png");
+  test::WritePng(source, 300, 200, test::FineColumns);
+  ShowAndMeasure(Compare(source).comparison);
+  window.Zoom()->SetZoom(8);
+  const PixelPoint before = window.Zoom()->Geometry().Offset();
+  PictureView* view = window.Flicker()->View();
+  const QPoint from = view->rect().center();
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(view, from + QPoint(-30, -20));
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(-30, -20));
+  const qreal ratio = view->devicePixelRatioF();
+  const PixelPoint after = window.Zoom()->Geometry().Offset();
+  EXPECT_EQ(after.x - before.x, int(std::floor((from.x() - 30) * ratio)) - int(std::floor(from.x() * ratio)));
+  EXPECT_EQ(after.y - before.y, int(std::floor((from.y() - 20) * ratio)) - int(std::floor(from.y() * ratio)));
+}
+
+TEST_F(Window, ReadsOutThePixelUnderThePointer) {
+  const std::string source = dir.File("point.png");
+  test::WritePng(source, 300, 200, test::FineColumns);
+  const Thumbnails made = Compare(source);
+  ShowAndMeasure(made.comparison);
+  window.Zoom()->SetZoom(4);
+  PictureView* view = window.StretchedPane()->View();
+  const QPoint at = view->rect().center();
+  QTest::mouseMove(view, at);
+  ASSERT_TRUE(test::WaitUntil([&] { return window.ReadOut()->text().startsWith(QStringLiteral("x ")); }));
+  const std::optional<PixelPoint> pixel = window.Zoom()->Geometry().PixelAt(view->DevicePixelAt(at));
+  ASSERT_TRUE(pixel.has_value());
+  const QRgb stretched = made.stretched.pixel(pixel->x, pixel->y), smooth = made.smooth.pixel(pixel->x, pixel->y);
+  const QString text = window.ReadOut()->text();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("x %1, y %2 \u00b7 ").arg(pixel->x).arg(pixel->y))) << text.toStdString();
+  EXPECT_TRUE(text.contains(
+      QStringLiteral("StretchDraw %1 %2 %3").arg(qRed(stretched)).arg(qGreen(stretched)).arg(qBlue(stretched))))
+      << text.toStdString();
+  EXPECT_TRUE(
+      text.contains(QStringLiteral("ScaleImage %1 %2 %3").arg(qRed(smooth)).arg(qGreen(smooth)).arg(qBlue(smooth))))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(Text(text::kReference))) << text.toStdString();
+}
+
+TEST_F(Window, ShowsProgressOnlyWhileSlowFiguresAreWorkedOutAndShowsTheFiguresOfTheNewestComparison) {
+  const std::string source = dir.File("slow.png");
+  test::WritePng(source, 300, 200, test::FineColumns);
+  const Thumbnails first = Compare(source, 200);
+  const std::string other = dir.File("other.png");
+  test::WritePng(other, 120, 200, test::FineColumns);
+  const Thumbnails second = Compare(other, 100);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> calls = 0;
+  window.ReplaceQualityMeasure([released, &calls](const std::string& s, const std::string& a, const std::string& b) {
+    ++calls;
+    released.wait();
+    return compare::MeasureThumbnails(s, a, b);
+  });
+  window.ShowComparison(first.comparison);
+  window.show();
+  EXPECT_TRUE(window.MeasuringFigures());
+  EXPECT_FALSE(window.Progress()->isVisible());  // not at once: quick figures show no bar
+  EXPECT_EQ(window.SmoothPane()->Figures()->text(), Text(text::kMeasuring));
+  EXPECT_TRUE(test::WaitUntil([this] { return window.Progress()->isVisible(); }));
+  // The window answers meanwhile: the zoom goes on working.
+  window.Zoom()->SetZoom(5);
+  EXPECT_EQ(window.Zoom()->Geometry().Zoom(), 5);
+  window.ShowComparison(second.comparison);  // a newer comparison while the first is measured
+  release.set_value();
+  ASSERT_TRUE(test::WaitUntil([this] { return !window.MeasuringFigures(); }));
+  EXPECT_FALSE(window.Progress()->isVisible());
+  const compare::QualityReport report =
+      compare::MeasureThumbnails(other, second.comparison.smoothPath, second.comparison.stretchedPath);
+  EXPECT_EQ(window.SmoothPane()->Figures()->text(), FiguresText(report.smooth.psnr, report.smooth.ssim));
+  EXPECT_EQ(calls.load(), 2);
+}
+
+TEST_F(Window, WorksOutTheFiguresOfTheSameComparisonOnceAndAgainWhenItsFilesChange) {
+  const std::string source = dir.File("again.png");
+  test::WritePng(source, 300, 200, test::FineColumns);
+  const Thumbnails made = Compare(source);
+  std::atomic<int> calls = 0;
+  window.ReplaceQualityMeasure([&calls](const std::string& s, const std::string& a, const std::string& b) {
+    ++calls;
+    return compare::MeasureThumbnails(s, a, b);
+  });
+  ShowAndMeasure(made.comparison);
+  const QString figures = window.SmoothPane()->Figures()->text();
+  window.close();
+  ShowAndMeasure(made.comparison);  // opened again for the same comparison
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_EQ(window.SmoothPane()->Figures()->text(), figures);
+  EXPECT_TRUE(window.SmoothPane()->ReferenceChoice()->isEnabled());
+
+  // The same source and size compared again later: the files are new.
+  test::WritePng(source, 300, 200, [](int x, int y) { return std::uint32_t(x * y) & 0xFFFFFFu; });
+  ShowAndMeasure(Compare(source).comparison);
+  EXPECT_EQ(calls.load(), 2);
+}
+
+TEST_F(Window, SaysWhyThereAreNoFigures) {
+  const std::string source = dir.File("fails.png");
+  test::WritePng(source, 300, 200, test::FineColumns);
+  window.ReplaceQualityMeasure(
+      [](const std::string&, const std::string&, const std::string&) -> compare::QualityReport {
+        throw std::runtime_error("Out of system resources");
+      });
+  ShowAndMeasure(Compare(source).comparison);
+  EXPECT_EQ(window.SmoothPane()->Figures()->text(),
+            Text(text::kFiguresFailed).arg(QStringLiteral("Out of system resources")));
+  EXPECT_FALSE(window.SmoothPane()->ReferenceChoice()->isEnabled());
+}
+
+}  // namespace
+}  // namespace velmora::app
