@@ -18,6 +18,7 @@
 #include "form_font.h"
 #include "off_thread.h"
 #include "open_picture_dialog.h"
+#include "thumbnail/thumb_size.h"
 #include "thumbnail/thumbnail.h"
 
 namespace velmora::app {
@@ -45,6 +46,9 @@ TForm40::TForm40(QWidget* parent)
       routines_{[](const std::string& source, int size) { return thumbnail::MakeThumbScaleImage(source, size); },
                 [](const std::string& source, int size) { return thumbnail::MakeThumbStretchDraw(source, size); }} {
   setupUi(this);
+  // The range the tool offers too; the form description carries the same ends so that
+  // setupUi can set the slider to 200 before this line.
+  trbSize->setRange(thumbnail::kMinThumbSize, thumbnail::kMaxThumbSize);
   setFixedSize(size());
   setFont(FormFont(11, false));
   Label1->setFont(FormFont(13, true));
