@@ -23,6 +23,16 @@ class TPngImage : public TGraphic {
   void AssignTo(TBitmap& dest) const override;
   void StretchDrawOn(TBitmap& dest, const TRect& rect) const override;
   PngTransparency Transparency() const { return transparency_; }
+  // The decoded picture as loaded (see bitmap_), for callers that need the source's own
+  // pixels and alpha rather than a conversion.
+  const TBitmap& Pixels() const { return bitmap_; }
+  // Whether pixel (x, y) is one of the transparent colour's; false unless Transparency() is
+  // SingleColor. x and y must lie inside the picture.
+  bool IsTransparentAt(int x, int y) const {
+    if (transparentMask_.empty()) return false;
+    const std::size_t at = static_cast<std::size_t>(y) * maskStrideBytes_ + (static_cast<std::size_t>(x) >> 3);
+    return (transparentMask_[at] >> (7 - (x & 7))) & 1u;
+  }
 
   // Takes a copy of the bitmap's pixels (shared until either side writes): truecolour for
   // 16 bits per pixel and more, indexed with a palette below that.

@@ -1,0 +1,47 @@
+// The quality figures of one source picture's two written thumbnails: each thumbnail read
+// back from its file and held against a reference thumbnail of its own size, made from the
+// same source with the careful resampler and flattened the way that method flattens a
+// transparent source. The window's comparison and the command-line tool's --metrics both
+// come from here.
+#pragma once
+
+#include <string>
+
+#include "compare/rgb_image.h"
+#include "graphics/core/graphic.h"
+
+namespace velmora::compare {
+
+// The source picture as straight-alpha RGBA at its own size: a PNG's decoded pixels with its
+// alpha channel or its transparent-colour mask (alpha 0 where transparent), a GIF's first
+// frame on its logical screen (alpha 0 where the frame is transparent or does not reach), a
+// JPEG or a bitmap opaque. Throws PictureError (as the picture's conversion does) when the
+// picture cannot be converted, std::invalid_argument for a picture too large to hold as RGBA.
+RgbaImage SourceRgba(const graphics::TGraphic& picture);
+
+// A thumbnail file read back (a PNG, as the routines write it) as RGB. Throws the PNG
+// reader's PictureError.
+RgbImage ReadThumbnailRgb(const std::string& pngPath);
+
+struct ThumbnailFigures {
+  RgbImage thumbnail;  // the file's pixels
+  RgbImage reference;  // of the thumbnail's size
+  double psnr = 0;     // dB; +infinity when the two are identical
+  double ssim = 0;
+};
+
+struct QualityReport {
+  ThumbnailFigures smooth;     // thumb_<name>.png against a reference over black
+  ThumbnailFigures stretched;  // thumb1_<name>.png against a reference onto white
+  bool sourceHasTransparency = false;  // any source pixel with alpha below 255
+};
+
+// Loads the source (its kind chosen by the extension, as the routines choose it) and both
+// thumbnail files, and works out the figures. The smooth thumbnail's reference is composited
+// over black, the stretched one's onto white, each at its own thumbnail's size. Throws
+// PictureError for a source or thumbnail that cannot be read (the unknown-extension text for
+// a source of no picture kind).
+QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string& smoothPath,
+                                const std::string& stretchedPath);
+
+}  // namespace velmora::compare
