@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <new>
 #include <thread>
 
@@ -16,10 +17,20 @@ void JobRunner::Run(int jobs, const Emit& emit, const Tick& tick) {
   next_ = 0;
   const std::size_t threadCount = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), tasks_.size());
   {
-    // Joined on every way out, also when emit throws: the workers finish what is left.
+    // Joined on every way out; when emit throws, the workers finish the files they started.
     std::vector<std::jthread> workers;
     for (std::size_t i = 0; i < threadCount; ++i) workers.emplace_back([this] { Work(); });
 
+    // Should emit throw (no memory left for a report), the tasks not yet started are dropped.
+    struct StopOnThrow {
+      JobRunner& runner;
+      ~StopOnThrow() {
+        if (std::uncaught_exceptions() > 0) {
+          const std::lock_guard turn(runner.dispatch_);
+          runner.next_ = runner.tasks_.size();
+        }
+      }
+    } stopOnThrow{*this};
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
       std::unique_lock lock(state_);
       while (!done_[i]) {
