@@ -1,6 +1,8 @@
 #include "cli/thumbs_tool.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -16,21 +18,31 @@
 #include "cli/progress_line.h"
 #include "cli/task_order.h"
 #include "cli/text_report.h"
+#include "graphics/core/messages.h"
 
 namespace velmora::cli {
+
+namespace {
+
+// --help and --version: the text, and status 1 with a message when it could not be written.
+int PrintAndExit(const std::string& text, bool stdoutClosed) {
+  errno = 0;
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout) && !stdoutClosed) return 0;
+  const int error = stdoutClosed ? EBADF : (errno != 0 ? errno : EIO);
+  std::fprintf(stderr, "%s: %s\n", msg::kProgram, graphics::msg::Format(msg::kStdoutFailed, std::strerror(error)).c_str());
+  return 1;
+}
+
+}  // namespace
 
 int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   const bool stdoutClosed = OutputStream::OccupyClosedStandardDescriptors();
   const CommandLine command = ParseCommandLine(arguments);
   switch (command.request) {
-    case CommandLine::Request::Help: {
-      const std::string usage = UsageText(UsableCores());
-      std::fputs(usage.c_str(), stdout);
-      return std::fflush(stdout) == 0 && !stdoutClosed ? 0 : 1;
-    }
+    case CommandLine::Request::Help: return PrintAndExit(UsageText(UsableCores()), stdoutClosed);
     case CommandLine::Request::Version:
-      std::printf("%s %s\n", msg::kProgram, version);
-      return std::fflush(stdout) == 0 && !stdoutClosed ? 0 : 1;
+      return PrintAndExit(std::string(msg::kProgram) + " " + version + "\n", stdoutClosed);
     case CommandLine::Request::UsageError:
       std::fprintf(stderr, "%s: %s\n%s\n", msg::kProgram, command.problem.c_str(), msg::kTryHelp);
       return 2;

@@ -211,6 +211,16 @@ INSTANTIATE_TEST_SUITE_P(Outputs, UnwritableOutput,
                                            StdoutCase{"Closed", ToolOptions::Stdout::Closed, "Bad file descriptor"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(UnwritableOutputOfHelp, FailsWithTheSameMessage) {
+  for (const char* request : {"--help", "--version"}) {
+    ToolOptions options;
+    options.stdoutMode = ToolOptions::Stdout::DevFull;
+    const ToolRun run = RunThumbsTool({request}, options);
+    EXPECT_EQ(run.status, 1) << request;
+    EXPECT_EQ(run.err, "velmora-thumbs: cannot write to standard output: No space left on device\n") << request;
+  }
+}
+
 TEST(LackOfMemory, IsASentenceAndTheNextFileStillRuns) {
   test::TempDir dir;
   // A run-length bitmap of 16384 x 16384 that ends at once: small on disk, 256 MiB decoded.
