@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ToolUsage,
 
 TEST_F(Tool, HelpExplainsTheTool) {
   const ToolRun run = RunTool("--help", dir_);
-  EXPECT_NE(run.out.find("Usage: velmora-thumbs [--size N] FILE..."), std::string::npos);
+  EXPECT_NE(run.out.find("Usage: velmora-thumbs [OPTION]... FILE|FOLDER..."), std::string::npos);
   EXPECT_NE(run.out.find("thumb1_<name>.png"), std::string::npos);
 }
 

@@ -1,0 +1,108 @@
+#include "cli/file_maker.h"
+
+#include <chrono>
+#include <new>
+
+#include "cli/freshness.h"
+#include "cli/messages.h"
+#include "compare/thumbnail_quality.h"
+#include "graphics/core/messages.h"
+#include "graphics/core/paths.h"
+#include "thumbnail/thumbnail.h"
+
+namespace velmora::cli {
+
+namespace {
+
+using graphics::msg::Format;
+
+ThumbnailOutcome Describe(const std::string& path) {
+  ThumbnailOutcome outcome;
+  outcome.path = path;
+  const PictureHeader header = ReadPictureHeader(path, graphics::PictureKind::Png);
+  outcome.width = header.width;
+  outcome.height = header.height;
+  if (header.regularFile) outcome.bytes = header.fileBytes;
+  return outcome;
+}
+
+}  // namespace
+
+std::uint64_t FileMaker::EstimateBytes(const PictureHeader& header, bool decodes, bool metrics) {
+  if (!header.regularFile || (!decodes && !metrics)) return 0;
+  if (!header.HasSize()) return header.fileBytes + kUnknownHeaderBytes;
+  const std::uint64_t pixels = static_cast<std::uint64_t>(*header.width) * static_cast<std::uint64_t>(*header.height);
+  return pixels * 4 * (metrics ? 2 : 1) + header.fileBytes;
+}
+
+FileMaker::Prepared FileMaker::Prepare(const FileTask& task) const {
+  Prepared prepared;
+  if (task.failure) return prepared;
+  prepared.kind = thumbnail::ChoosePictureKind(task.source);
+  if (prepared.kind == graphics::PictureKind::None) return prepared;
+  prepared.header = ReadPictureHeader(task.source, prepared.kind);
+  prepared.fresh = settings_.skipFresh && ThumbnailsAreFresh(task.source, prepared.header, settings_.size);
+  prepared.reserveBytes = EstimateBytes(prepared.header, !prepared.fresh, settings_.metrics);
+  return prepared;
+}
+
+FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const {
+  const auto start = std::chrono::steady_clock::now();
+  FileResult result;
+  result.source = task.source;
+  result.kind = prepared.kind;
+  result.width = prepared.header.width;
+  result.height = prepared.header.height;
+  result.size = settings_.size;
+  result.replacesSource = task.replacesSource;
+  try {
+    if (task.failure) {
+      result.error = *task.failure;
+    } else if (prepared.fresh) {
+      result.skipped = true;
+      result.smooth = Describe(graphics::ThumbnailPath(task.source, "thumb_"));
+      result.stretched = Describe(graphics::ThumbnailPath(task.source, "thumb1_"));
+    } else {
+      MakeBoth(result, task.source);
+    }
+    if (settings_.metrics && !result.error) Measure(result);
+  } catch (const std::bad_alloc&) {
+    result.error = msg::kOutOfMemory;
+  } catch (const std::exception& e) {
+    result.error = e.what();
+  }
+  result.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return result;
+}
+
+// The button's order; the first failure ends the file, as it ends the window's handler.
+void FileMaker::MakeBoth(FileResult& result, const std::string& source) const {
+  using Routine = std::string (*)(const std::string&, int, thumbnail::SaveFailure*);
+  const Routine routines[] = {&thumbnail::MakeThumbScaleImage, &thumbnail::MakeThumbStretchDraw};
+  std::optional<ThumbnailOutcome>* outcomes[] = {&result.smooth, &result.stretched};
+  for (int i = 0; i < 2; ++i) {
+    thumbnail::SaveFailure failure;
+    const std::string written = routines[i](source, settings_.size, &failure);
+    if (written.empty()) {
+      // No save failure: the extension names no picture kind, and the window would fail
+      // loading the empty path back with this text.
+      result.error = failure.thumbnailPath.empty()
+                         ? Format(graphics::msg::kUnknownExtension, "")
+                         : Format(msg::kCannotWrite, failure.thumbnailPath.c_str(), failure.reason.c_str());
+      return;
+    }
+    *outcomes[i] = Describe(written);
+  }
+}
+
+void FileMaker::Measure(FileResult& result) const {
+  const compare::QualityReport report =
+      compare::MeasureThumbnails(result.source, result.smooth->path, result.stretched->path);
+  result.smooth->psnr = report.smooth.psnr;
+  result.smooth->ssim = report.smooth.ssim;
+  result.stretched->psnr = report.stretched.psnr;
+  result.stretched->ssim = report.stretched.ssim;
+  result.transparent = report.sourceHasTransparency;
+}
+
+}  // namespace velmora::cli

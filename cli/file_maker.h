@@ -1,0 +1,50 @@
+// The work of one file: both routines in the button's order, or nothing when --skip-fresh
+// finds the thumbnails up to date, then the quality figures when asked for.
+#pragma once
+
+#include <cstdint>
+
+#include "cli/file_result.h"
+#include "cli/file_task.h"
+#include "cli/picture_header.h"
+
+namespace velmora::cli {
+
+struct MakerSettings {
+  int size = 0;
+  bool skipFresh = false;
+  bool metrics = false;
+};
+
+class FileMaker {
+ public:
+  // What is known about a file before its work starts, read from headers only.
+  struct Prepared {
+    graphics::PictureKind kind = graphics::PictureKind::None;
+    PictureHeader header;
+    bool fresh = false;
+    std::uint64_t reserveBytes = 0;  // the memory estimate of the work
+  };
+
+  explicit FileMaker(MakerSettings settings) : settings_(settings) {}
+
+  // Cheap: reads the source's header (and with --skip-fresh the thumbnails'). Never throws
+  // but for lack of memory.
+  Prepared Prepare(const FileTask& task) const;
+  // Every failure becomes the result's error; never throws.
+  FileResult Make(const FileTask& task, const Prepared& prepared) const;
+
+  // Width x height x 4 bytes (twice with --metrics, which holds the source as RGBA beside
+  // the loaded picture) plus the file's size; a header that cannot be read counts as its
+  // file's size plus kUnknownHeaderBytes.
+  static std::uint64_t EstimateBytes(const PictureHeader& header, bool decodes, bool metrics);
+  static constexpr std::uint64_t kUnknownHeaderBytes = std::uint64_t{64} << 20;
+
+ private:
+  void MakeBoth(FileResult& result, const std::string& source) const;
+  void Measure(FileResult& result) const;
+
+  MakerSettings settings_;
+};
+
+}  // namespace velmora::cli

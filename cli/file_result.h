@@ -1,0 +1,35 @@
+// What became of one file: what the reports print.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "graphics/picture.h"
+
+namespace velmora::cli {
+
+struct ThumbnailOutcome {
+  std::string path;  // as the routine returned it
+  std::optional<int> width, height;  // from the written file's header
+  std::optional<std::uint64_t> bytes;
+  std::optional<double> psnr, ssim;  // with --metrics
+};
+
+struct FileResult {
+  std::string source;
+  graphics::PictureKind kind = graphics::PictureKind::None;
+  std::optional<int> width, height;  // the source's, from its header
+  int size = 0;                      // asked for
+  std::optional<ThumbnailOutcome> smooth;     // thumb_<name>.png, once written (or fresh)
+  std::optional<ThumbnailOutcome> stretched;  // thumb1_<name>.png
+  bool skipped = false;                       // --skip-fresh found both up to date
+  std::optional<bool> transparent;            // with --metrics: the source has transparency
+  std::string replacesSource;                 // an earlier file of the run with the same thumbnails
+  std::optional<std::string> error;           // the failure line's message
+  double milliseconds = 0;
+
+  bool Failed() const { return error.has_value(); }
+};
+
+}  // namespace velmora::cli

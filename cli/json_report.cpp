@@ -1,0 +1,102 @@
+#include "cli/json_report.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace velmora::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr auto kReplaceInvalid = Json::error_handler_t::replace;
+
+std::string Base64(const std::string& bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      group = group << 8 | (k < n ? static_cast<std::uint8_t>(bytes[i + k]) : 0u);
+    }
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
+// The library's own check: its strict dump refuses exactly the strings that are not UTF-8.
+bool IsUtf8(const std::string& text) {
+  try {
+    (void)Json(text).dump();
+    return true;
+  } catch (const Json::type_error&) {
+    return false;
+  }
+}
+
+void PutName(Json& object, const char* key, const std::string& name) {
+  object[key] = name;
+  if (!IsUtf8(name)) object[std::string(key) + "_base64"] = Base64(name);
+}
+
+Json Number(const std::optional<int>& value) { return value ? Json(*value) : Json(nullptr); }
+
+// Rounded as the plain report prints them; a PSNR of identical pictures, which JSON numbers
+// cannot hold, as the string "inf".
+Json Rounded(double value, double scale) {
+  if (std::isinf(value)) return "inf";
+  return std::round(value * scale) / scale;
+}
+
+Json Thumbnail(const ThumbnailOutcome& thumbnail) {
+  Json object = Json::object();
+  PutName(object, "path", thumbnail.path);
+  object["width"] = Number(thumbnail.width);
+  object["height"] = Number(thumbnail.height);
+  object["bytes"] = thumbnail.bytes ? Json(*thumbnail.bytes) : Json(nullptr);
+  if (thumbnail.psnr) object["psnr"] = Rounded(*thumbnail.psnr, 100);
+  if (thumbnail.ssim) object["ssim"] = Rounded(*thumbnail.ssim, 10000);
+  return object;
+}
+
+const char* KindName(graphics::PictureKind kind) {
+  switch (kind) {
+    case graphics::PictureKind::Jpeg: return "jpeg";
+    case graphics::PictureKind::Png: return "png";
+    case graphics::PictureKind::Gif: return "gif";
+    case graphics::PictureKind::Bitmap: return "bmp";
+    case graphics::PictureKind::None: break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string JsonReport::Format(const FileResult& result) {
+  Json object = Json::object();
+  PutName(object, "source", result.source);
+  const char* kind = KindName(result.kind);
+  object["kind"] = kind ? Json(kind) : Json(nullptr);
+  object["width"] = Number(result.width);
+  object["height"] = Number(result.height);
+  object["size"] = result.size;
+  if (result.smooth) object["smooth"] = Thumbnail(*result.smooth);
+  if (result.stretched) object["stretched"] = Thumbnail(*result.stretched);
+  if (result.transparent) object["transparent"] = *result.transparent;
+  object["skipped"] = result.skipped;
+  object["ms"] = std::round(result.milliseconds * 10) / 10;
+  if (Replaced(result)) PutName(object, "replaces", result.replacesSource);
+  if (result.error) object["error"] = *result.error;
+  return object.dump(-1, ' ', false, kReplaceInvalid);
+}
+
+void JsonReport::Emit(const FileResult& result) {
+  if (Replaced(result)) diagnostics_.Line(CollisionWarning(result));
+  out_.Line(Format(result));
+  out_.EndRecord();
+  if (result.error) diagnostics_.FileFailed(result.source, *result.error);
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,37 @@
+// Every text velmora-thumbs prints of its own, in one table: the usage, the failure lines it
+// adds to the routines' messages, the progress line and the quality line. Code and tests
+// quote these constants.
+#pragma once
+
+namespace velmora::cli::msg {
+
+inline constexpr char kProgram[] = "velmora-thumbs";
+
+// Usage errors (exit status 2), each followed by kTryHelp.
+inline constexpr char kSizeRange[] = "--size takes a number from %d to %d";
+inline constexpr char kJobsRange[] = "--jobs takes a number from 1 to %d";
+inline constexpr char kUnknownOption[] = "unknown option %s";
+inline constexpr char kNoOperand[] = "no picture file given";
+inline constexpr char kTryHelp[] = "Try 'velmora-thumbs --help' for more information.";
+
+// A file's failure line: "velmora-thumbs: FILE: <text>".
+inline constexpr char kCannotWrite[] = "cannot write %s: %s";  // thumbnail path, the system's reason
+inline constexpr char kOutOfMemory[] = "there is not enough memory to make the thumbnails of this picture";
+inline constexpr char kNotRegularFile[] = "not a regular file or folder";
+inline constexpr char kCannotReadFolder[] = "cannot read the folder: %s";  // the system's reason
+// Two files of one run that write the same thumbnails; the later one's are kept.
+inline constexpr char kCollision[] = "warning: %s and %s both make %s and %s; those of %s are kept";
+
+// The whole run.
+inline constexpr char kStdoutFailed[] = "cannot write to standard output: %s";
+inline constexpr char kOutOfMemoryRun[] = "there is not enough memory to go on";
+
+// --metrics: one line per thumbnail after the file's paths.
+inline constexpr char kQualityLine[] = "%s: PSNR %s dB, SSIM %s against a Mitchell reference in linear light";
+inline constexpr char kQualityOverBlack[] = ", flattened over black";
+inline constexpr char kQualityOntoWhite[] = ", flattened onto white";
+
+// The progress line on a terminal.
+inline constexpr char kProgress[] = "%zu/%zu files, %zu failed, %s pictures/s, %s left";
+
+}  // namespace velmora::cli::msg

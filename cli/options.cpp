@@ -1,0 +1,198 @@
+#include "cli/options.h"
+
+#include <sched.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+#include "cli/messages.h"
+#include "graphics/core/messages.h"
+#include "thumbnail/thumb_size.h"
+
+namespace velmora::cli {
+
+namespace {
+
+using graphics::msg::Format;
+using thumbnail::kMaxThumbSize;
+using thumbnail::kMinThumbSize;
+
+// Kept in step with packaging/velmora-thumbs.1.in and the README's command-line section.
+constexpr char kUsage[] =
+    "Usage: velmora-thumbs [OPTION]... FILE|FOLDER...\n"
+    "\n"
+    "Makes the two thumbnails of each picture (.jpg, .png, .gif or .bmp, the letters in any\n"
+    "case) and writes them beside it: thumb_<name>.png, resampled by averaging blocks of\n"
+    "pixels, and thumb1_<name>.png, stretched by picking pixels. Prints the two written\n"
+    "paths of each picture. A FOLDER stands for the regular files with these extensions in\n"
+    "it, in byte order of their names, leaving out the tool's own thumb_*.png and\n"
+    "thumb1_*.png; a folder without pictures is not an error.\n"
+    "\n"
+    "  -s, --size N     the length of the thumbnails' longer side, %d to %d (default %d)\n"
+    "  -r, --recursive  also the sub-folders of a FOLDER, each at its place in name order;\n"
+    "                   symbolic links to folders met there are not followed\n"
+    "  -j, --jobs N     make N files at once (default: the processor cores the tool may\n"
+    "                   use, here %d); the output is the same as with --jobs 1\n"
+    "  -q, --quiet      no progress line (it is shown only when standard error is a\n"
+    "                   terminal and there is more than one file)\n"
+    "      --skip-fresh leave a picture alone when both its thumbnails exist, are newer\n"
+    "                   than it and already have the size asked for; its two paths are\n"
+    "                   printed as usual and it counts as a success\n"
+    "      --json       print one JSON object a line for each file instead of the paths\n"
+    "                   (the fields are listed in the README); a name that is not UTF-8\n"
+    "                   has U+FFFD for each invalid byte, and its bytes in base64 in a\n"
+    "                   field of the same name with _base64 added\n"
+    "      --metrics    after each file's two paths, one line for each thumbnail:\n"
+    "                     PATH: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference\n"
+    "                     in linear light\n"
+    "                   PSNR is 'inf' for a thumbnail equal to its reference; for a\n"
+    "                   picture with transparency ', flattened over black' (thumb_) or\n"
+    "                   ', flattened onto white' (thumb1_) follows\n"
+    "  -0, --null       end each line of standard output with NUL instead of a newline\n"
+    "      --help       show this text\n"
+    "      --version    print the version\n"
+    "\n"
+    "Output is in the order of the operands whatever the number of jobs. A file that fails\n"
+    "prints 'velmora-thumbs: FILE: message' on standard error in its place and the others\n"
+    "go on; a thumbnail that cannot be written gives 'cannot write THUMBNAIL: reason', and\n"
+    "an operand that is neither a regular file nor a folder fails without being opened. When\n"
+    "two files of one run make the same thumbnails (a.jpg and a.png both make thumb_a.png),\n"
+    "they are made one after the other, the later one's are kept, and a warning names both.\n"
+    "\n"
+    "Memory: the files being made at once share a budget of half the physical memory. Each\n"
+    "reserves width x height x 4 bytes plus its file's size (twice the pixels with\n"
+    "--metrics), read from its header, before it is decoded, and waits while the others'\n"
+    "reservations leave too little; a picture larger than the whole budget is made alone.\n"
+    "\n"
+    "Exit status: 0 when every file succeeded, 1 when any failed or standard output could\n"
+    "not be written, 2 for a usage error.\n";
+
+std::optional<int> ParseNumber(std::string_view text, int low, int high) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+class Parser {
+ public:
+  explicit Parser(std::span<const char* const> arguments) : arguments_(arguments) {}
+
+  CommandLine Parse() {
+    bool optionsEnded = false;
+    for (next_ = 0; next_ < arguments_.size() && !Decided();) {
+      const std::string_view arg = arguments_[next_++];
+      if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+        result_.options.operands.emplace_back(arg);
+      } else if (arg == "--") {
+        optionsEnded = true;
+      } else if (arg.starts_with("--")) {
+        LongOption(arg.substr(2));
+      } else {
+        ShortOptions(arg.substr(1));
+      }
+    }
+    if (!Decided() && result_.options.operands.empty()) Fail(msg::kNoOperand);
+    return result_;
+  }
+
+ private:
+  bool Decided() const { return result_.request != CommandLine::Request::Run; }
+  void Fail(std::string problem) {
+    result_.request = CommandLine::Request::UsageError;
+    result_.problem = std::move(problem);
+  }
+
+  // The value of an option: attached ("--size=120", "-s120") or the next argument.
+  std::optional<std::string_view> Value(std::optional<std::string_view> attached) {
+    if (attached) return attached;
+    if (next_ < arguments_.size()) return std::string_view(arguments_[next_++]);
+    return std::nullopt;
+  }
+
+  void Size(std::optional<std::string_view> value) {
+    const auto size = value ? ParseNumber(*value, kMinThumbSize, kMaxThumbSize) : std::nullopt;
+    if (size) {
+      result_.options.size = *size;
+    } else {
+      Fail(Format(msg::kSizeRange, kMinThumbSize, kMaxThumbSize));
+    }
+  }
+
+  void Jobs(std::optional<std::string_view> value) {
+    const auto jobs = value ? ParseNumber(*value, 1, kMaxJobs) : std::nullopt;
+    if (jobs) {
+      result_.options.jobs = *jobs;
+    } else {
+      Fail(Format(msg::kJobsRange, kMaxJobs));
+    }
+  }
+
+  void LongOption(std::string_view text) {
+    const std::size_t equals = text.find('=');
+    const std::string_view name = text.substr(0, equals);
+    const std::optional<std::string_view> attached =
+        equals == std::string_view::npos ? std::nullopt : std::optional(text.substr(equals + 1));
+    Options& o = result_.options;
+    if (name == "size") return Size(Value(attached));
+    if (name == "jobs") return Jobs(Value(attached));
+    if (!attached) {
+      if (name == "help") return void(result_.request = CommandLine::Request::Help);
+      if (name == "version") return void(result_.request = CommandLine::Request::Version);
+      if (name == "recursive") return void(o.recursive = true);
+      if (name == "quiet") return void(o.quiet = true);
+      if (name == "skip-fresh") return void(o.skipFresh = true);
+      if (name == "json") return void(o.json = true);
+      if (name == "metrics") return void(o.metrics = true);
+      if (name == "null") return void(o.nullTerminated = true);
+    }
+    Fail(Format(msg::kUnknownOption, std::string("--").append(text).c_str()));
+  }
+
+  void ShortOptions(std::string_view letters) {
+    Options& o = result_.options;
+    for (std::size_t i = 0; i < letters.size() && !Decided(); ++i) {
+      const std::optional<std::string_view> rest =
+          i + 1 < letters.size() ? std::optional(letters.substr(i + 1)) : std::nullopt;
+      switch (letters[i]) {
+        case 's': return Size(Value(rest));
+        case 'j': return Jobs(Value(rest));
+        case 'r': o.recursive = true; break;
+        case 'q': o.quiet = true; break;
+        case '0': o.nullTerminated = true; break;
+        default: Fail(Format(msg::kUnknownOption, (std::string("-") + letters[i]).c_str()));
+      }
+    }
+  }
+
+  std::span<const char* const> arguments_;
+  std::size_t next_ = 0;
+  CommandLine result_;
+};
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const char* const> arguments) { return Parser(arguments).Parse(); }
+
+std::string UsageText(int defaultJobs) {
+  return Format(kUsage, kMinThumbSize, kMaxThumbSize, kDefaultSize, defaultJobs);
+}
+
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
+}  // namespace velmora::cli

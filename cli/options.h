@@ -1,0 +1,44 @@
+// The command line of velmora-thumbs: what it asks for, and the usage text that says so.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace velmora::cli {
+
+inline constexpr int kDefaultSize = 200;
+inline constexpr int kMaxJobs = 1024;
+
+struct Options {
+  int size = kDefaultSize;
+  bool recursive = false;
+  int jobs = 0;  // 0: as many as the processor cores this process may use
+  bool quiet = false;
+  bool skipFresh = false;
+  bool json = false;
+  bool metrics = false;
+  bool nullTerminated = false;  // -0: each line of standard output ends with NUL
+  std::vector<std::string> operands;
+};
+
+struct CommandLine {
+  enum class Request { Run, Help, Version, UsageError };
+  Request request = Request::Run;
+  Options options;
+  std::string problem;  // for UsageError: what was wrong, without the program's name
+};
+
+// GNU-style: options and operands in any order until "--"; short options may be grouped
+// ("-rq"), and a short option's value may follow it directly ("-s120", "-j2"); a long
+// option's value may follow "=" ("--size=120"). The first problem, --help or --version met
+// from the left decides.
+CommandLine ParseCommandLine(std::span<const char* const> arguments);
+
+// The --help text; the default number of jobs is filled in.
+std::string UsageText(int defaultJobs);
+
+// The processor cores this process may run on (its affinity), at least 1.
+int UsableCores();
+
+}  // namespace velmora::cli

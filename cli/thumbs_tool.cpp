@@ -1,0 +1,84 @@
+#include "cli/thumbs_tool.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "cli/diagnostics.h"
+#include "cli/file_maker.h"
+#include "cli/job_runner.h"
+#include "cli/json_report.h"
+#include "cli/memory_budget.h"
+#include "cli/messages.h"
+#include "cli/operand_scanner.h"
+#include "cli/options.h"
+#include "cli/output_stream.h"
+#include "cli/progress_line.h"
+#include "cli/task_order.h"
+#include "cli/text_report.h"
+#include "graphics/core/messages.h"
+
+namespace velmora::cli {
+
+namespace {
+
+// --help and --version: the text, and status 1 with a message when it could not be written.
+int PrintAndExit(const std::string& text, bool stdoutClosed) {
+  errno = 0;
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout) && !stdoutClosed) return 0;
+  const int error = stdoutClosed ? EBADF : (errno != 0 ? errno : EIO);
+  std::fprintf(stderr, "%s: %s\n", msg::kProgram, graphics::msg::Format(msg::kStdoutFailed, std::strerror(error)).c_str());
+  return 1;
+}
+
+}  // namespace
+
+int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
+  const bool stdoutClosed = OutputStream::OccupyClosedStandardDescriptors();
+  const CommandLine command = ParseCommandLine(arguments);
+  switch (command.request) {
+    case CommandLine::Request::Help: return PrintAndExit(UsageText(UsableCores()), stdoutClosed);
+    case CommandLine::Request::Version:
+      return PrintAndExit(std::string(msg::kProgram) + " " + version + "\n", stdoutClosed);
+    case CommandLine::Request::UsageError:
+      std::fprintf(stderr, "%s: %s\n%s\n", msg::kProgram, command.problem.c_str(), msg::kTryHelp);
+      return 2;
+    case CommandLine::Request::Run: break;
+  }
+  const Options& options = command.options;
+
+  std::vector<FileTask> tasks = ScanOperands(options.operands, options.recursive);
+  OrderTasks(tasks);
+
+  ProgressLine progress(ProgressLine::Wanted(options.quiet, tasks.size()) ? stderr : nullptr, tasks.size());
+  Diagnostics diagnostics(progress);
+  OutputStream out(stdout, options.nullTerminated ? '\0' : '\n', diagnostics);
+  if (stdoutClosed) out.MarkClosed();
+  std::unique_ptr<Report> report;
+  if (options.json) {
+    report = std::make_unique<JsonReport>(out, diagnostics);
+  } else {
+    report = std::make_unique<TextReport>(out, diagnostics);
+  }
+
+  const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics});
+  MemoryBudget budget(MemoryBudget::DefaultLimit());
+  JobRunner runner(tasks, maker, budget);
+  bool anyFailed = false;
+  progress.Show(0, 0);
+  runner.Run(
+      options.jobs > 0 ? options.jobs : UsableCores(),
+      [&](FileResult&& result) {
+        anyFailed = anyFailed || result.Failed();
+        report->Emit(result);
+      },
+      [&](const JobRunner::Counts& counts) { progress.Show(counts.done, counts.failed); });
+  progress.Erase();
+  const bool written = out.Close();
+  return anyFailed || !written ? 1 : 0;
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,300 @@
+// What velmora-thumbs prints and how it fails to print: the JSON report, NUL-separated
+// paths, the quality lines, the progress line on a terminal and never elsewhere, save
+// failures that name the thumbnail, standard output that cannot be written, lack of memory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cli_fixtures.h"
+#include "support/png_builder.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunThumbsTool;
+using test::ToolOptions;
+using test::ToolRun;
+using test::cli::BusyBmp;
+using test::cli::PathsOf;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// --- JSON -------------------------------------------------------------------------------
+
+TEST(JsonReport, OneObjectALineWithTheSizesTheFilesHave) {
+  test::TempDir dir;
+  const std::string good = dir.File("good.bmp"), bad = dir.File("bad.png");
+  test::WriteBytes(good, BusyBmp(90, 60));
+  test::WriteBytes(bad, {0x89, 'P', 'N', 'G', 0, 0});
+  const ToolRun run = RunThumbsTool({"--json", "--size", "75", good, bad});
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+
+  const nlohmann::json made = nlohmann::json::parse(lines[0]);
+  EXPECT_EQ(made["source"], good);
+  EXPECT_EQ(made["kind"], "bmp");
+  EXPECT_EQ(made["width"], 90);
+  EXPECT_EQ(made["height"], 60);
+  EXPECT_EQ(made["size"], 75);
+  EXPECT_EQ(made["skipped"], false);
+  EXPECT_TRUE(made["ms"].is_number());
+  EXPECT_FALSE(made.contains("error"));
+  for (const char* key : {"smooth", "stretched"}) {
+    const nlohmann::json& t = made[key];
+    const std::string path = t["path"];
+    EXPECT_EQ(path, dir.File(std::string(key) == "smooth" ? "thumb_good.png" : "thumb1_good.png"));
+    EXPECT_EQ(t["width"], 75);
+    EXPECT_EQ(t["height"], 50);
+    EXPECT_EQ(t["bytes"], fs::file_size(path));
+    EXPECT_FALSE(t.contains("psnr"));
+  }
+
+  const nlohmann::json failed = nlohmann::json::parse(lines[1]);
+  EXPECT_EQ(failed["source"], bad);
+  EXPECT_EQ(failed["kind"], "png");
+  EXPECT_TRUE(failed["width"].is_null());
+  EXPECT_FALSE(failed.contains("smooth"));
+  const std::string error = failed["error"];
+  // The failure line on standard error says the same.
+  EXPECT_EQ(run.err, "velmora-thumbs: " + bad + ": " + error + "\n");
+}
+
+TEST(JsonReport, MetricsAddTheFiguresOfEachThumbnail) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("a.bmp"), BusyBmp(64, 48));
+  const ToolRun run = RunThumbsTool({"--json", "--metrics", "-s", "50", dir.File("a.bmp")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json object = nlohmann::json::parse(run.out);
+  EXPECT_EQ(object["transparent"], false);
+  for (const char* key : {"smooth", "stretched"}) {
+    EXPECT_TRUE(object[key]["psnr"].is_number()) << object.dump();
+    EXPECT_GT(object[key]["ssim"].get<double>(), -1.0);
+    EXPECT_LT(object[key]["ssim"].get<double>(), 1.0);
+  }
+}
+
+// Names a file system allows and JSON must escape; the last two are not UTF-8.
+TEST(JsonReport, AnyFileNameGivesValidJsonThatKeepsItsBytes) {
+  test::TempDir dir;
+  const std::vector<std::string> names{"quote\"d.bmp", "back\\slash.bmp", std::string("ctrl\x01\t\nz.bmp"),
+                                       "\xE9t\xE9.bmp", "cut\xE2\x82.bmp"};
+  for (const std::string& name : names) test::WriteBytes(dir.File(name), BusyBmp(6, 4));
+  std::vector<std::string> arguments{"--json"};
+  for (const std::string& name : names) arguments.push_back(dir.File(name));
+  const ToolRun run = RunThumbsTool(arguments);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const nlohmann::json object = nlohmann::json::parse(lines[i]);
+    const bool utf8 = i < 3;
+    EXPECT_EQ(object.contains("source_base64"), !utf8) << lines[i];
+    if (utf8) EXPECT_EQ(object["source"], dir.File(names[i]));
+    EXPECT_TRUE(object["smooth"]["path"].is_string());
+  }
+}
+
+// --- Plain output -----------------------------------------------------------------------
+
+TEST(NullSeparated, EveryLineEndsWithNulSoANewlineInANameIsKept) {
+  test::TempDir dir;
+  const std::string odd = dir.File("two\nlines.bmp");
+  test::WriteBytes(odd, BusyBmp(6, 4));
+  const ToolRun run = RunThumbsTool({"-0", odd});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, dir.File("thumb_two\nlines.png") + '\0' + dir.File("thumb1_two\nlines.png") + '\0');
+}
+
+TEST(QualityLines, FollowEachFilesPathsAndSayHowATransparentSourceWasFlattened) {
+  test::TempDir dir;
+  const std::string busy = dir.File("busy.bmp"), flat = dir.File("flat.bmp"), clear = dir.File("clear.png");
+  test::WriteBytes(busy, BusyBmp(64, 48));
+  test::WriteBytes(flat, test::BmpBuilder(40, 40, 24).Pixels([](int, int) { return 0x336699u; }).Build());
+  test::PngPixels half{20, 20, 6, 8, std::vector<std::uint16_t>(20 * 20 * 4, 200)};
+  test::WriteBytes(clear, test::MakePng(half));
+  const ToolRun run = RunThumbsTool({"--metrics", "-s", "50", busy, flat, clear});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 12u) << run.out;
+  const std::string figures = R"(: PSNR ([0-9]+\.[0-9]{2}|inf) dB, SSIM -?[01]\.[0-9]{4} against a Mitchell reference in linear light)";
+  for (std::size_t file = 0; file < 3; ++file) {
+    const std::string smooth = lines[file * 4], stretched = lines[file * 4 + 1];
+    const std::string suffix = file == 2 ? ", flattened over black" : "";
+    EXPECT_TRUE(std::regex_match(lines[file * 4 + 2], std::regex(std::regex_replace(smooth, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + figures + suffix)))
+        << lines[file * 4 + 2];
+    const std::string stretchedSuffix = file == 2 ? ", flattened onto white" : "";
+    EXPECT_TRUE(std::regex_match(lines[file * 4 + 3], std::regex(std::regex_replace(stretched, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + figures + stretchedSuffix)))
+        << lines[file * 4 + 3];
+  }
+  // A flat picture's thumbnails equal their references.
+  EXPECT_NE(lines[6].find("PSNR inf dB, SSIM 1.0000"), std::string::npos) << lines[6];
+  EXPECT_EQ(lines[2].find("inf"), std::string::npos) << lines[2];
+}
+
+// --- Failures to write --------------------------------------------------------------------
+
+struct SaveCase {
+  const char* name;
+  std::function<void(const test::TempDir&)> obstruct;
+  bool smoothWritten;
+  const char* thumbnail;
+  const char* reason;
+};
+class SaveFailures : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveFailures, NameTheThumbnailAndTheSystemsReason) {
+  const SaveCase& c = GetParam();
+  test::TempDir dir;
+  const std::string source = dir.File("a.bmp");
+  test::WriteBytes(source, BusyBmp(30, 20));
+  c.obstruct(dir);
+  const ToolRun run = RunThumbsTool({source});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, c.smoothWritten ? dir.File("thumb_a.png") + "\n" : "");
+  EXPECT_EQ(run.err, "velmora-thumbs: " + source + ": cannot write " + dir.File(c.thumbnail) + ": " + c.reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, SaveFailures,
+    ::testing::Values(
+        SaveCase{"FolderInTheWay", [](const test::TempDir& d) { fs::create_directory(d.File("thumb_a.png")); }, false,
+                 "thumb_a.png", "Is a directory"},
+        SaveCase{"ReadOnlyThumbnail",
+                 [](const test::TempDir& d) {
+                   test::WriteBytes(d.File("thumb1_a.png"), {1});
+                   ::chmod(d.File("thumb1_a.png").c_str(), 0444);
+                 },
+                 true, "thumb1_a.png", "Permission denied"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StdoutCase {
+  const char* name;
+  ToolOptions::Stdout mode;
+  const char* reason;
+};
+class UnwritableOutput : public ::testing::TestWithParam<StdoutCase> {};
+
+TEST_P(UnwritableOutput, FailsTheRunWithAMessageAfterMakingTheThumbnails) {
+  test::TempDir dir;
+  const std::string a = dir.File("a.bmp"), b = dir.File("b.bmp");
+  test::WriteBytes(a, BusyBmp(30, 20));
+  test::WriteBytes(b, BusyBmp(20, 30));
+  ToolOptions options;
+  options.stdoutMode = GetParam().mode;
+  const ToolRun run = RunThumbsTool({"-j2", a, b}, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, std::string("velmora-thumbs: cannot write to standard output: ") + GetParam().reason + "\n");
+  // Made all the same, and whole: no printed path went into a file opened in the place of
+  // a closed standard output.
+  for (const char* thumbnail : {"thumb_a.png", "thumb1_a.png", "thumb_b.png", "thumb1_b.png"}) {
+    EXPECT_EQ(test::DecodeWithLibpng(test::ReadBytes(dir.File(thumbnail))).error, "") << thumbnail;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, UnwritableOutput,
+                         ::testing::Values(StdoutCase{"Full", ToolOptions::Stdout::DevFull, "No space left on device"},
+                                           StdoutCase{"Closed", ToolOptions::Stdout::Closed, "Bad file descriptor"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnwritableOutputOfHelp, FailsWithTheSameMessage) {
+  for (const char* request : {"--help", "--version"}) {
+    ToolOptions options;
+    options.stdoutMode = ToolOptions::Stdout::DevFull;
+    const ToolRun run = RunThumbsTool({request}, options);
+    EXPECT_EQ(run.status, 1) << request;
+    EXPECT_EQ(run.err, "velmora-thumbs: cannot write to standard output: No space left on device\n") << request;
+  }
+}
+
+TEST(LackOfMemory, IsASentenceAndTheNextFileStillRuns) {
+  test::TempDir dir;
+  // A run-length bitmap of 16384 x 16384 that ends at once: small on disk, 256 MiB decoded.
+  const std::string huge = dir.File("huge.bmp"), small = dir.File("small.bmp");
+  test::WriteBytes(huge, test::BmpBuilder(16384, 16384, 8).Rle({0x00, 0x01}).Build());
+  test::WriteBytes(small, BusyBmp(20, 20));
+  ToolOptions options;
+  options.addressSpaceBytes = std::uint64_t{200} << 20;
+  const ToolRun run = RunThumbsTool({"-j1", huge, small}, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, PathsOf({small}));
+  const std::vector<std::string> lines = Lines(run.err);
+  ASSERT_EQ(lines.size(), 1u) << run.err;
+  EXPECT_EQ(lines[0].rfind("velmora-thumbs: " + huge + ": ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].find("bad_alloc"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("memory"), std::string::npos) << lines[0];
+}
+
+// --- Progress -----------------------------------------------------------------------------
+
+struct ProgressCase {
+  const char* name;
+  std::vector<std::string> options;
+  int files;
+  bool terminal;
+  bool shown;
+};
+class Progress : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(Progress, OnlyOnATerminalForMoreThanOneFileAndNotQuiet) {
+  const ProgressCase& c = GetParam();
+  test::TempDir dir;
+  std::vector<std::string> arguments = c.options;
+  std::vector<std::string> sources;
+  for (int i = 0; i < c.files; ++i) {
+    sources.push_back(dir.File("p" + std::to_string(i) + ".bmp"));
+    test::WriteBytes(sources.back(), BusyBmp(40 + i, 30));
+    arguments.push_back(sources.back());
+  }
+  ToolOptions options;
+  options.stderrOnTerminal = c.terminal;
+  const ToolRun run = RunThumbsTool(arguments, options);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, PathsOf(sources));
+  if (c.shown) {
+    const std::string total = "/" + std::to_string(c.files) + " files, 0 failed, ";
+    EXPECT_NE(run.err.find("\r0" + total + "-- pictures/s, -- left\x1b[K"), std::string::npos) << run.err;
+    // Erased at the end: nothing of it stays on the screen.
+    EXPECT_TRUE(run.err.ends_with("\r\x1b[K")) << run.err;
+  } else {
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Progress,
+                         ::testing::Values(ProgressCase{"Terminal", {}, 4, true, true},
+                                           ProgressCase{"TerminalTwoJobs", {"-j2"}, 6, true, true},
+                                           ProgressCase{"Pipe", {}, 4, false, false},
+                                           ProgressCase{"Quiet", {"-q"}, 4, true, false},
+                                           ProgressCase{"OneFile", {}, 1, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A failure line clears the progress line first, so that it starts at the left margin.
+TEST(ProgressAndFailures, AFailureLineStartsOnAClearedLine) {
+  test::TempDir dir;
+  const std::string good = dir.File("good.bmp"), bad = dir.File("bad.gif");
+  test::WriteBytes(good, BusyBmp(30, 20));
+  test::WriteBytes(bad, {'G', 'I', 'F'});
+  ToolOptions options;
+  options.stderrOnTerminal = true;
+  const ToolRun run = RunThumbsTool({good, bad}, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("\r\x1b[Kvelmora-thumbs: " + bad + ": "), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,385 @@
+// The parts of velmora-thumbs one at a time: the command line, the header reader, the order
+// of tasks that touch the same files, the memory budget, the progress and report texts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/job_runner.h"
+#include "cli/json_report.h"
+#include "cli/memory_budget.h"
+#include "cli/options.h"
+#include "cli/picture_header.h"
+#include "cli/progress_line.h"
+#include "cli/task_order.h"
+#include "cli/text_report.h"
+#include "graphics/picture.h"
+#include "jpeg_test_util.h"
+#include "support/bmp_builder.h"
+#include "support/gif_builder.h"
+#include "support/png_builder.h"
+#include "support/test_support.h"
+#include "thumbnail/thumbnail.h"
+
+namespace velmora::cli {
+namespace {
+
+// --- Command line ------------------------------------------------------------------------
+
+struct CommandCase {
+  const char* name;
+  std::vector<const char*> arguments;
+  CommandLine::Request request;
+  Options expected;     // compared when request is Run
+  const char* problem;  // for UsageError
+};
+
+Options With(std::vector<std::string> operands, void (*change)(Options&) = nullptr) {
+  Options o;
+  o.operands = std::move(operands);
+  if (change) change(o);
+  return o;
+}
+
+class CommandLineParsing : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLineParsing, GivesTheOptionsOrTheProblem) {
+  const CommandCase& c = GetParam();
+  const CommandLine line = ParseCommandLine(c.arguments);
+  ASSERT_EQ(line.request, c.request) << line.problem;
+  if (c.request == CommandLine::Request::UsageError) EXPECT_EQ(line.problem, c.problem);
+  if (c.request != CommandLine::Request::Run) return;
+  const Options& got = line.options;
+  const Options& want = c.expected;
+  EXPECT_EQ(got.size, want.size);
+  EXPECT_EQ(got.recursive, want.recursive);
+  EXPECT_EQ(got.jobs, want.jobs);
+  EXPECT_EQ(got.quiet, want.quiet);
+  EXPECT_EQ(got.skipFresh, want.skipFresh);
+  EXPECT_EQ(got.json, want.json);
+  EXPECT_EQ(got.metrics, want.metrics);
+  EXPECT_EQ(got.nullTerminated, want.nullTerminated);
+  EXPECT_EQ(got.operands, want.operands);
+}
+
+using R = CommandLine::Request;
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineParsing,
+    ::testing::Values(
+        CommandCase{"Defaults", {"a.jpg"}, R::Run, With({"a.jpg"}), ""},
+        CommandCase{"SizeSeparate", {"-s", "120", "a"}, R::Run, With({"a"}, [](Options& o) { o.size = 120; }), ""},
+        CommandCase{"SizeAttached", {"-s50", "a"}, R::Run, With({"a"}, [](Options& o) { o.size = 50; }), ""},
+        CommandCase{"SizeLongEquals", {"--size=220", "a"}, R::Run, With({"a"}, [](Options& o) { o.size = 220; }), ""},
+        CommandCase{"GroupedShortOptions", {"-rq0j3", "a"}, R::Run,
+                    With({"a"}, [](Options& o) { o.recursive = o.quiet = o.nullTerminated = true; o.jobs = 3; }), ""},
+        CommandCase{"EveryLongOption", {"--recursive", "--jobs", "2", "--quiet", "--skip-fresh", "--json", "--metrics", "--null", "a", "b"}, R::Run,
+                    With({"a", "b"}, [](Options& o) {
+                      o.recursive = o.quiet = o.skipFresh = o.json = o.metrics = o.nullTerminated = true;
+                      o.jobs = 2;
+                    }), ""},
+        CommandCase{"OptionsAfterOperands", {"a", "-r", "b"}, R::Run, With({"a", "b"}, [](Options& o) { o.recursive = true; }), ""},
+        CommandCase{"DoubleDashEndsOptions", {"--", "-s", "--json"}, R::Run, With({"-s", "--json"}), ""},
+        CommandCase{"LoneDashIsAnOperand", {"-"}, R::Run, With({"-"}), ""},
+        CommandCase{"Help", {"--help", "--frobnicate"}, R::Help, {}, ""},
+        CommandCase{"Version", {"--version"}, R::Version, {}, ""},
+        CommandCase{"FirstProblemWins", {"--frobnicate", "--help"}, R::UsageError, {}, "unknown option --frobnicate"},
+        CommandCase{"UnknownShort", {"-rx", "a"}, R::UsageError, {}, "unknown option -x"},
+        CommandCase{"FlagWithValue", {"--json=yes", "a"}, R::UsageError, {}, "unknown option --json=yes"},
+        CommandCase{"SizeBelow", {"-s", "49", "a"}, R::UsageError, {}, "--size takes a number from 50 to 220"},
+        CommandCase{"SizeAbove", {"--size=221", "a"}, R::UsageError, {}, "--size takes a number from 50 to 220"},
+        CommandCase{"SizeNotANumber", {"-s", "+120", "a"}, R::UsageError, {}, "--size takes a number from 50 to 220"},
+        CommandCase{"SizeMissing", {"a", "--size"}, R::UsageError, {}, "--size takes a number from 50 to 220"},
+        CommandCase{"JobsZero", {"-j0", "a"}, R::UsageError, {}, "--jobs takes a number from 1 to 1024"},
+        CommandCase{"JobsHuge", {"--jobs=99999999999", "a"}, R::UsageError, {}, "--jobs takes a number from 1 to 1024"},
+        CommandCase{"NoOperand", {"-r"}, R::UsageError, {}, "no picture file given"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Picture headers ---------------------------------------------------------------------
+
+struct HeaderCase {
+  const char* name;
+  const char* fileName;
+  std::function<std::vector<std::uint8_t>()> bytes;
+  std::optional<int> width, height;  // none: the header cannot tell
+};
+
+std::vector<std::uint8_t> Jpeg(int width, int height, bool progressive) {
+  test::jpeg::Recipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.progressive = progressive;
+  return test::jpeg::EncodeJpeg(recipe);
+}
+
+// An application segment and fill bytes before the frame header.
+std::vector<std::uint8_t> JpegWithSegmentsFirst() {
+  std::vector<std::uint8_t> bytes = Jpeg(41, 29, false);
+  const std::vector<std::uint8_t> extra{0xFF, 0xE5, 0x00, 0x06, 'v', 'e', 'l', 'm', 0xFF, 0xFF};
+  bytes.insert(bytes.begin() + 2, extra.begin(), extra.end());
+  return bytes;
+}
+
+std::vector<std::uint8_t> Gif(int width, int height) {
+  return test::GifBuilder(width, height)
+      .GlobalColorTable(test::DistinctColors(4))
+      .Image({.left = 0, .top = 0, .width = 2, .height = 2, .indices = {0, 1, 2, 3}})
+      .Trailer()
+      .Bytes();
+}
+
+class HeaderReading : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderReading, GivesTheSizeTheReaderGives) {
+  const HeaderCase& c = GetParam();
+  test::TempDir dir;
+  const std::string path = dir.File(c.fileName);
+  const std::vector<std::uint8_t> bytes = c.bytes();
+  test::WriteBytes(path, bytes);
+  const graphics::PictureKind kind = thumbnail::ChoosePictureKind(path);
+  const PictureHeader header = ReadPictureHeader(path, kind);
+  EXPECT_TRUE(header.regularFile);
+  EXPECT_EQ(header.fileBytes, bytes.size());
+  EXPECT_EQ(header.width, c.width);
+  EXPECT_EQ(header.height, c.height);
+  if (c.width) {
+    const auto picture = graphics::CreatePicture(kind);
+    picture->LoadFromFile(path);
+    EXPECT_EQ(picture->Width(), *c.width);
+    EXPECT_EQ(picture->Height(), *c.height);
+  }
+}
+
+std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t keep) {
+  bytes.resize(keep);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HeaderReading,
+    ::testing::Values(
+        HeaderCase{"Png", "a.png", [] { return test::MakePng(test::PatternPixels(37, 19, 2, 8, 1)); }, 37, 19},
+        HeaderCase{"Gif", "a.gif", [] { return Gif(23, 11); }, 23, 11},
+        HeaderCase{"BmpInfo", "a.bmp", [] { return test::BmpBuilder(6, 4, 24).Pixels([](int, int) { return 7u; }).Build(); }, 6, 4},
+        HeaderCase{"BmpTopDown", "a.BMP", [] { return test::BmpBuilder(5, 9, 8).TopDown().Pixels([](int, int) { return 1u; }).Build(); }, 5, 9},
+        HeaderCase{"BmpCore", "a.bmp", [] { return test::BmpBuilder(3, 7, 24).Header(test::BmpHeader::Core).Pixels([](int, int) { return 1u; }).Build(); }, 3, 7},
+        HeaderCase{"Jpeg", "a.jpg", [] { return Jpeg(33, 17, false); }, 33, 17},
+        HeaderCase{"JpegProgressive", "a.JPG", [] { return Jpeg(17, 40, true); }, 17, 40},
+        HeaderCase{"JpegSegmentsBeforeFrame", "a.jpg", JpegWithSegmentsFirst, 41, 29},
+        HeaderCase{"PngCutShort", "a.png", [] { return Cut(test::MakePng(test::PatternPixels(9, 9, 2, 8, 1)), 20); }, std::nullopt, std::nullopt},
+        HeaderCase{"JpegCutBeforeFrame", "a.jpg", [] { return Cut(JpegWithSegmentsFirst(), 12); }, std::nullopt, std::nullopt},
+        HeaderCase{"GifNamedPng", "a.png", [] { return Gif(5, 5); }, std::nullopt, std::nullopt},
+        HeaderCase{"Empty", "a.gif", [] { return std::vector<std::uint8_t>{}; }, std::nullopt, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeaderReadingOfOtherFiles, AFifoOrAMissingFileIsNotARegularFileAndDoesNotBlock) {
+  test::TempDir dir;
+  const std::string fifo = dir.File("x.png");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(ReadPictureHeader(fifo, graphics::PictureKind::Png).regularFile);
+  EXPECT_FALSE(ReadPictureHeader(dir.File("missing.png"), graphics::PictureKind::Png).regularFile);
+  EXPECT_FALSE(ReadPictureHeader(dir.Path().string(), graphics::PictureKind::Png).regularFile);
+}
+
+// --- Tasks that touch the same files ------------------------------------------------------
+
+struct OrderCase {
+  const char* name;
+  std::vector<std::string> sources;
+  std::vector<std::vector<std::size_t>> after;
+  std::vector<std::string> replaces;
+};
+
+class TaskOrdering : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(TaskOrdering, FollowsTheTasksThatTouchItsFiles) {
+  const OrderCase& c = GetParam();
+  std::vector<FileTask> tasks;
+  for (const std::string& source : c.sources) tasks.push_back(FileTask{source, std::nullopt, {}, {}});
+  OrderTasks(tasks);
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    std::vector<std::size_t> after = tasks[i].after;
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, c.after[i]) << "task " << i;
+    EXPECT_EQ(tasks[i].replacesSource, c.replaces[i]) << "task " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TaskOrdering,
+    ::testing::Values(
+        OrderCase{"Unrelated", {"d/a.png", "d/b.png", "e/a.png"}, {{}, {}, {}}, {"", "", ""}},
+        OrderCase{"SameNameOtherKind", {"d/a.jpg", "d/a.png", "d/a.GIF"}, {{}, {0}, {1}}, {"", "d/a.jpg", "d/a.png"}},
+        OrderCase{"SameFileTwice", {"d/a.png", "d/./a.png"}, {{}, {0}}, {"", ""}},
+        OrderCase{"ReadsAnEarlierTasksThumbnail", {"d/a.png", "d/thumb_a.png"}, {{}, {0}}, {"", ""}},
+        OrderCase{"WritesWhatAnEarlierTaskReads", {"d/thumb1_a.png", "d/a.bmp"}, {{}, {0}}, {"", ""}},
+        OrderCase{"ReadersSinceTheLastWriter", {"d/a.png", "d/thumb_a.png", "d/thumb_a.png", "d/a.jpg"},
+                  {{}, {0}, {0, 1}, {0, 1, 2}}, {"", "", "", "d/a.png"}},
+        OrderCase{"NoPictureKindTouchesNothing", {"d/a.jpeg", "d/a.png"}, {{}, {}}, {"", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Memory budget -----------------------------------------------------------------------
+
+TEST(MemoryBudget, ReservationsShareTheLimitAndALargeOneRunsAlone) {
+  MemoryBudget budget(100);
+  auto sixty = budget.TryReserve(60);
+  ASSERT_TRUE(sixty.has_value());
+  EXPECT_FALSE(budget.TryReserve(50).has_value());
+  auto forty = budget.TryReserve(40);
+  EXPECT_TRUE(forty.has_value());
+  EXPECT_FALSE(budget.TryReserve(1).has_value());
+  sixty.reset();
+  EXPECT_TRUE(budget.TryReserve(60).has_value());  // and given back at once
+  EXPECT_FALSE(budget.TryReserve(500).has_value());
+  forty.reset();
+  auto huge = budget.TryReserve(500);
+  EXPECT_TRUE(huge.has_value());
+  EXPECT_FALSE(budget.TryReserve(0 + 1).has_value());
+}
+
+TEST(MemoryBudget, AWaitingReservationIsGrantedWhenMemoryIsGivenBack) {
+  MemoryBudget budget(100);
+  auto held = budget.TryReserve(80);
+  ASSERT_TRUE(held.has_value());
+  std::thread waiter([&] { MemoryBudget::Reservation r = budget.Reserve(50); });
+  held.reset();
+  waiter.join();  // would never return if giving back did not wake it
+  EXPECT_TRUE(budget.TryReserve(100).has_value());
+}
+
+TEST(MemoryEstimate, PixelsTimesFourPlusTheFileAndMoreWithMetrics) {
+  PictureHeader header;
+  header.regularFile = true;
+  header.fileBytes = 1000;
+  header.width = 300;
+  header.height = 200;
+  EXPECT_EQ(FileMaker::EstimateBytes(header, true, false), 300u * 200 * 4 + 1000);
+  EXPECT_EQ(FileMaker::EstimateBytes(header, true, true), 300u * 200 * 8 + 1000);
+  EXPECT_EQ(FileMaker::EstimateBytes(header, false, false), 0u);  // fresh: nothing decoded
+  header.width.reset();
+  EXPECT_EQ(FileMaker::EstimateBytes(header, true, false), 1000 + FileMaker::kUnknownHeaderBytes);
+  header.regularFile = false;
+  EXPECT_EQ(FileMaker::EstimateBytes(header, true, false), 0u);
+}
+
+// --- Texts -------------------------------------------------------------------------------
+
+struct ProgressCase {
+  std::size_t done, total, failed;
+  double seconds;
+  const char* text;
+};
+class ProgressText : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(ProgressText, SaysFilesFailuresRateAndTimeLeft) {
+  const ProgressCase& c = GetParam();
+  EXPECT_EQ(ProgressLine::Render(c.done, c.total, c.failed, c.seconds), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ProgressText,
+                         ::testing::Values(ProgressCase{0, 10, 0, 0.0, "0/10 files, 0 failed, -- pictures/s, -- left"},
+                                           ProgressCase{5, 10, 1, 2.0, "5/10 files, 1 failed, 2.5 pictures/s, 0:02 left"},
+                                           ProgressCase{100, 4000, 3, 10.0, "100/4000 files, 3 failed, 10.0 pictures/s, 6:30 left"},
+                                           ProgressCase{1, 7201, 0, 1.0, "1/7201 files, 0 failed, 1.0 pictures/s, 2:00:00 left"},
+                                           ProgressCase{8, 8, 0, 4.0, "8/8 files, 0 failed, 2.0 pictures/s, 0:00 left"}));
+
+TEST(QualityLine, NamesTheThumbnailWithItsFiguresAndHowItWasFlattened) {
+  ThumbnailOutcome t;
+  t.path = "d/thumb_a.png";
+  t.psnr = 34.123;
+  t.ssim = 0.97314;
+  EXPECT_EQ(TextReport::QualityLine(t, false, true),
+            "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light");
+  EXPECT_EQ(TextReport::QualityLine(t, true, true),
+            "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light, flattened over black");
+  t.path = "d/thumb1_a.png";
+  t.psnr = std::numeric_limits<double>::infinity();
+  t.ssim = 1.0;
+  EXPECT_EQ(TextReport::QualityLine(t, true, false),
+            "d/thumb1_a.png: PSNR inf dB, SSIM 1.0000 against a Mitchell reference in linear light, flattened onto white");
+}
+
+std::string Base64Decode(const std::string& text) {
+  static const std::string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    if (c == '=') break;
+    bits = bits << 6 | static_cast<std::uint32_t>(kDigits.find(c));
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  return out;
+}
+
+struct NameCase {
+  const char* name;
+  std::string fileName;
+  bool utf8;
+};
+class JsonNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(JsonNames, EveryNameGivesOneLineOfValidJsonThatKeepsItsBytes) {
+  const std::string source = "dir/" + GetParam().fileName + ".bmp";
+  FileResult result;
+  result.source = source;
+  result.kind = graphics::PictureKind::Bitmap;
+  result.size = 120;
+  result.smooth = ThumbnailOutcome{"dir/thumb_" + GetParam().fileName + ".png", 120, 80, 999, std::nullopt, std::nullopt};
+  result.error = "Cannot open file \"" + source + "\". No such file or directory";
+
+  const std::string line = JsonReport::Format(result);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  nlohmann::json object;
+  ASSERT_NO_THROW(object = nlohmann::json::parse(line)) << line;
+  if (GetParam().utf8) {
+    EXPECT_EQ(object["source"], source);
+    EXPECT_EQ(object["smooth"]["path"], result.smooth->path);
+    EXPECT_FALSE(object.contains("source_base64"));
+  } else {
+    EXPECT_NE(object["source"].get<std::string>().find("\xEF\xBF\xBD"), std::string::npos);  // U+FFFD
+    EXPECT_EQ(Base64Decode(object["source_base64"]), source);
+    EXPECT_EQ(Base64Decode(object["smooth"]["path_base64"]), result.smooth->path);
+  }
+  EXPECT_TRUE(object["error"].is_string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, JsonNames,
+    ::testing::Values(NameCase{"Plain", "holiday", true}, NameCase{"Quotes", "he said \"hi\"", true},
+                      NameCase{"Backslashes", "back\\slash\\\\", true},
+                      NameCase{"ControlCharacters", std::string("tab\tline\nbell\x07nul-less\x1f"), true},
+                      NameCase{"Unicode", "\xC3\xBCn\xC3\xAF\xE2\x82\xAC", true},
+                      NameCase{"Latin1Bytes", "\xE9t\xE9", false},
+                      NameCase{"LoneContinuationAndCutSequence", "a\x80z\xE2\x82", false},
+                      NameCase{"EncodedSurrogate", "\xED\xA0\x80", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JsonReportFields, ASuccessWithFiguresHasEveryField) {
+  FileResult result;
+  result.source = "d/a.png";
+  result.kind = graphics::PictureKind::Png;
+  result.width = 640;
+  result.height = 480;
+  result.size = 200;
+  result.smooth = ThumbnailOutcome{"d/thumb_a.png", 200, 150, 1234, std::numeric_limits<double>::infinity(), 1.0};
+  result.stretched = ThumbnailOutcome{"d/thumb1_a.png", 200, 150, 2345, 31.456, 0.912345};
+  result.transparent = false;
+  result.milliseconds = 12.345;
+  const nlohmann::json object = nlohmann::json::parse(JsonReport::Format(result));
+  const nlohmann::json expected = {
+      {"source", "d/a.png"}, {"kind", "png"}, {"width", 640}, {"height", 480}, {"size", 200},
+      {"smooth", {{"path", "d/thumb_a.png"}, {"width", 200}, {"height", 150}, {"bytes", 1234}, {"psnr", "inf"}, {"ssim", 1.0}}},
+      {"stretched", {{"path", "d/thumb1_a.png"}, {"width", 200}, {"height", 150}, {"bytes", 2345}, {"psnr", 31.46}, {"ssim", 0.9123}}},
+      {"transparent", false}, {"skipped", false}, {"ms", 12.3}};
+  EXPECT_EQ(object, expected) << object.dump();
+}
+
+}  // namespace
+}  // namespace velmora::cli

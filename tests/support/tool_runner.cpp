@@ -1,0 +1,139 @@
+#include "support/tool_runner.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace velmora::test {
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Reads what is there; false at the end (a terminal's master reports EIO once the last
+// holder of its other side has gone).
+bool Drain(int fd, std::string& into) {
+  std::array<char, 4096> buffer{};
+  const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+  if (n > 0) {
+    into.append(buffer.data(), static_cast<std::size_t>(n));
+    return true;
+  }
+  return n < 0 && errno == EINTR;
+}
+
+[[noreturn]] void ChildFails(const char* what) {
+  const std::string text = std::string("tool_runner: ") + what + "\n";
+  (void)!::write(STDERR_FILENO, text.data(), text.size());
+  ::_exit(127);
+}
+
+}  // namespace
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+ToolRun RunThumbsTool(const std::vector<std::string>& arguments, const ToolOptions& options) {
+  int outPipe[2] = {-1, -1};
+  int errPipe[2] = {-1, -1};
+  int terminal = -1;
+  std::string terminalName;
+  if (options.stdoutMode == ToolOptions::Stdout::Pipe && ::pipe2(outPipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
+  if (options.stderrOnTerminal) {
+    terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) throw std::runtime_error("pty");
+    std::array<char, 128> name{};
+    if (::ptsname_r(terminal, name.data(), name.size()) != 0) throw std::runtime_error("ptsname");
+    terminalName = name.data();
+  } else if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
+
+  std::vector<char*> argv;
+  std::string program = VELMORA_CLI;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = arguments;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) {
+    switch (options.stdoutMode) {
+      case ToolOptions::Stdout::Pipe: ::dup2(outPipe[1], STDOUT_FILENO); break;
+      case ToolOptions::Stdout::DevFull: {
+        const int full = ::open("/dev/full", O_WRONLY);
+        if (full < 0) ChildFails("/dev/full");
+        ::dup2(full, STDOUT_FILENO);
+        break;
+      }
+      case ToolOptions::Stdout::Closed: ::close(STDOUT_FILENO); break;
+    }
+    if (options.stderrOnTerminal) {
+      ::setsid();
+      const int slave = ::open(terminalName.c_str(), O_RDWR);
+      if (slave < 0) ChildFails("open terminal");
+      ::dup2(slave, STDERR_FILENO);
+      if (slave != STDERR_FILENO) ::close(slave);
+    } else {
+      ::dup2(errPipe[1], STDERR_FILENO);
+    }
+    if (options.addressSpaceBytes) {
+      const rlimit limit{*options.addressSpaceBytes, *options.addressSpaceBytes};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ChildFails("setrlimit");
+    }
+    if (options.dropRoot && ::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ChildFails("setuid");
+    }
+    ::execv(argv[0], argv.data());
+    ChildFails("exec");
+  }
+
+  ToolRun run;
+  std::vector<pollfd> watched;
+  std::vector<std::string*> sinks;
+  if (outPipe[0] >= 0) {
+    ::close(outPipe[1]);
+    watched.push_back(pollfd{outPipe[0], POLLIN, 0});
+    sinks.push_back(&run.out);
+  }
+  if (terminal >= 0) {
+    watched.push_back(pollfd{terminal, POLLIN, 0});
+  } else {
+    ::close(errPipe[1]);
+    watched.push_back(pollfd{errPipe[0], POLLIN, 0});
+  }
+  sinks.push_back(&run.err);
+  std::size_t open = watched.size();
+  while (open > 0) {
+    if (::poll(watched.data(), watched.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (std::size_t i = 0; i < watched.size(); ++i) {
+      if (watched[i].fd < 0 || watched[i].revents == 0) continue;
+      if (!Drain(watched[i].fd, *sinks[i])) {
+        ::close(watched[i].fd);
+        watched[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  return run;
+}
+
+}  // namespace velmora::test

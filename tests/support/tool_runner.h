@@ -1,0 +1,35 @@
+// Runs velmora-thumbs as a user's shell would, with its arguments passed as they are (names
+// with quotes, newlines or any bytes need no quoting), and collects what it printed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+struct ToolOptions {
+  enum class Stdout { Pipe, DevFull, Closed };
+  Stdout stdoutMode = Stdout::Pipe;
+  // Standard error on a pseudo-terminal instead of a pipe (the progress line's condition).
+  bool stderrOnTerminal = false;
+  // An address-space limit (setrlimit RLIMIT_AS) for the tool.
+  std::optional<std::uint64_t> addressSpaceBytes;
+  // Run as the user nobody when the tests run as root, so that file modes count.
+  bool dropRoot = false;
+};
+
+struct ToolRun {
+  int status = -1;  // the exit status; -1 when the tool did not exit normally
+  int signal = 0;   // the signal that ended it, if one did
+  std::string out;  // standard output (empty unless Stdout::Pipe)
+  std::string err;  // standard error, or what the terminal received
+};
+
+ToolRun RunThumbsTool(const std::vector<std::string>& arguments, const ToolOptions& options = {});
+
+// The user the tool runs as with dropRoot: nobody when the tests run as root, else ourselves.
+bool RunningAsRoot();
+
+}  // namespace velmora::test
