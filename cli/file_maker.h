@@ -6,9 +6,12 @@
 
 #include "cli/file_result.h"
 #include "cli/file_task.h"
-#include "cli/picture_header.h"
+#include "graphics/picture_header.h"
 
 namespace velmora::cli {
+
+using graphics::PictureHeader;
+using graphics::ReadPictureHeader;
 
 struct MakerSettings {
   int size = 0;

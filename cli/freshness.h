@@ -3,9 +3,12 @@
 
 #include <string>
 
-#include "cli/picture_header.h"
+#include "graphics/picture_header.h"
 
 namespace velmora::cli {
+
+using graphics::PictureHeader;
+using graphics::ReadPictureHeader;
 
 // Both thumbnail files exist as regular files, each modified after the source, and each
 // PNG header gives the size that its routine's rule gives the source's size and thumbSize.

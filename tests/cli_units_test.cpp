@@ -12,7 +12,7 @@
 #include "cli/json_report.h"
 #include "cli/memory_budget.h"
 #include "cli/options.h"
-#include "cli/picture_header.h"
+#include "graphics/picture_header.h"
 #include "cli/progress_line.h"
 #include "cli/task_order.h"
 #include "cli/text_report.h"

@@ -1,4 +1,4 @@
-#include "cli/picture_header.h"
+#include "graphics/picture_header.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,12 +12,10 @@
 #include "graphics/core/byte_reader.h"
 #include "graphics/core/picture_error.h"
 
-namespace velmora::cli {
+namespace velmora::graphics {
 
 namespace {
 
-using graphics::ByteReader;
-using graphics::PictureKind;
 
 constexpr char kShort[] = "short header";
 
@@ -81,8 +79,8 @@ void ReadGif(const ReadOnlyFile& file, PictureHeader& header) {
 
 // The bitmap reader's own header parser, so that every header kind gives the same size.
 void ReadBmp(const ReadOnlyFile& file, PictureHeader& header) {
-  std::array<std::uint8_t, graphics::bmp::kHeadBytes> buffer{};
-  const graphics::bmp::Layout layout = graphics::bmp::ParseHeaders(file.ReadAt(0, buffer), header.fileBytes);
+  std::array<std::uint8_t, bmp::kHeadBytes> buffer{};
+  const bmp::Layout layout = bmp::ParseHeaders(file.ReadAt(0, buffer), header.fileBytes);
   SetSize(header, static_cast<std::uint32_t>(layout.width), static_cast<std::uint32_t>(layout.height));
 }
 
@@ -140,7 +138,7 @@ PictureHeader ReadPictureHeader(const std::string& path, PictureKind kind) {
       case PictureKind::Jpeg: ReadJpeg(file, header); break;
       case PictureKind::None: break;
     }
-  } catch (const graphics::PictureError&) {
+  } catch (const PictureError&) {
     // A header too short or refused by the bitmap reader: the size stays unknown, and the
     // routines will say what is wrong with the file.
     header.width.reset();
@@ -149,4 +147,4 @@ PictureHeader ReadPictureHeader(const std::string& path, PictureKind kind) {
   return header;
 }
 
-}  // namespace velmora::cli
+}  // namespace velmora::graphics

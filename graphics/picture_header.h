@@ -1,6 +1,6 @@
 // What the first bytes of a picture file say, read without decoding it: the file's size and
-// the picture's width and height. The tool sizes its memory reservations, --skip-fresh and
-// the JSON report with it; a whole load of a PNG, GIF or bitmap would decode every pixel.
+// the picture's width and height. For callers that plan memory or check whether thumbnails
+// are up to date: a whole load of a PNG, GIF or bitmap would decode every pixel.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include "graphics/picture.h"
 
-namespace velmora::cli {
+namespace velmora::graphics {
 
 struct PictureHeader {
   bool regularFile = false;  // false also when the file cannot be opened
@@ -24,6 +24,6 @@ struct PictureHeader {
 // Reads only as much of the file as the header needs (a JPEG: its markers up to the frame
 // header, skipping the segments before it). Never blocks on a FIFO and never throws: a file
 // that cannot be opened or a header that cannot be read leaves the fields unset.
-PictureHeader ReadPictureHeader(const std::string& path, graphics::PictureKind kind);
+PictureHeader ReadPictureHeader(const std::string& path, PictureKind kind);
 
-}  // namespace velmora::cli
+}  // namespace velmora::graphics
