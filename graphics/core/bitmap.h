@@ -67,6 +67,9 @@ class TBitmap : public TGraphic {
   void AllocateUninitialised(int width, int height, TPixelFormat format, RowOrder order = RowOrder::TopDown);
   // The whole storage in memory order, padding included (readers that read rows in bulk).
   std::span<std::uint8_t> MutableBits();
+  // Zeroes the bytes after each row's pixels, up to the 4-byte boundary: a reader that writes
+  // only the pixels of every row leaves no undefined byte in the storage.
+  void ClearRowPadding();
 
   // Shares the other bitmap's pixels, size, format, palette and transparent colour; the
   // bitmap keeps its own limits.
@@ -82,9 +85,15 @@ class TBitmap : public TGraphic {
   void StretchDrawOn(TBitmap& dest, const TRect& rect) const override;
 
  private:
+  // Uninitialised pixel memory from the memory policy, written once by whoever fills it.
   struct PixelStore {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t sizeBytes = 0;
+    explicit PixelStore(std::size_t size);
+    ~PixelStore();
+    PixelStore(const PixelStore&) = delete;
+    PixelStore& operator=(const PixelStore&) = delete;
+    std::uint8_t* bytes = nullptr;
+    std::size_t sizeBytes = 0;       // what the pixels use; less than allocated after 32 -> 24 bits
+    std::size_t allocatedBytes = 0;
   };
 
   // Gives a bitmap that shares its pixels its own copy before it writes.

@@ -9,12 +9,23 @@ namespace velmora::graphics {
 // A picture above this many pixels is refused before anything is allocated for it.
 inline constexpr std::uint64_t kDefaultPixelBudget = std::uint64_t{1} << 28;
 
+// The largest file worth reading for pictures of at most maxPixels: 4 bytes per pixel holds
+// any picture of up to 8 bits per sample stored without compression (a 32-bit bitmap, a
+// truecolour-with-alpha PNG of stored blocks), and 64 MiB more holds what a file carries
+// besides its pixels (colour profiles, metadata, previews). 1 GiB + 64 MiB by default.
+constexpr std::uint64_t FileBytesFor(std::uint64_t maxPixels) {
+  constexpr std::uint64_t kBesidesPixels = std::uint64_t{64} << 20;
+  return maxPixels > (UINT64_MAX - kBesidesPixels) / 4 ? UINT64_MAX : maxPixels * 4 + kBesidesPixels;
+}
+
 // What one picture object may cost while it reads and converts: a value each picture
 // carries (TGraphic::SetReadLimits), so that a test or a fuzz target can read with its own
 // limits while every other picture keeps these defaults.
 struct ReadLimits {
   // The largest width x height accepted, for the picture and for every bitmap made from it.
   std::uint64_t maxPixels = kDefaultPixelBudget;
+  // The largest file read; a larger one is refused before its first byte is read.
+  std::uint64_t maxFileBytes = FileBytesFor(kDefaultPixelBudget);
   // Whether the PNG reader checks every chunk's CRC. Only a fuzz target turns it off:
   // mutated input would otherwise stop at the first checksum and never reach the code
   // behind it.

@@ -9,6 +9,10 @@ namespace velmora::graphics::msg {
 inline constexpr char kCannotOpenFile[] = "Cannot open file \"%s\". %s";      // path, system text
 inline constexpr char kCannotCreateFile[] = "Cannot create file \"%s\". %s";  // path, system text
 inline constexpr char kStreamReadError[] = "Stream read error";
+inline constexpr char kNotRegularFile[] = "\"%s\" is not a regular file";  // path
+inline constexpr char kFileTooLarge[] =
+    "The file \"%s\" is too large: %llu bytes is more than this program reads (%llu bytes at most)";
+inline constexpr char kOutOfMemory[] = "There is not enough memory to read the picture \"%s\"";  // path
 
 // Size limits shared by every reader
 inline constexpr char kPictureTooLarge[] =

@@ -65,7 +65,7 @@ class MaskedFrame {
 
 }  // namespace
 
-void TGIFImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeFile(path)); }
+void TGIFImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeFile(path, Limits(), CheckGifStart)); }
 
 void TGIFImage::LoadFromBytes(std::span<const std::uint8_t> bytes) { gif_ = ReadGif(bytes, Limits()); }
 

@@ -109,11 +109,7 @@ class GifReader {
 
  private:
   void ReadHeader() {
-    static constexpr std::uint8_t kSignature[3] = {'G', 'I', 'F'};
-    const auto rest = in_.Rest();
-    for (std::size_t i = 0; i < 3 && i < rest.size(); ++i) {
-      if (rest[i] != kSignature[i]) throw PictureError(msg::kGifBadSignature);
-    }
+    CheckGifStart(in_.Rest(), limits_);
     in_.Skip(6);  // "GIF" and the version, which is not checked
     gif_.width = in_.U16Le();
     gif_.height = in_.U16Le();
@@ -296,6 +292,15 @@ int GifFrame::CoveredWidth(int y) const {
 TRgb GifContents::BackgroundColor() const {
   if (backgroundIndex < 0 || static_cast<std::size_t>(backgroundIndex) >= globalColorTable.size()) return TRgb{};
   return globalColorTable[static_cast<std::size_t>(backgroundIndex)];
+}
+
+// As many of the signature's letters as the file holds must match; a file that ends
+// inside them ends early instead.
+void CheckGifStart(std::span<const std::uint8_t> start, const ReadLimits&) {
+  static constexpr std::uint8_t kSignature[3] = {'G', 'I', 'F'};
+  for (std::size_t i = 0; i < 3 && i < start.size(); ++i) {
+    if (start[i] != kSignature[i]) throw PictureError(msg::kGifBadSignature);
+  }
 }
 
 GifContents ReadGif(std::span<const std::uint8_t> bytes, const ReadLimits& limits) {

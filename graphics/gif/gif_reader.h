@@ -67,4 +67,8 @@ struct GifContents {
 // over, keeping what was read (gif_reader.cpp).
 GifContents ReadGif(std::span<const std::uint8_t> bytes, const ReadLimits& limits = {});
 
+// The signature check that ReadGif makes first, on a file's first bytes, so that a file
+// that is no GIF is refused before the rest of it is read.
+void CheckGifStart(std::span<const std::uint8_t> start, const ReadLimits& limits);
+
 }  // namespace velmora::graphics

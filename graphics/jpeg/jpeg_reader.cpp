@@ -10,8 +10,6 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "graphics/core/memory_policy.h"
-
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/core/limits.h"
@@ -270,14 +268,8 @@ RowSink AllocateOutput(TBitmap& out, int width, int height, Samples samples, con
   out.SetPalette(samples == Samples::Grey ? GreyRampPalette() : std::vector<TRgb>{});
   out.SetReadLimits(limits);
   out.AllocateUninitialised(width, height, FormatOf(samples), RowOrder::TopDown);
-  const auto bits = out.MutableBits();
-  // A decoded photo is tens of megabytes, written once from top to bottom.
-  AdviseHugePages(bits);
-  const std::size_t stride = out.StrideBytes(), rowBytes = out.RowBytes();
-  if (stride > rowBytes) {
-    for (int y = 0; y < height; ++y) std::memset(bits.data() + static_cast<std::size_t>(y) * stride + rowBytes, 0, stride - rowBytes);
-  }
-  return RowSink{bits.data(), stride, nullptr};
+  out.ClearRowPadding();
+  return RowSink{out.MutableBits().data(), out.StrideBytes(), nullptr};
 }
 
 }  // namespace
@@ -289,6 +281,14 @@ std::vector<TRgb> GreyRampPalette() {
     palette[static_cast<std::size_t>(i)] = TRgb{v, v, v};
   }
   return palette;
+}
+
+void CheckJpegStart(std::span<const std::uint8_t> start, const ReadLimits&) {
+  // Shorter starts are left to the library, which reads past the end as an end marker.
+  constexpr std::uint8_t kStartOfImage[2] = {0xFF, 0xD8};
+  if (start.size() >= 2 && (start[0] != kStartOfImage[0] || start[1] != kStartOfImage[1])) {
+    throw PictureError(msg::Format(msg::kJpegError, int{JERR_NO_SOI}));
+  }
 }
 
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {

@@ -23,6 +23,11 @@ struct JpegHeader {
   bool grey = false;  // decodes to pf8bit with a grey ramp; every other picture to pf24bit
 };
 
+// The check of a file's first bytes that the library makes first: a file that does not begin
+// with the start-of-image marker fails with the library's own error, before the rest of
+// it is read.
+void CheckJpegStart(std::span<const std::uint8_t> start, const ReadLimits& limits);
+
 // Reads the markers up to the first scan. data must not be empty.
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);
 

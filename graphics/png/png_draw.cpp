@@ -1,8 +1,6 @@
 // A loaded PNG's transparency: drawn over black for conversion, mixed or masked for stretching.
 #include <cstring>
 
-#include "graphics/core/memory_policy.h"
-
 #include "graphics/core/pixel_format.h"
 #include "graphics/png/png_draw.h"
 #include "graphics/draw/stretch.h"
@@ -37,7 +35,6 @@ TBitmap DrawOverBlack(const TBitmap& rgba, const ReadLimits& limits) {
   drawn.SetReadLimits(limits);
   const int width = rgba.Width(), height = rgba.Height();
   drawn.AllocateUninitialised(width, height, TPixelFormat::pf32bit);  // 4-byte pixels: no row padding
-  AdviseHugePages(drawn.MutableBits());
   for (int y = 0; y < height; ++y) DrawRowOverBlack(rgba.Row(y).data(), drawn.MutableRow(y).data(), width);
   return drawn;
 }

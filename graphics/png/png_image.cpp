@@ -11,7 +11,9 @@
 
 namespace velmora::graphics {
 
-void TPngImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeFile(path)); }
+void TPngImage::LoadFromFile(const std::string& path) {
+  LoadFromBytes(ReadWholeFile(path, Limits(), png::CheckPngStart));
+}
 
 // The picture is replaced only when the whole file has been read and decoded.
 void TPngImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {

@@ -11,8 +11,6 @@
 #include <string>
 
 #include "graphics/core/byte_reader.h"
-#include "graphics/core/memory_policy.h"
-
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/core/limits.h"
@@ -157,17 +155,7 @@ Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData&
   decoded.bitmap.SetReadLimits(limits);
   decoded.bitmap.AllocateUninitialised(header.width, header.height,
                                        converter.OutBytes() == 4 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
-  {
-    // The bitmap is written once from start to end: huge pages spare most of its page
-    // faults. Row padding is never written by the rows; it is cleared so that no byte of
-    // the bitmap is left undefined.
-    const std::size_t stride = decoded.bitmap.StrideBytes(), rowBytes = decoded.bitmap.RowBytes();
-    auto bits = decoded.bitmap.MutableBits();
-    AdviseHugePages(bits);
-    if (stride > rowBytes) {
-      for (std::size_t at = rowBytes; at < bits.size(); at += stride) std::memset(&bits[at], 0, stride - rowBytes);
-    }
-  }
+  decoded.bitmap.ClearRowPadding();
   if (colors.transparency == PngTransparency::SingleColor) {
     decoded.maskStrideBytes = (static_cast<std::size_t>(header.width) + 7) / 8;
     decoded.mask.assign(CheckedMul(decoded.maskStrideBytes, static_cast<std::size_t>(header.height)), 0);

@@ -32,8 +32,6 @@ constexpr std::uint32_t kTrns = ChunkType("tRNS");
 // Bit 5 of the first letter is the ancillary bit: clear means the chunk is critical.
 bool IsCritical(std::uint32_t type) { return (type & 0x20000000u) == 0; }
 
-std::uint16_t U16Be(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
-
 struct Chunk {
   std::uint32_t type = 0;
   std::size_t offset = 0;  // of the length field
@@ -49,8 +47,7 @@ Chunk NextChunk(ByteReader& file, bool first, bool checkCrc) {
   chunk.offset = file.Position();
   const std::uint32_t length = file.U32Be();
   const auto typeBytes = file.Bytes(4);
-  chunk.type = (std::uint32_t{typeBytes[0]} << 24) | (std::uint32_t{typeBytes[1]} << 16) |
-               (std::uint32_t{typeBytes[2]} << 8) | std::uint32_t{typeBytes[3]};
+  chunk.type = ByteReader(typeBytes, msg::kPngUnexpectedEnd).U32Be();
   if (first && chunk.type != kIhdr) throw PictureError(msg::kPngIhdrNotFirst);
   if (length > kMaxChunkLength || file.Remaining() < std::size_t{length} + 4) throw PictureError(msg::kPngCrcError);
   chunk.data = file.Bytes(length);
@@ -76,10 +73,9 @@ bool ValidDepth(int colorType, int depth) {
 
 png::Header ReadHeader(std::span<const std::uint8_t> data, const ReadLimits& limits) {
   if (data.size() < 13) throw PictureError(msg::kPngIhdrCorrupt);
-  const std::uint32_t width =
-      (std::uint32_t{data[0]} << 24) | (std::uint32_t{data[1]} << 16) | (std::uint32_t{data[2]} << 8) | data[3];
-  const std::uint32_t height =
-      (std::uint32_t{data[4]} << 24) | (std::uint32_t{data[5]} << 16) | (std::uint32_t{data[6]} << 8) | data[7];
+  ByteReader fields(data, msg::kPngIhdrCorrupt);
+  const std::uint32_t width = fields.U32Be();
+  const std::uint32_t height = fields.U32Be();
   if (width > kMaxSide || height > kMaxSide) throw PictureError(msg::kPngSizeExceeded);
   if (data[10] != 0) throw PictureError(msg::kPngUnknownCompression);
   if (data[12] > 1) throw PictureError(msg::kPngUnknownInterlace);
@@ -129,7 +125,8 @@ png::Colors ApplyColors(const png::Header& header, const ColorChunks& chunks) {
       if (!chunks.haveTrns || trns.size() != samples * 2) break;
       // Below 16 bits only the low bits of each value count.
       const std::uint16_t sampleMask = static_cast<std::uint16_t>((1u << header.bitDepth) - 1u);
-      for (std::size_t i = 0; i < samples; ++i) colors.key[i] = U16Be(&trns[i * 2]) & sampleMask;
+      ByteReader keys(trns, msg::kPngInvalidPalette);
+      for (std::size_t i = 0; i < samples; ++i) colors.key[i] = keys.U16Be() & sampleMask;
       colors.transparency = PngTransparency::SingleColor;
       break;
     }
@@ -177,6 +174,12 @@ TRgb TransparentColor(const png::Header& header, const png::Colors& colors) {
   return TRgb{to8(colors.key[0]), to8(colors.key[1]), to8(colors.key[2])};
 }
 
+void CheckSignature(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < sizeof png::kSignature || std::memcmp(bytes.data(), png::kSignature, sizeof png::kSignature) != 0) {
+    throw PictureError(msg::kPngInvalidHeader);
+  }
+}
+
 }  // namespace
 
 int png::Header::Channels() const {
@@ -188,14 +191,27 @@ int png::Header::Channels() const {
   }
 }
 
+// What ReadPng checks first, on as much of it as the start holds: each fault found here is
+// the one ReadPng would report for the whole file.
+void png::CheckPngStart(std::span<const std::uint8_t> start, const ReadLimits& limits) {
+  CheckSignature(start);
+  ByteReader file(start, msg::kPngUnexpectedEnd);
+  file.Skip(sizeof png::kSignature);
+  if (file.Remaining() < 8) return;
+  ByteReader peek = file;
+  const std::uint32_t length = peek.U32Be();
+  if (peek.U32Be() != kIhdr) throw PictureError(msg::kPngIhdrNotFirst);
+  if (length > kMaxChunkLength) throw PictureError(msg::kPngCrcError);
+  if (peek.Remaining() < std::size_t{length} + 4) return;
+  ReadHeader(NextChunk(file, true, limits.checkPngCrc).data, limits);
+}
+
 // The checks run in file order, so each damage is reported where a reader first meets it:
 // the signature, then per chunk its place (IHDR first), its length and CRC, then its content.
 // The image data is decoded only after IEND, so a file that is damaged further on loads
 // nothing.
 png::Decoded png::ReadPng(std::span<const std::uint8_t> bytes, const ReadLimits& limits) {
-  if (bytes.size() < sizeof png::kSignature || std::memcmp(bytes.data(), png::kSignature, sizeof png::kSignature) != 0) {
-    throw PictureError(msg::kPngInvalidHeader);
-  }
+  CheckSignature(bytes);
   ByteReader file(bytes, msg::kPngUnexpectedEnd);
   file.Skip(sizeof png::kSignature);
 

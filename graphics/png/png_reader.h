@@ -14,4 +14,9 @@ namespace velmora::graphics::png {
 // messages.h.
 Decoded ReadPng(std::span<const std::uint8_t> bytes, const ReadLimits& limits = {});
 
+// The checks ReadPng makes first (signature, IHDR first, its CRC and content, the pixel
+// budget) on a file's first bytes, so that a file that fails them is refused before the
+// rest of it is read. Returns when the start is too short to tell.
+void CheckPngStart(std::span<const std::uint8_t> start, const ReadLimits& limits);
+
 }  // namespace velmora::graphics::png
