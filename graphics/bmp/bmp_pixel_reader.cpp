@@ -48,8 +48,7 @@ void DecodeMasked(const Layout& layout, ByteReader& pixels, TBitmap& out) {
     const std::uint8_t* in = pixels.Bytes(layout.fileStrideBytes).data();
     std::uint8_t* line = StorageLine(out, r);
     for (int x = 0; x < layout.width; ++x, in += kWordBytes) {
-      std::uint32_t word = std::uint32_t{in[0]} | (std::uint32_t{in[1]} << 8);
-      if constexpr (kWordBytes == 4) word |= (std::uint32_t{in[2]} << 16) | (std::uint32_t{in[3]} << 24);
+      const std::uint32_t word = kWordBytes == 4 ? LoadU32Le(in) : LoadU16Le(in);
       std::uint8_t* px = line + static_cast<std::size_t>(x) * kOutBytes;
       px[0] = blue(word);
       px[1] = green(word);

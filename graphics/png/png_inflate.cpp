@@ -63,7 +63,7 @@ class IdatChunks {
     while (!ended_ && file_.Remaining() >= 12) {
       const std::uint32_t length = file_.U32Be();
       const std::uint32_t type = file_.U32Be();
-      if (type != 0x49444154u) break;  // "IDAT"
+      if (type != kIdat) break;
       const auto data = file_.Bytes(length);
       file_.Skip(4);  // CRC
       if (data.empty()) continue;

@@ -18,16 +18,11 @@ namespace {
 constexpr int kMaxSide = 65535;
 constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
 
-constexpr std::uint32_t ChunkType(const char (&name)[5]) {
-  return (std::uint32_t{static_cast<std::uint8_t>(name[0])} << 24) |
-         (std::uint32_t{static_cast<std::uint8_t>(name[1])} << 16) |
-         (std::uint32_t{static_cast<std::uint8_t>(name[2])} << 8) | std::uint32_t{static_cast<std::uint8_t>(name[3])};
-}
-constexpr std::uint32_t kIhdr = ChunkType("IHDR");
-constexpr std::uint32_t kPlte = ChunkType("PLTE");
-constexpr std::uint32_t kIdat = ChunkType("IDAT");
-constexpr std::uint32_t kIend = ChunkType("IEND");
-constexpr std::uint32_t kTrns = ChunkType("tRNS");
+using png::kIdat;
+using png::kIend;
+using png::kIhdr;
+using png::kPlte;
+using png::kTrns;
 
 // Bit 5 of the first letter is the ancillary bit: clear means the chunk is critical.
 bool IsCritical(std::uint32_t type) { return (type & 0x20000000u) == 0; }
