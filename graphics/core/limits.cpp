@@ -15,6 +15,11 @@ void CheckPixelBudget(std::int64_t width, std::int64_t height, const ReadLimits&
   }
 }
 
+std::uint64_t Allowance::For(std::uint64_t fileBytes) const {
+  if (perFileByte != 0 && fileBytes > (UINT64_MAX - base) / perFileByte) return UINT64_MAX;
+  return base + perFileByte * fileBytes;
+}
+
 std::size_t CheckedMul(std::size_t a, std::size_t b) {
   if (b != 0 && a > SIZE_MAX / b) throw PictureError(msg::kPictureSizeOverflow);
   return a * b;

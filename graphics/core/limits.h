@@ -18,6 +18,15 @@ constexpr std::uint64_t FileBytesFor(std::uint64_t maxPixels) {
   return maxPixels > (UINT64_MAX - kBesidesPixels) / 4 ? UINT64_MAX : maxPixels * 4 + kBesidesPixels;
 }
 
+// An allowance that grows with the file: what any file may ask for, and more for each of
+// its bytes, so that the worst a file can ask for is bounded by its size.
+struct Allowance {
+  std::uint64_t base = 0;
+  std::uint64_t perFileByte = 0;
+  // base + perFileByte x fileBytes, or UINT64_MAX where that does not fit.
+  std::uint64_t For(std::uint64_t fileBytes) const;
+};
+
 // What one picture object may cost while it reads and converts: a value each picture
 // carries (TGraphic::SetReadLimits), so that a test or a fuzz target can read with its own
 // limits while every other picture keeps these defaults.
@@ -26,6 +35,16 @@ struct ReadLimits {
   std::uint64_t maxPixels = kDefaultPixelBudget;
   // The largest file read; a larger one is refused before its first byte is read.
   std::uint64_t maxFileBytes = FileBytesFor(kDefaultPixelBudget);
+  // The JPEG decoder's work: blocks of 8 x 8 coefficients decoded, counted once for every
+  // scan that carries them (a progressive picture's scans each pass over some of them
+  // again). Every picture decodes each block at least once, so the picture's blocks count
+  // against this before anything is decoded; the scans that follow count as they come.
+  // A 6000 x 4000 progressive photo of 5 MB asks for about 3.5 million, a fraction of
+  // what its size allows.
+  Allowance jpegBlockScans{std::uint64_t{1} << 21, 32};
+  // The coefficients that a JPEG picture of several scans keeps while they arrive, 128
+  // bytes per block: 72 MB for a 6000 x 4000 photo with half-size colour.
+  Allowance jpegCoefficientBytes{std::uint64_t{128} << 20, 512};
   // Whether the PNG reader checks every chunk's CRC. Only a fuzz target turns it off:
   // mutated input would otherwise stop at the first checksum and never reach the code
   // behind it.

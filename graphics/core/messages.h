@@ -26,6 +26,8 @@ inline constexpr char kBitmapInvalid[] = "Bitmap image is not valid";
 inline constexpr char kJpegError[] = "JPEG error #%d";
 inline constexpr char kJpegTooManyScans[] = "The JPEG picture has more than %d scans, more than this program reads";
 inline constexpr char kJpegTooShort[] = "The JPEG file is too short to hold a picture of %d x %d pixels";
+inline constexpr char kJpegTooMuchWork[] =
+    "The JPEG file is too short for the work its scans ask for: scan %d of a %d x %d picture";
 
 // PNG
 inline constexpr char kPngInvalidHeader[] =
