@@ -76,6 +76,8 @@ class TBitmap : public TGraphic {
   void Assign(const TBitmap& source) { *this = source; }
   // Converts a picture into this bitmap.
   void Assign(const TGraphic& source) { source.AssignTo(*this); }
+  // The same from a picture that is no longer needed, which may give its pixels away.
+  void Assign(TGraphic&& source) { source.MoveTo(*this); }
   TCanvas Canvas() { return TCanvas(*this); }
 
   // Reads a BMP file.

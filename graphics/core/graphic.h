@@ -25,6 +25,11 @@ class TGraphic {
   virtual void LoadFromBytes(std::span<const std::uint8_t> bytes) = 0;
   // The picture as a bitmap at its own size: what TBitmap::Assign(picture) gives.
   virtual void AssignTo(TBitmap& dest) const = 0;
+  // The same for a caller that has no more use for the picture (TBitmap::Assign of an
+  // rvalue): the picture may hand its own pixels over instead of keeping them beside the
+  // bitmap, and is left empty. A loaded picture at the pixel budget then costs one picture's
+  // memory, not two.
+  virtual void MoveTo(TBitmap& dest) { AssignTo(dest); }
   // Draws the picture stretched into rect on dest: what TCanvas::StretchDraw gives.
   virtual void StretchDrawOn(TBitmap& dest, const TRect& rect) const = 0;
 

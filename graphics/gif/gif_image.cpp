@@ -109,6 +109,11 @@ void TGIFImage::AssignTo(TBitmap& dest) const {
   dest.Assign(out);
 }
 
+void TGIFImage::MoveTo(TBitmap& dest) {
+  AssignTo(dest);
+  *this = TGIFImage();
+}
+
 // Only the first frame is drawn: the picture does not animate. Its part on the logical
 // screen is scaled into rect edge by edge, each edge multiplied and divided to the nearest
 // pixel, and the pick and merge rules apply within that rectangle; what it leaves alone

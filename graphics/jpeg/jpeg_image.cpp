@@ -28,6 +28,11 @@ const TBitmap& TJPEGImage::Decoded() const {
 
 void TJPEGImage::AssignTo(TBitmap& dest) const { dest.Assign(Decoded()); }
 
+void TJPEGImage::MoveTo(TBitmap& dest) {
+  dest.Assign(Decoded());
+  *this = TJPEGImage();
+}
+
 void TJPEGImage::StretchDrawOn(TBitmap& dest, const TRect& rect) const {
   if (bitmap_.HasPixels()) {
     bitmap_.StretchDrawOn(dest, rect);

@@ -25,6 +25,8 @@ class TJPEGImage : public TGraphic {
   // The picture decoded whole, once: later conversions share the same pixels. pf24bit, or
   // pf8bit with a grey ramp for a grey picture.
   void AssignTo(TBitmap& dest) const override;
+  // Hands the decoded picture over and lets the file go.
+  void MoveTo(TBitmap& dest) override;
   // Colour-on-colour stretching of the decoded picture. Before any conversion has decoded
   // it whole, only the rows that the stretching picks are decoded, into a small buffer.
   void StretchDrawOn(TBitmap& dest, const TRect& rect) const override;

@@ -37,6 +37,12 @@ void TPngImage::AssignTo(TBitmap& dest) const {
   dest.Assign(png::DrawOverBlack(bitmap_, Limits()));
 }
 
+void TPngImage::MoveTo(TBitmap& dest) {
+  if (transparency_ == PngTransparency::Alpha && bitmap_.HasPixels()) png::DrawOverBlackInPlace(bitmap_);
+  dest.Assign(bitmap_);
+  *this = TPngImage();
+}
+
 void TPngImage::StretchDrawOn(TBitmap& dest, const TRect& rect) const {
   switch (transparency_) {
     case PngTransparency::None: StretchColorOnColor(bitmap_, dest, rect); return;
