@@ -247,7 +247,22 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"BmpRunLengthAtTheBudgetOutOfMemory", "x.bmp",
                     [] { return test::BmpBuilder(1, 1, 8).Rle({0, 1}).RawWidth(16384).RawHeight(16384).Build(); },
                     [](const std::string& path, const Bytes&) { return msg::Format(msg::kOutOfMemory, path.c_str()); }},
-        // A logical screen at the budget is refused only when converted; its frame alone is kept.
+        // A logical screen at the budget with a one-pixel frame: 35 bytes that convert to 768 MiB,
+        // within the cap; the background is copied row by row (a fuzz run once timed out
+        // filling it pixel by pixel).
+        HostileCase{"GifScreenAtTheBudgetWithOneSmallFrame", "x.gif",
+                    [] {
+                      test::GifImageSpec frame;
+                      frame.width = frame.height = 1;
+                      frame.indices = {1};
+                      return test::GifBuilder(16384, 16384)
+                          .GlobalColorTable(test::DistinctColors(2))
+                          .Image(frame)
+                          .Trailer()
+                          .Bytes();
+                    },
+                    Always("")},
+        // A logical screen above the budget is refused only when converted; its frame alone is kept.
         HostileCase{"GifScreenAboveTheBudget", "x.gif",
                     [] {
                       test::GifImageSpec frame;

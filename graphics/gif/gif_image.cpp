@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "graphics/core/file_io.h"
 #include "graphics/gif/gif_reader.h"
@@ -74,15 +75,17 @@ void TGIFImage::AssignTo(TBitmap& dest) const {
   out.SetReadLimits(Limits());
   out.AllocateUninitialised(gif_.width, gif_.height, TPixelFormat::pf24bit);
   if (out.HasPixels()) {
+    // The background is made once as a row and copied: a screen at the pixel budget with a
+    // small frame costs little more than its memory.
+    out.ClearRowPadding();
     const TRgb background = gif_.BackgroundColor();
-    for (int y = 0; y < gif_.height; ++y) {
-      std::uint8_t* row = out.MutableRow(y).data();
-      for (int x = 0; x < gif_.width; ++x) {
-        row[3 * x] = background.b;
-        row[3 * x + 1] = background.g;
-        row[3 * x + 2] = background.r;
-      }
+    std::uint8_t* first = out.MutableRow(0).data();
+    for (int x = 0; x < gif_.width; ++x) {
+      first[3 * x] = background.b;
+      first[3 * x + 1] = background.g;
+      first[3 * x + 2] = background.r;
     }
+    for (int y = 1; y < gif_.height; ++y) std::memcpy(out.MutableRow(y).data(), first, out.RowBytes());
     if (!gif_.frames.empty()) {
       const GifFrame& frame = gif_.frames.front();
       const ScreenClip clip = ClipToScreen(frame, gif_.width, gif_.height);
