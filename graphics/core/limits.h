@@ -39,8 +39,8 @@ struct ReadLimits {
   // scan that carries them (a progressive picture's scans each pass over some of them
   // again). Every picture decodes each block at least once, so the picture's blocks count
   // against this before anything is decoded; the scans that follow count as they come.
-  // A 6000 x 4000 progressive photo of 5 MB asks for about 3.5 million, a fraction of
-  // what its size allows.
+  // The file's bytes after its header are what the allowance grows with. A 6000 x 4000
+  // progressive photo of 5 MB asks for about 3.5 million, a fraction of what it allows.
   Allowance jpegBlockScans{std::uint64_t{1} << 21, 32};
   // The coefficients that a JPEG picture of several scans keeps while they arrive, 128
   // bytes per block: 72 MB for a 6000 x 4000 photo with half-size colour.
