@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/core/memory_policy.h"
+#include "graphics/core/uninitialised_allocator.h"
 
 #include "graphics/png/png_image.h"
 
@@ -122,7 +122,11 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
 }
 
 // The whole picture into rows padded to 4 bytes, as a bitmap holds them.
-bool ReadWithLibpng(png_structp png, png_infop info, bool bgr, std::unique_ptr<std::uint8_t[]>& pixels,
+// Pixel memory from the same policy as our reader's bitmap gets, so that both pay alike for
+// fresh memory.
+using PixelBuffer = std::vector<std::uint8_t, velmora::graphics::UninitialisedAllocator<std::uint8_t>>;
+
+bool ReadWithLibpng(png_structp png, png_infop info, bool bgr, PixelBuffer& pixels,
                     std::vector<png_bytep>& rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
@@ -131,11 +135,9 @@ bool ReadWithLibpng(png_structp png, png_infop info, bool bgr, std::unique_ptr<s
   const std::size_t rowBytes = png_get_rowbytes(png, info);
   const std::size_t stride = (rowBytes + 3) / 4 * 4;
   const std::size_t height = png_get_image_height(png, info);
-  pixels = std::make_unique_for_overwrite<std::uint8_t[]>(stride * height);
-  // The same page advice as our reader's bitmap gets, so that both pay alike for fresh memory.
-  velmora::graphics::AdviseHugePages({pixels.get(), stride * height});
+  pixels.resize(stride * height);
   rows.resize(height);
-  for (std::size_t y = 0; y < height; ++y) rows[y] = pixels.get() + y * stride;
+  for (std::size_t y = 0; y < height; ++y) rows[y] = pixels.data() + y * stride;
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   return true;
@@ -147,7 +149,7 @@ void DecodeWithLibpng(const std::vector<std::uint8_t>& file, bool bgr) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
   png_infop info = png_create_info_struct(png);
   png_set_read_fn(png, &input, ReadFromMemory);
-  std::unique_ptr<std::uint8_t[]> pixels;
+  PixelBuffer pixels;
   std::vector<png_bytep> rows;
   const bool ok = ReadWithLibpng(png, info, bgr, pixels, rows);
   png_destroy_read_struct(&png, &info, nullptr);
@@ -155,7 +157,7 @@ void DecodeWithLibpng(const std::vector<std::uint8_t>& file, bool bgr) {
     std::fprintf(stderr, "libpng could not read the picture: %s\n", error.text);
     std::exit(1);
   }
-  benchmark::DoNotOptimize(pixels.get());
+  benchmark::DoNotOptimize(pixels.data());
   benchmark::ClobberMemory();
 }
 

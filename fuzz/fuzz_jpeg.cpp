@@ -1,6 +1,9 @@
 // Fuzz target for the JPEG picture: loading, the stretched drawing before any conversion
 // (picked rows only), the conversion (the whole picture), the drawing of the kept picture and
-// ScaleImage. The two drawings must agree byte for byte; a difference is a finding.
+// ScaleImage. The two drawings must agree byte for byte; a difference is a finding. The
+// input's last byte shapes the destination and chooses the limits: with bit 6 set the
+// program's own (the real pixel budget and JPEG work allowances), else a small budget that
+// keeps every input quick.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +20,10 @@
 namespace {
 
 using namespace velmora::graphics;
+
+// Resampling a picture at the budget is the resampler's work, not the reader's, and takes
+// minutes under the sanitizers.
+constexpr std::uint64_t kMaxScaledPixels = std::uint64_t{1} << 22;
 
 bool SameRows(const TBitmap& a, const TBitmap& b) {
   for (int y = 0; y < a.Height(); ++y) {
@@ -39,15 +46,13 @@ std::string ErrorOf(F&& f) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // A small budget keeps a tiny input from asking for a large picture; libjpeg's own memory
-  // and its scan count are bounded by the reader itself.
-  SetPixelBudget(1u << 20);
   if (size == 0) return 0;
   // The last byte shapes the destination: shrinking, enlarging, or partly off the bitmap.
   const std::uint8_t control = data[size - 1];
   const int destW = 1 + control % 61, destH = 1 + (control / 61) % 5 * 17;
   const TRect rect = control & 0x80 ? TRect{-3, -2, destW + 5, destH + 9} : TRect{0, 0, destW, destH};
   TJPEGImage picture;
+  if ((control & 0x40) == 0) picture.SetReadLimits(ReadLimits{.maxPixels = 1u << 20});
   if (!ErrorOf([&] { picture.LoadFromBytes(std::span<const std::uint8_t>(data, size)); }).empty()) return 0;
   if (picture.Width() == 0 || picture.Height() == 0) return 0;
 
@@ -61,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   if (pickedError != wholeError || !SameRows(picked, drawn)) std::abort();
   if (!wholeError.empty()) return 0;
+  if (std::uint64_t(whole.Width()) * std::uint64_t(whole.Height()) > kMaxScaledPixels) return 0;
   TBitmap scaled;
   ErrorOf([&] { ScaleImage(whole, scaled, 40.0 / (whole.Width() > whole.Height() ? whole.Width() : whole.Height())); });
   return 0;

@@ -1,5 +1,8 @@
 // Fuzz target for the two thumbnail routines end to end: the input's last byte picks the
-// picture kind and the thumbnail size, the rest is the file.
+// picture kind, the thumbnail size and the mode, the rest is the file. The routines read
+// with the program's own limits, as the window and the tool do. In the quick mode a
+// picture above a small budget is passed over before the routines see it; in the other,
+// every picture goes through them, up to the real pixel budget.
 #include <unistd.h>
 
 #include <cstddef>
@@ -7,40 +10,79 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
-#include "graphics/core/picture_error.h"
 #include "graphics/core/limits.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/picture.h"
 #include "thumbnail/thumbnail.h"
 
 namespace {
 
-const std::filesystem::path& WorkDir() {
-  static const std::filesystem::path dir = [] {
-    auto path = std::filesystem::temp_directory_path() / ("velmora-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
+// A folder of this process's own, removed with what is left in it when the process ends.
+class WorkDir {
+ public:
+  WorkDir() : path_(std::filesystem::temp_directory_path() / ("velmora-fuzz-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~WorkDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  WorkDir(const WorkDir&) = delete;
+  WorkDir& operator=(const WorkDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+const WorkDir& Dir() {
+  static const WorkDir dir;
   return dir;
+}
+
+// Whether the picture fits the quick mode's budget, read with that budget.
+bool FitsQuickBudget(const std::string& picture) {
+  constexpr std::uint64_t kQuickBudget = std::uint64_t{1} << 18;
+  auto loaded = velmora::graphics::CreatePicture(velmora::thumbnail::ChoosePictureKind(picture));
+  if (!loaded) return true;  // the routines pass over it at once
+  loaded->SetReadLimits(velmora::graphics::ReadLimits{.maxPixels = kQuickBudget});
+  try {
+    loaded->LoadFromFile(picture);
+  } catch (const velmora::graphics::PictureError&) {
+    return true;  // the routines fail the same way, at the same cost
+  }
+  return std::uint64_t(loaded->Width()) * std::uint64_t(loaded->Height()) <= kQuickBudget;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  velmora::graphics::SetPixelBudget(1u << 18);
   static const char* const kExtensions[] = {".bmp", ".png", ".gif", ".jpg", ".JPG", ".jpeg"};
   const std::uint8_t control = data[size - 1];
-  const std::string picture = (WorkDir() / ("picture" + std::string(kExtensions[control % 6]))).string();
+  const std::string name = "picture" + std::string(kExtensions[control % 6]);
+  const std::string picture = (Dir().Path() / name).string();
   const int thumbSize = 50 + (control / 6) % 171;
+  const bool realLimits = (control & 0x80) != 0;
   if (std::FILE* file = std::fopen(picture.c_str(), "wb")) {
     std::fwrite(data, 1, size - 1, file);
     std::fclose(file);
   }
-  for (auto* routine : {&velmora::thumbnail::MakeThumbScaleImage, &velmora::thumbnail::MakeThumbStretchDraw}) {
-    try {
-      routine(picture, thumbSize, nullptr);
-    } catch (const velmora::graphics::PictureError&) {
+  if (realLimits || FitsQuickBudget(picture)) {
+    for (auto* routine : {&velmora::thumbnail::MakeThumbScaleImage, &velmora::thumbnail::MakeThumbStretchDraw}) {
+      try {
+        routine(picture, thumbSize, nullptr);
+      } catch (const velmora::graphics::PictureError&) {
+      }
     }
+  }
+  std::error_code ignored;
+  for (const char* prefix : {"", "thumb_", "thumb1_"}) {
+    std::filesystem::path written = Dir().Path() / (prefix + name);
+    if (*prefix != '\0') written.replace_extension(".png");
+    std::filesystem::remove(written, ignored);
   }
   return 0;
 }

@@ -176,6 +176,34 @@ inline std::vector<std::uint8_t> WithSize(std::vector<std::uint8_t> file, int wi
   return file;
 }
 
+// The file with scan `scan` (an index into ScanParts::scans) repeated until the file holds
+// scanCount scans. Each repeat of an AC scan is a full pass over its component's coefficients.
+inline std::vector<std::uint8_t> WithRepeatedScan(const std::vector<std::uint8_t>& file, std::size_t scan,
+                                                  int scanCount) {
+  const ScanParts parts = SplitScans(file);
+  std::vector<std::uint8_t> out = parts.head;
+  for (const auto& part : parts.scans) out.insert(out.end(), part.begin(), part.end());
+  for (int i = 1 + static_cast<int>(parts.scans.size()); i < scanCount; ++i) {
+    out.insert(out.end(), parts.scans.at(scan).begin(), parts.scans.at(scan).end());
+  }
+  out.insert(out.end(), parts.tail.begin(), parts.tail.end());
+  return out;
+}
+
+// A 16 x 16 progressive arithmetic-coded picture whose header claims width x height: a few
+// hundred bytes, since arithmetic coding spends next to nothing on a block without data.
+inline std::vector<std::uint8_t> ClaimingArithmeticJpeg(Space space, int width, int height) {
+  Recipe r;
+  r.width = 16;
+  r.height = 16;
+  r.space = space;
+  r.hSamp = r.vSamp = 1;
+  r.progressive = true;
+  r.arithmetic = true;
+  r.flat = 128;
+  return WithSize(EncodeJpeg(r), width, height);
+}
+
 // The CMYK samples exactly as stored, decoded by libjpeg itself: what a picture without the
 // Adobe marker is judged against, since djpeg reads every CMYK picture as inverted.
 inline std::vector<std::uint8_t> RawCmyk(const std::vector<std::uint8_t>& jpeg) {

@@ -1,6 +1,7 @@
 // Untrusted PNG input: sizes that a small file cannot fill, decompression bombs, huge chunk
-// lengths and counts. This program replaces operator new to see the largest single
-// allocation that loading a file makes.
+// lengths and counts. This program replaces operator new, plain and aligned (large blocks
+// come aligned to 2 MiB pages), to see the largest single allocation that loading a file
+// makes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,17 +16,29 @@
 
 namespace {
 std::atomic<std::size_t> gLargestAllocation{0};
-}
 
-void* operator new(std::size_t size) {
+void Record(std::size_t size) {
   std::size_t seen = gLargestAllocation.load(std::memory_order_relaxed);
   while (size > seen && !gLargestAllocation.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
   }
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  Record(size);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  Record(size);
+  void* p = nullptr;
+  if (posix_memalign(&p, static_cast<std::size_t>(alignment), size == 0 ? 1 : size) == 0) return p;
   throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace velmora::graphics {
 namespace {
@@ -104,6 +117,8 @@ TEST(UntrustedPng, HighlyCompressedDataThatFillsThePictureLoads) {
   const auto file = PngBuilder().Chunk("IHDR", test::IhdrData(2048, 2048, 1, 0)).Idat(stream).Iend().Bytes();
   std::size_t largest = 0;
   EXPECT_EQ(Load(file, largest), "");
+  // The picture itself is seen, so the other tests' small largest allocations mean something.
+  EXPECT_GE(largest, 2048u * 2048u * 3u);
 }
 
 // A decompression bomb: a tiny picture whose data inflates to 32 MiB. Only what the

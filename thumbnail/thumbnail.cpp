@@ -1,8 +1,12 @@
 #include "thumbnail/thumbnail.h"
 
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "graphics/core/file_write_error.h"
+#include "graphics/core/messages.h"
+#include "graphics/core/picture_error.h"
 #include "graphics/core/paths.h"
 #include "graphics/draw/resample.h"
 #include "graphics/png/png_image.h"
@@ -44,7 +48,9 @@ PictureKind ChoosePictureKind(const std::string& sourcePicture) {
 
 // The objects are declared in the order they are created, so they are released in the
 // reverse order on every way out: PNG picture, thumbnail bitmap, source bitmap, loaded picture.
-std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure) {
+// Running out of memory ends a routine with a sentence the user can read; every object is
+// released by then.
+std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure) try {
   const PictureKind kind = ChoosePictureKind(sourcePicture);
   if (kind == PictureKind::None) return {};
   const std::unique_ptr<TGraphic> loaded = graphics::CreatePicture(kind);
@@ -60,7 +66,9 @@ std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize,
     source = static_cast<TBitmap*>(loaded.get());
   } else {
     ownSource = std::make_unique<TBitmap>();
-    ownSource->Assign(*loaded);
+    // The loaded picture has no use after this: it hands its pixels over instead of
+    // keeping a second picture's worth beside them.
+    ownSource->Assign(std::move(*loaded));
     source = ownSource.get();
   }
 
@@ -70,9 +78,11 @@ std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize,
   const auto png = std::make_unique<TPngImage>();
   png->Assign(*thumb);
   return SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb_"), saveFailure);
+} catch (const std::bad_alloc&) {
+  throw graphics::PictureError(graphics::msg::Format(graphics::msg::kOutOfMemory, sourcePicture.c_str()));
 }
 
-std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure) {
+std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure) try {
   const PictureKind kind = ChoosePictureKind(sourcePicture);
   if (kind == PictureKind::None) return {};
   const std::unique_ptr<TGraphic> loaded = graphics::CreatePicture(kind);
@@ -86,6 +96,8 @@ std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize
   const auto png = std::make_unique<TPngImage>();
   png->Assign(*thumb);
   return SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb1_"), saveFailure);
+} catch (const std::bad_alloc&) {
+  throw graphics::PictureError(graphics::msg::Format(graphics::msg::kOutOfMemory, sourcePicture.c_str()));
 }
 
 }  // namespace velmora::thumbnail

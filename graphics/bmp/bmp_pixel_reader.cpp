@@ -4,8 +4,6 @@
 
 #include "graphics/bmp/bmp_pixel_reader.h"
 #include "graphics/core/byte_reader.h"
-#include "graphics/core/memory_policy.h"
-
 #include "graphics/core/messages.h"
 
 namespace velmora::graphics::bmp {
@@ -42,10 +40,6 @@ std::uint8_t* StorageLine(TBitmap& out, int r) {
   return out.MutableBits().data() + static_cast<std::size_t>(r) * out.StrideBytes();
 }
 
-void ClearPadding(TBitmap& out, std::uint8_t* line) {
-  std::memset(line + out.RowBytes(), 0, out.StrideBytes() - out.RowBytes());
-}
-
 template <int kWordBytes>
 void DecodeMasked(const Layout& layout, ByteReader& pixels, TBitmap& out) {
   const ChannelScaler red(layout.channels[0]), green(layout.channels[1]), blue(layout.channels[2]);
@@ -54,15 +48,13 @@ void DecodeMasked(const Layout& layout, ByteReader& pixels, TBitmap& out) {
     const std::uint8_t* in = pixels.Bytes(layout.fileStrideBytes).data();
     std::uint8_t* line = StorageLine(out, r);
     for (int x = 0; x < layout.width; ++x, in += kWordBytes) {
-      std::uint32_t word = std::uint32_t{in[0]} | (std::uint32_t{in[1]} << 8);
-      if constexpr (kWordBytes == 4) word |= (std::uint32_t{in[2]} << 16) | (std::uint32_t{in[3]} << 24);
+      const std::uint32_t word = kWordBytes == 4 ? LoadU32Le(in) : LoadU16Le(in);
       std::uint8_t* px = line + static_cast<std::size_t>(x) * kOutBytes;
       px[0] = blue(word);
       px[1] = green(word);
       px[2] = red(word);
       if constexpr (kOutBytes == 4) px[3] = 0;
     }
-    ClearPadding(out, line);
   }
 }
 
@@ -186,8 +178,6 @@ void DecodeRle(const Layout& layout, std::span<const std::uint8_t> data, TBitmap
 void AllocatePicture(const Layout& layout, TBitmap& out) {
   out.SetPalette(layout.palette);
   out.AllocateUninitialised(layout.width, layout.height, layout.format, layout.order);
-  // Every byte is written once from start to end: large pages make that several times cheaper.
-  AdviseHugePages(out.MutableBits());
 }
 
 void DecodePixels(const Layout& layout, std::span<const std::uint8_t> pixels, TBitmap& out) {
@@ -200,8 +190,11 @@ void DecodePixels(const Layout& layout, std::span<const std::uint8_t> pixels, TB
       break;
     }
     case PixelEncoding::Indexed2: DecodeIndexed2(layout, in, out); break;
-    case PixelEncoding::Masked16: DecodeMasked<2>(layout, in, out); break;
-    case PixelEncoding::Masked32: DecodeMasked<4>(layout, in, out); break;
+    case PixelEncoding::Masked16:
+      out.ClearRowPadding();
+      DecodeMasked<2>(layout, in, out);
+      break;
+    case PixelEncoding::Masked32: DecodeMasked<4>(layout, in, out); break;  // 4-byte pixels: no padding
     case PixelEncoding::Rle4:
     case PixelEncoding::Rle8:
     case PixelEncoding::Rle24: DecodeRle(layout, pixels, out); break;

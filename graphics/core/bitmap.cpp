@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "graphics/core/limits.h"
+#include "graphics/core/memory_policy.h"
 
 namespace velmora::graphics {
 namespace {
@@ -50,28 +51,39 @@ void Compact32To24InPlace(std::uint8_t* bytes, std::size_t rows, std::size_t old
 std::span<const std::uint8_t> TBitmap::Row(int y) const {
   const std::size_t line = order_ == RowOrder::BottomUp ? static_cast<std::size_t>(height_ - 1 - y)
                                                         : static_cast<std::size_t>(y);
-  return {store_->bytes.get() + line * strideBytes_, rowBytes_};
+  return {store_->bytes + line * strideBytes_, rowBytes_};
 }
 
 std::span<std::uint8_t> TBitmap::MutableRow(int y) {
   Detach();
   const std::size_t line = order_ == RowOrder::BottomUp ? static_cast<std::size_t>(height_ - 1 - y)
                                                         : static_cast<std::size_t>(y);
-  return {store_->bytes.get() + line * strideBytes_, rowBytes_};
+  return {store_->bytes + line * strideBytes_, rowBytes_};
 }
 
 std::span<std::uint8_t> TBitmap::MutableBits() {
   if (!store_) return {};
   Detach();
-  return {store_->bytes.get(), store_->sizeBytes};
+  return {store_->bytes, store_->sizeBytes};
+}
+
+TBitmap::PixelStore::PixelStore(std::size_t size)
+    : bytes(static_cast<std::uint8_t*>(AllocateBlock(size))), sizeBytes(size), allocatedBytes(size) {}
+
+TBitmap::PixelStore::~PixelStore() { FreeBlock(bytes, allocatedBytes); }
+
+void TBitmap::ClearRowPadding() {
+  if (!store_ || strideBytes_ == rowBytes_) return;
+  Detach();
+  for (std::size_t at = rowBytes_; at < store_->sizeBytes; at += strideBytes_) {
+    std::memset(store_->bytes + at, 0, strideBytes_ - rowBytes_);
+  }
 }
 
 void TBitmap::Detach() {
   if (!store_ || store_.use_count() == 1) return;
-  auto copy = std::make_shared<PixelStore>();
-  copy->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(store_->sizeBytes);
-  copy->sizeBytes = store_->sizeBytes;
-  std::memcpy(copy->bytes.get(), store_->bytes.get(), store_->sizeBytes);
+  auto copy = std::make_shared<PixelStore>(store_->sizeBytes);
+  std::memcpy(copy->bytes, store_->bytes, store_->sizeBytes);
   store_ = std::move(copy);
 }
 
@@ -82,11 +94,9 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat format, RowOrder or
   const std::size_t strideBytes = CheckedAdd(bits, 31) / 32 * 4;
   std::shared_ptr<PixelStore> store;
   if (width > 0 && height > 0) {
-    CheckPixelBudget(width, height);
-    store = std::make_shared<PixelStore>();
-    store->sizeBytes = CheckedMul(strideBytes, static_cast<std::size_t>(height));
-    store->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(store->sizeBytes);
-    if (fill) std::memset(store->bytes.get(), *fill, store->sizeBytes);
+    CheckPixelBudget(width, height, Limits());
+    store = std::make_shared<PixelStore>(CheckedMul(strideBytes, static_cast<std::size_t>(height)));
+    if (fill) std::memset(store->bytes, *fill, store->sizeBytes);
   }
   store_ = std::move(store);
   width_ = width;
@@ -112,7 +122,7 @@ void TBitmap::Resize(int width, int height) {
   const int keepRows = std::min(height, old.height_);
   const std::size_t keepBytes = std::min(rowBytes_, old.rowBytes_);
   for (int y = 0; y < keepRows; ++y) {
-    std::memcpy(store_->bytes.get() + static_cast<std::size_t>(y) * strideBytes_, old.Row(y).data(), keepBytes);
+    std::memcpy(store_->bytes + static_cast<std::size_t>(y) * strideBytes_, old.Row(y).data(), keepBytes);
   }
 }
 
@@ -168,7 +178,7 @@ void TBitmap::ConvertPixels(TPixelFormat format) {
   if (IsTrueColor32(from) && format == TPixelFormat::pf24bit && store_.use_count() == 1) {
     const std::size_t oldStride = strideBytes_;
     const std::size_t newStride = (static_cast<std::size_t>(width_) * 24 + 31) / 32 * 4;
-    Compact32To24InPlace(store_->bytes.get(), static_cast<std::size_t>(height_), oldStride,
+    Compact32To24InPlace(store_->bytes, static_cast<std::size_t>(height_), oldStride,
                          newStride, width_);
     format_ = format;
     strideBytes_ = newStride;

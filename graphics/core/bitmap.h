@@ -62,15 +62,22 @@ class TBitmap : public TGraphic {
   RowOrder Order() const { return order_; }
 
   // New pixel storage whose bytes the caller fills in every row (readers). Checks the
-  // pixel budget first. The palette is kept; the transparent colour is cleared.
+  // bitmap's pixel budget (Limits().maxPixels) first, as every allocation does. The palette
+  // is kept; the transparent colour is cleared.
   void AllocateUninitialised(int width, int height, TPixelFormat format, RowOrder order = RowOrder::TopDown);
   // The whole storage in memory order, padding included (readers that read rows in bulk).
   std::span<std::uint8_t> MutableBits();
+  // Zeroes the bytes after each row's pixels, up to the 4-byte boundary: a reader that writes
+  // only the pixels of every row leaves no undefined byte in the storage.
+  void ClearRowPadding();
 
-  // Shares the other bitmap's pixels, size, format, palette and transparent colour.
+  // Shares the other bitmap's pixels, size, format, palette and transparent colour; the
+  // bitmap keeps its own limits.
   void Assign(const TBitmap& source) { *this = source; }
   // Converts a picture into this bitmap.
   void Assign(const TGraphic& source) { source.AssignTo(*this); }
+  // The same from a picture that is no longer needed, which may give its pixels away.
+  void Assign(TGraphic&& source) { source.MoveTo(*this); }
   TCanvas Canvas() { return TCanvas(*this); }
 
   // Reads a BMP file.
@@ -80,9 +87,15 @@ class TBitmap : public TGraphic {
   void StretchDrawOn(TBitmap& dest, const TRect& rect) const override;
 
  private:
+  // Uninitialised pixel memory from the memory policy, written once by whoever fills it.
   struct PixelStore {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t sizeBytes = 0;
+    explicit PixelStore(std::size_t size);
+    ~PixelStore();
+    PixelStore(const PixelStore&) = delete;
+    PixelStore& operator=(const PixelStore&) = delete;
+    std::uint8_t* bytes = nullptr;
+    std::size_t sizeBytes = 0;       // what the pixels use; less than allocated after 32 -> 24 bits
+    std::size_t allocatedBytes = 0;
   };
 
   // Gives a bitmap that shares its pixels its own copy before it writes.

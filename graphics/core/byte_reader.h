@@ -10,6 +10,16 @@
 
 namespace velmora::graphics {
 
+// Integers from bytes in memory the caller has checked; ByteReader checks them itself.
+inline std::uint16_t LoadU16Le(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint16_t LoadU16Be(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+inline std::uint32_t LoadU32Le(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
+inline std::uint32_t LoadU32Be(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+}
+
 class ByteReader {
  public:
   ByteReader(std::span<const std::uint8_t> data, const char* shortReadMessage)
@@ -19,32 +29,10 @@ class ByteReader {
     Need(1);
     return data_[pos_++];
   }
-  std::uint16_t U16Le() {
-    Need(2);
-    const std::uint16_t v = static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
-    pos_ += 2;
-    return v;
-  }
-  std::uint16_t U16Be() {
-    Need(2);
-    const std::uint16_t v = static_cast<std::uint16_t>((data_[pos_] << 8) | data_[pos_ + 1]);
-    pos_ += 2;
-    return v;
-  }
-  std::uint32_t U32Le() {
-    Need(4);
-    const std::uint32_t v = std::uint32_t{data_[pos_]} | (std::uint32_t{data_[pos_ + 1]} << 8) |
-                            (std::uint32_t{data_[pos_ + 2]} << 16) | (std::uint32_t{data_[pos_ + 3]} << 24);
-    pos_ += 4;
-    return v;
-  }
-  std::uint32_t U32Be() {
-    Need(4);
-    const std::uint32_t v = (std::uint32_t{data_[pos_]} << 24) | (std::uint32_t{data_[pos_ + 1]} << 16) |
-                            (std::uint32_t{data_[pos_ + 2]} << 8) | std::uint32_t{data_[pos_ + 3]};
-    pos_ += 4;
-    return v;
-  }
+  std::uint16_t U16Le() { return LoadU16Le(Bytes(2).data()); }
+  std::uint16_t U16Be() { return LoadU16Be(Bytes(2).data()); }
+  std::uint32_t U32Le() { return LoadU32Le(Bytes(4).data()); }
+  std::uint32_t U32Be() { return LoadU32Be(Bytes(4).data()); }
   std::int32_t I32Le() { return static_cast<std::int32_t>(U32Le()); }
 
   // A view of the next n bytes, no copy.

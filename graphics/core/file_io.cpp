@@ -1,23 +1,17 @@
 #include "graphics/core/file_io.h"
 
-#include "graphics/core/input_file.h"
-#include "graphics/core/memory_policy.h"
-
 namespace velmora::graphics {
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-  InputFile file(path);
-  // The size is a hint only: the file may grow or shrink while it is read.
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(file.Size()));
-  AdviseHugePages({bytes.data(), bytes.capacity()});
-  bytes.resize(static_cast<std::size_t>(file.Size()));
-  std::size_t got = file.Read(bytes.data(), bytes.size());
-  bytes.resize(got);
-  std::uint8_t more[4096];
-  while (std::size_t extra = file.Read(more, sizeof more)) {
-    bytes.insert(bytes.end(), more, more + extra);
-    if (extra < sizeof more) break;
-  }
+
+FileBytes ReadWholeFile(const std::string& path, const ReadLimits& limits, FileStartCheck checkStart) {
+  InputFile file(path, limits);
+  // The start is read into a small buffer of its own: a huge file with the wrong signature
+  // is refused before anything the size of the file is allocated.
+  FileBytes start(kFileStartBytes);
+  start.resize(file.Read(start.data(), start.size()));
+  if (checkStart) checkStart(start, limits);
+  if (start.size() < kFileStartBytes) return start;
+  FileBytes bytes(start.begin(), start.end());
+  file.ReadRest(bytes);
   return bytes;
 }
 

@@ -6,19 +6,18 @@
 #include "graphics/core/picture_error.h"
 
 namespace velmora::graphics {
-namespace {
-std::uint64_t gPixelBudget = kDefaultPixelBudget;
+
+void CheckPixelBudget(std::int64_t width, std::int64_t height, const ReadLimits& limits) {
+  if (width < 0 || height < 0 || width > INT32_MAX || height > INT32_MAX ||
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > limits.maxPixels) {
+    throw PictureError(msg::Format(msg::kPictureTooLarge, static_cast<int>(width), static_cast<int>(height),
+                                   static_cast<unsigned long long>(limits.maxPixels)));
+  }
 }
 
-std::uint64_t PixelBudget() { return gPixelBudget; }
-void SetPixelBudget(std::uint64_t pixels) { gPixelBudget = pixels; }
-
-void CheckPixelBudget(std::int64_t width, std::int64_t height) {
-  if (width < 0 || height < 0 || width > INT32_MAX || height > INT32_MAX ||
-      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > gPixelBudget) {
-    throw PictureError(msg::Format(msg::kPictureTooLarge, static_cast<int>(width), static_cast<int>(height),
-                                   static_cast<unsigned long long>(gPixelBudget)));
-  }
+std::uint64_t Allowance::For(std::uint64_t fileBytes) const {
+  if (perFileByte != 0 && fileBytes > (UINT64_MAX - base) / perFileByte) return UINT64_MAX;
+  return base + perFileByte * fileBytes;
 }
 
 std::size_t CheckedMul(std::size_t a, std::size_t b) {

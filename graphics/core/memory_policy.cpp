@@ -3,15 +3,39 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <new>
 
 namespace velmora::graphics {
+namespace {
 
-void AdviseHugePages(std::span<std::uint8_t> block) {
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  const auto begin = reinterpret_cast<std::uintptr_t>(block.data());
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + block.size()) & ~(kHugePage - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::align_val_t kHugePageAlignment{kHugePage};
+
+// Whole huge pages: the allocator's own bookkeeping then lies outside the block, and no
+// 4 KiB page of it is written before the advice, which would split its huge page.
+std::size_t RoundedToHugePages(std::size_t bytes) {
+  if (bytes > SIZE_MAX - (kHugePage - 1)) throw std::bad_alloc();
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+}  // namespace
+
+void* AllocateBlock(std::size_t bytes) {
+  if (bytes < kHugePage) return ::operator new(bytes == 0 ? 1 : bytes);
+  const std::size_t rounded = RoundedToHugePages(bytes);
+  void* block = ::operator new(rounded, kHugePageAlignment);
+  // A hint: without it, or where the system refuses it, the block works all the same.
+  ::madvise(block, rounded, MADV_HUGEPAGE);
+  return block;
+}
+
+void FreeBlock(void* block, std::size_t bytes) noexcept {
+  if (block == nullptr) return;
+  if (bytes < kHugePage) {
+    ::operator delete(block);
+  } else {
+    ::operator delete(block, kHugePageAlignment);
+  }
 }
 
 }  // namespace velmora::graphics

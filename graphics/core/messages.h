@@ -11,6 +11,10 @@ inline constexpr char kCannotCreateFile[] = "Cannot create file \"%s\". %s";  //
 // Why a thumbnail is not written over a FIFO, socket or device of the same name.
 inline constexpr char kOutputNotRegularFile[] = "Not a regular file";
 inline constexpr char kStreamReadError[] = "Stream read error";
+inline constexpr char kNotRegularFile[] = "\"%s\" is not a regular file";  // path
+inline constexpr char kFileTooLarge[] =
+    "The file \"%s\" is too large: %llu bytes is more than this program reads (%llu bytes at most)";
+inline constexpr char kOutOfMemory[] = "There is not enough memory to read the picture \"%s\"";  // path
 
 // Size limits shared by every reader
 inline constexpr char kPictureTooLarge[] =
@@ -24,6 +28,8 @@ inline constexpr char kBitmapInvalid[] = "Bitmap image is not valid";
 inline constexpr char kJpegError[] = "JPEG error #%d";
 inline constexpr char kJpegTooManyScans[] = "The JPEG picture has more than %d scans, more than this program reads";
 inline constexpr char kJpegTooShort[] = "The JPEG file is too short to hold a picture of %d x %d pixels";
+inline constexpr char kJpegTooMuchWork[] =
+    "The JPEG file is too short for the work its scans ask for: scan %d of a %d x %d picture";
 
 // PNG
 inline constexpr char kPngInvalidHeader[] =

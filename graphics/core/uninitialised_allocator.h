@@ -1,9 +1,15 @@
-// A vector allocator that leaves new elements uninitialised, for buffers a decoder fills
-// whole: zero-filling a large buffer first costs as much as the decode's own writes.
+// A vector allocator that leaves new elements uninitialised, for buffers a decoder or a file
+// read fills whole: zero-filling a large buffer first costs as much as the decode's own
+// writes. The memory comes from the memory policy.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
+
+#include "graphics/core/memory_policy.h"
 
 namespace velmora::graphics {
 
@@ -16,6 +22,13 @@ struct UninitialisedAllocator : std::allocator<T> {
   UninitialisedAllocator() = default;
   template <class U>
   UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(AllocateBlock(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { FreeBlock(p, n * sizeof(T)); }
+
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
@@ -25,4 +38,10 @@ struct UninitialisedAllocator : std::allocator<T> {
     ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
 };
+
+template <class T, class U>
+bool operator==(const UninitialisedAllocator<T>&, const UninitialisedAllocator<U>&) noexcept {
+  return true;
+}
+
 }  // namespace velmora::graphics

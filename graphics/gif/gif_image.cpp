@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "graphics/core/file_io.h"
 #include "graphics/gif/gif_reader.h"
@@ -65,23 +66,26 @@ class MaskedFrame {
 
 }  // namespace
 
-void TGIFImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeFile(path)); }
+void TGIFImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeFile(path, Limits(), CheckGifStart)); }
 
-void TGIFImage::LoadFromBytes(std::span<const std::uint8_t> bytes) { gif_ = ReadGif(bytes); }
+void TGIFImage::LoadFromBytes(std::span<const std::uint8_t> bytes) { gif_ = ReadGif(bytes, Limits()); }
 
 void TGIFImage::AssignTo(TBitmap& dest) const {
   TBitmap out;
+  out.SetReadLimits(Limits());
   out.AllocateUninitialised(gif_.width, gif_.height, TPixelFormat::pf24bit);
   if (out.HasPixels()) {
+    // The background is made once as a row and copied: a screen at the pixel budget with a
+    // small frame costs little more than its memory.
+    out.ClearRowPadding();
     const TRgb background = gif_.BackgroundColor();
-    for (int y = 0; y < gif_.height; ++y) {
-      std::uint8_t* row = out.MutableRow(y).data();
-      for (int x = 0; x < gif_.width; ++x) {
-        row[3 * x] = background.b;
-        row[3 * x + 1] = background.g;
-        row[3 * x + 2] = background.r;
-      }
+    std::uint8_t* first = out.MutableRow(0).data();
+    for (int x = 0; x < gif_.width; ++x) {
+      first[3 * x] = background.b;
+      first[3 * x + 1] = background.g;
+      first[3 * x + 2] = background.r;
     }
+    for (int y = 1; y < gif_.height; ++y) std::memcpy(out.MutableRow(y).data(), first, out.RowBytes());
     if (!gif_.frames.empty()) {
       const GifFrame& frame = gif_.frames.front();
       const ScreenClip clip = ClipToScreen(frame, gif_.width, gif_.height);
@@ -106,6 +110,11 @@ void TGIFImage::AssignTo(TBitmap& dest) const {
     }
   }
   dest.Assign(out);
+}
+
+void TGIFImage::MoveTo(TBitmap& dest) {
+  AssignTo(dest);
+  *this = TGIFImage();
 }
 
 // Only the first frame is drawn: the picture does not animate. Its part on the logical

@@ -29,6 +29,8 @@ class TGIFImage : public TGraphic {
   void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
   // The first frame on the logical screen, 24 bits per pixel, over the background colour.
   void AssignTo(TBitmap& dest) const override;
+  // The same, then the frames go.
+  void MoveTo(TBitmap& dest) override;
   // The first frame's rectangle on the screen, scaled into rect; see gif_image.cpp.
   void StretchDrawOn(TBitmap& dest, const TRect& rect) const override;
 

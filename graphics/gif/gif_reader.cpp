@@ -88,7 +88,8 @@ bool SkipSubBlocksToEnd(ByteReader& in) {
 
 class GifReader {
  public:
-  explicit GifReader(std::span<const std::uint8_t> bytes) : in_(bytes, msg::kGifPrematureEnd) {}
+  GifReader(std::span<const std::uint8_t> bytes, const ReadLimits& limits)
+      : in_(bytes, msg::kGifPrematureEnd), limits_(limits) {}
 
   GifContents Read() {
     ReadHeader();
@@ -108,11 +109,7 @@ class GifReader {
 
  private:
   void ReadHeader() {
-    static constexpr std::uint8_t kSignature[3] = {'G', 'I', 'F'};
-    const auto rest = in_.Rest();
-    for (std::size_t i = 0; i < 3 && i < rest.size(); ++i) {
-      if (rest[i] != kSignature[i]) throw PictureError(msg::kGifBadSignature);
-    }
+    CheckGifStart(in_.Rest(), limits_);
     in_.Skip(6);  // "GIF" and the version, which is not checked
     gif_.width = in_.U16Le();
     gif_.height = in_.U16Le();
@@ -213,8 +210,8 @@ class GifReader {
     const std::uint64_t pixels = std::uint64_t(frame.width) * std::uint64_t(frame.height);
     const std::uint64_t cost = pixels + sizeof(GifFrame) + frame.localColorTable.size() * sizeof(TRgb);
     if (gif_.frames.empty()) {
-      CheckPixelBudget(frame.width, frame.height);
-    } else if (spent_ + cost > PixelBudget()) {
+      CheckPixelBudget(frame.width, frame.height, limits_);
+    } else if (spent_ + cost > limits_.maxPixels) {
       return false;
     }
     spent_ += cost;
@@ -262,6 +259,7 @@ class GifReader {
   }
 
   ByteReader in_;
+  ReadLimits limits_;
   GifContents gif_;
   std::optional<GraphicControl> control_;
   std::uint64_t spent_ = 0;
@@ -296,6 +294,17 @@ TRgb GifContents::BackgroundColor() const {
   return globalColorTable[static_cast<std::size_t>(backgroundIndex)];
 }
 
-GifContents ReadGif(std::span<const std::uint8_t> bytes) { return GifReader(bytes).Read(); }
+// As many of the signature's letters as the file holds must match; a file that ends
+// inside them ends early instead.
+void CheckGifStart(std::span<const std::uint8_t> start, const ReadLimits&) {
+  static constexpr std::uint8_t kSignature[3] = {'G', 'I', 'F'};
+  for (std::size_t i = 0; i < 3 && i < start.size(); ++i) {
+    if (start[i] != kSignature[i]) throw PictureError(msg::kGifBadSignature);
+  }
+}
+
+GifContents ReadGif(std::span<const std::uint8_t> bytes, const ReadLimits& limits) {
+  return GifReader(bytes, limits).Read();
+}
 
 }  // namespace velmora::graphics

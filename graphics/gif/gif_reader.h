@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/core/limits.h"
 #include "graphics/core/pixel_format.h"
 #include "graphics/core/uninitialised_allocator.h"
 
@@ -61,8 +62,13 @@ struct GifContents {
 };
 
 
-// Reads the whole file, every frame decoded. Throws PictureError with the GIF texts of
-// messages.h; lesser defects are passed over, keeping what was read (gif_reader.cpp).
-GifContents ReadGif(std::span<const std::uint8_t> bytes);
+// Reads the whole file, every frame decoded, the frames together within limits' pixel
+// budget. Throws PictureError with the GIF texts of messages.h; lesser defects are passed
+// over, keeping what was read (gif_reader.cpp).
+GifContents ReadGif(std::span<const std::uint8_t> bytes, const ReadLimits& limits = {});
+
+// The signature check that ReadGif makes first, on a file's first bytes, so that a file
+// that is no GIF is refused before the rest of it is read.
+void CheckGifStart(std::span<const std::uint8_t> start, const ReadLimits& limits);
 
 }  // namespace velmora::graphics

@@ -5,12 +5,11 @@
 #include <cstddef>
 #include <cstdio>  // jpeglib.h uses FILE without including its header
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include <jerror.h>
 #include <jpeglib.h>
-
-#include "graphics/core/memory_policy.h"
 
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
@@ -35,6 +34,15 @@ struct JpegError {
   jpeg_error_mgr mgr;  // first: libjpeg casts cinfo->err to it
   std::jmp_buf jump;
   bool tooManyScans;
+  int scanOverBudget;  // the scan whose blocks went past the work allowance, or 0
+};
+
+// The work of the scans decoded so far, against what the file's size allows.
+struct JpegProgress {
+  jpeg_progress_mgr mgr;  // first: the handler reaches this through cinfo->progress
+  int countedScan;
+  std::uint64_t blockScans;
+  std::uint64_t allowedBlockScans;
 };
 
 [[noreturn]] void OnJpegError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
@@ -43,13 +51,34 @@ struct JpegError {
 // early, zeros after a bad Huffman code), so there is nothing to show.
 void OnJpegMessage(j_common_ptr) {}
 
-// Called while the decoder absorbs the scans of a multi-scan picture.
+// The blocks that the current scan carries.
+std::uint64_t ScanBlocks(const jpeg_decompress_struct& c) {
+  std::uint64_t blocks = 0;
+  for (int i = 0; i < c.comps_in_scan; ++i) {
+    blocks += std::uint64_t{c.cur_comp_info[i]->width_in_blocks} * c.cur_comp_info[i]->height_in_blocks;
+  }
+  return blocks;
+}
+
+// Called while the decoder absorbs the scans of a multi-scan picture, and as it gives rows.
+// A scan's header has been read when its number first shows here, and none of its data
+// decoded yet: its blocks are counted then.
 void OnJpegProgress(j_common_ptr cinfo) {
   if (!cinfo->is_decompressor) return;
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
-    auto* error = reinterpret_cast<JpegError*>(cinfo->err);
+  const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  auto* error = reinterpret_cast<JpegError*>(cinfo->err);
+  if (d->input_scan_number > kMaxJpegScans) {
     error->tooManyScans = true;
     std::longjmp(error->jump, 1);
+  }
+  auto* progress = reinterpret_cast<JpegProgress*>(cinfo->progress);
+  if (d->input_scan_number > progress->countedScan) {
+    progress->countedScan = d->input_scan_number;
+    progress->blockScans += ScanBlocks(*d);
+    if (progress->blockScans > progress->allowedBlockScans) {
+      error->scanOverBudget = d->input_scan_number;
+      std::longjmp(error->jump, 1);
+    }
   }
 }
 
@@ -58,7 +87,7 @@ void OnJpegProgress(j_common_ptr cinfo) {
 struct JpegSession {
   jpeg_decompress_struct cinfo{};
   JpegError error{};
-  jpeg_progress_mgr progress{};
+  JpegProgress progress{};
 
   JpegSession() = default;
   JpegSession(const JpegSession&) = delete;
@@ -68,6 +97,14 @@ struct JpegSession {
 
 [[noreturn]] void ThrowJpegError(const JpegSession& session) {
   if (session.error.tooManyScans) throw PictureError(msg::Format(msg::kJpegTooManyScans, kMaxJpegScans));
+  if (session.error.scanOverBudget != 0) {
+    throw PictureError(msg::Format(msg::kJpegTooMuchWork, session.error.scanOverBudget,
+                                   static_cast<int>(session.cinfo.image_width),
+                                   static_cast<int>(session.cinfo.image_height)));
+  }
+  // The library's own memory ran out (not its limit, which it reports as needing a backing
+  // store): the routines tell the user in their words.
+  if (session.error.mgr.msg_code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
   throw PictureError(msg::Format(msg::kJpegError, session.error.mgr.msg_code));
 }
 
@@ -79,8 +116,9 @@ bool ReadHeaderFrame(JpegSession& s, const std::uint8_t* data, std::size_t size)
   s.error.mgr.error_exit = OnJpegError;
   s.error.mgr.output_message = OnJpegMessage;
   jpeg_create_decompress(&s.cinfo);
-  s.progress.progress_monitor = OnJpegProgress;
-  s.cinfo.progress = &s.progress;
+  s.progress.mgr.progress_monitor = OnJpegProgress;
+  s.progress.allowedBlockScans = UINT64_MAX;  // until the decode sets the file's allowance
+  s.cinfo.progress = &s.progress.mgr;
   jpeg_mem_src(&s.cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&s.cinfo, TRUE);
   return true;
@@ -114,25 +152,40 @@ Samples OpenJpeg(JpegSession& s, std::span<const std::uint8_t> data) {
   }
 }
 
-// After the header, before anything is decoded or allocated for the picture.
-void CheckJpegSize(JpegSession& s) {
+// After the header, before anything is decoded or allocated for the picture. The work
+// allowances grow with what the file holds after its header: the scans and what lies
+// between them.
+void CheckJpegSize(JpegSession& s, const ReadLimits& limits) {
   const jpeg_decompress_struct& c = s.cinfo;
   const std::int64_t width = c.image_width, height = c.image_height;
-  CheckPixelBudget(width, height);
+  CheckPixelBudget(width, height, limits);
+  const auto tooShort = [&] {
+    return PictureError(msg::Format(msg::kJpegTooShort, static_cast<int>(width), static_cast<int>(height)));
+  };
+  std::uint64_t blocks = 0;
+  std::uint64_t storedBlocks = 0;  // as the library keeps them: padded to whole sampling units
+  for (int i = 0; i < c.num_components; ++i) {
+    const jpeg_component_info& component = c.comp_info[i];
+    blocks += std::uint64_t{component.width_in_blocks} * component.height_in_blocks;
+    const auto roundUp = [](std::uint64_t n, int unit) { return (n + unit - 1) / unit * unit; };
+    storedBlocks += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                    roundUp(component.height_in_blocks, component.v_samp_factor);
+  }
   // Every block of a Huffman-coded picture costs at least one bit in the scans that follow
   // the header: the code of its first DC value. A file with fewer bits left than the picture
   // has blocks cannot hold the picture, and the library would fill nearly all of it with
   // grey; refusing it keeps a few hundred bytes from asking for hundreds of megabytes.
-  // Arithmetic coding can spend less than a bit on a block.
-  if (!c.arith_code) {
-    std::uint64_t blocks = 0;
-    for (int i = 0; i < c.num_components; ++i) {
-      blocks += std::uint64_t{c.comp_info[i].width_in_blocks} * c.comp_info[i].height_in_blocks;
-    }
-    if (std::uint64_t{c.src->bytes_in_buffer} * 8 < blocks) {
-      throw PictureError(msg::Format(msg::kJpegTooShort, static_cast<int>(width), static_cast<int>(height)));
-    }
-  }
+  // Arithmetic coding can spend less than a bit on a block: the allowances below bound it.
+  const std::uint64_t scanBytes = c.src->bytes_in_buffer;
+  if (!c.arith_code && scanBytes * 8 < blocks) throw tooShort();
+  // Each block is decoded at least once, whatever the coding.
+  const std::uint64_t allowedBlockScans = limits.jpegBlockScans.For(scanBytes);
+  if (blocks > allowedBlockScans) throw tooShort();
+  s.progress.allowedBlockScans = allowedBlockScans;
+  // A picture of several scans keeps every coefficient until the last scan has come; the
+  // library clears that memory first, so it costs its full size however little the file holds.
+  const bool severalScans = c.progressive_mode || c.comps_in_scan < c.num_components;
+  if (severalScans && storedBlocks > limits.jpegCoefficientBytes.For(scanBytes) / sizeof(JBLOCK)) throw tooShort();
   const std::size_t blocksArea =
       CheckedMul(static_cast<std::size_t>(width) + kJpegPadPx, static_cast<std::size_t>(height) + kJpegPadPx);
   const std::size_t limit = CheckedAdd(CheckedMul(blocksArea, kJpegBytesPerPixel), kJpegMemorySlackBytes);
@@ -266,17 +319,12 @@ std::size_t SamplesPerPixel(Samples samples) {
 }
 
 // New pixels whose padding bytes are zero, so that the storage holds no undefined byte.
-RowSink AllocateOutput(TBitmap& out, int width, int height, Samples samples) {
+RowSink AllocateOutput(TBitmap& out, int width, int height, Samples samples, const ReadLimits& limits) {
   out.SetPalette(samples == Samples::Grey ? GreyRampPalette() : std::vector<TRgb>{});
+  out.SetReadLimits(limits);
   out.AllocateUninitialised(width, height, FormatOf(samples), RowOrder::TopDown);
-  const auto bits = out.MutableBits();
-  // A decoded photo is tens of megabytes, written once from top to bottom.
-  AdviseHugePages(bits);
-  const std::size_t stride = out.StrideBytes(), rowBytes = out.RowBytes();
-  if (stride > rowBytes) {
-    for (int y = 0; y < height; ++y) std::memset(bits.data() + static_cast<std::size_t>(y) * stride + rowBytes, 0, stride - rowBytes);
-  }
-  return RowSink{bits.data(), stride, nullptr};
+  out.ClearRowPadding();
+  return RowSink{out.MutableBits().data(), out.StrideBytes(), nullptr};
 }
 
 }  // namespace
@@ -290,6 +338,14 @@ std::vector<TRgb> GreyRampPalette() {
   return palette;
 }
 
+void CheckJpegStart(std::span<const std::uint8_t> start, const ReadLimits&) {
+  // Shorter starts are left to the library, which reads past the end as an end marker.
+  constexpr std::uint8_t kStartOfImage[2] = {0xFF, 0xD8};
+  if (start.size() >= 2 && (start[0] != kStartOfImage[0] || start[1] != kStartOfImage[1])) {
+    throw PictureError(msg::Format(msg::kJpegError, int{JERR_NO_SOI}));
+  }
+}
+
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
   JpegSession session;
   const Samples samples = OpenJpeg(session, data);
@@ -297,13 +353,13 @@ JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
                     samples == Samples::Grey};
 }
 
-void DecodeJpeg(std::span<const std::uint8_t> data, TBitmap& out) {
+void DecodeJpeg(std::span<const std::uint8_t> data, TBitmap& out, const ReadLimits& limits) {
   JpegSession session;
   const Samples samples = OpenJpeg(session, data);
-  CheckJpegSize(session);
+  CheckJpegSize(session, limits);
   const int width = static_cast<int>(session.cinfo.image_width), height = static_cast<int>(session.cinfo.image_height);
   TBitmap decoded;
-  RowSink sink = AllocateOutput(decoded, width, height, samples);
+  RowSink sink = AllocateOutput(decoded, width, height, samples, limits);
   std::vector<std::uint8_t> line;
   if (samples == Samples::Cmyk || samples == Samples::InvertedCmyk) {
     line.resize(CheckedMul(static_cast<std::size_t>(width), 4));
@@ -314,10 +370,10 @@ void DecodeJpeg(std::span<const std::uint8_t> data, TBitmap& out) {
 }
 
 void DecodeJpegPicks(std::span<const std::uint8_t> data, std::span<const int> columns, std::span<const int> rows,
-                     TBitmap& out) {
+                     TBitmap& out, const ReadLimits& limits) {
   JpegSession session;
   const Samples samples = OpenJpeg(session, data);
-  CheckJpegSize(session);
+  CheckJpegSize(session, limits);
   const int width = static_cast<int>(session.cinfo.image_width), height = static_cast<int>(session.cinfo.image_height);
   // The line buffer is indexed by these: a pick outside the picture is a caller's fault.
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -335,7 +391,7 @@ void DecodeJpegPicks(std::span<const std::uint8_t> data, std::span<const int> co
     out = std::move(picked);
     return;
   }
-  RowSink sink = AllocateOutput(picked, static_cast<int>(columns.size()), static_cast<int>(rows.size()), samples);
+  RowSink sink = AllocateOutput(picked, static_cast<int>(columns.size()), static_cast<int>(rows.size()), samples, limits);
   std::vector<std::uint8_t> line(CheckedMul(static_cast<std::size_t>(width), SamplesPerPixel(samples)));
   sink.line = line.data();
   const PickPlan plan{columns.data(), columns.size(), rows.data(), rows.size(), picked.RowBytes()};

@@ -10,20 +10,26 @@
 #include <vector>
 
 #include "graphics/core/bitmap.h"
+#include "graphics/core/limits.h"
 #include "graphics/png/png_transparency.h"
 
 namespace velmora::graphics {
-
-// Whether the PNG reader checks every chunk's CRC (on unless changed). Only the fuzz target
-// turns it off: mutated input would otherwise stop at the first checksum and never reach
-// the code behind it.
-void SetPngCrcCheck(bool check);
-bool PngCrcCheck();
-
 namespace png {
 
 // Every PNG file begins with these eight bytes.
 inline constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// A chunk type as its four letters read big-endian.
+constexpr std::uint32_t ChunkType(const char (&name)[5]) {
+  return (std::uint32_t{static_cast<std::uint8_t>(name[0])} << 24) |
+         (std::uint32_t{static_cast<std::uint8_t>(name[1])} << 16) |
+         (std::uint32_t{static_cast<std::uint8_t>(name[2])} << 8) | std::uint32_t{static_cast<std::uint8_t>(name[3])};
+}
+inline constexpr std::uint32_t kIhdr = ChunkType("IHDR");
+inline constexpr std::uint32_t kPlte = ChunkType("PLTE");
+inline constexpr std::uint32_t kIdat = ChunkType("IDAT");
+inline constexpr std::uint32_t kIend = ChunkType("IEND");
+inline constexpr std::uint32_t kTrns = ChunkType("tRNS");
 
 enum ColorType : int { kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6 };
 
@@ -66,8 +72,9 @@ struct Decoded {
   std::size_t maskStrideBytes = 0;
 };
 
-// Inflates the image data, undoes the row filters and converts the samples.
-Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData& data);
+// Inflates the image data, undoes the row filters and converts the samples into a bitmap
+// allocated within limits.
+Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData& data, const ReadLimits& limits);
 
 }  // namespace png
 }  // namespace velmora::graphics

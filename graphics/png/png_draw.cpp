@@ -1,8 +1,6 @@
 // A loaded PNG's transparency: drawn over black for conversion, mixed or masked for stretching.
 #include <cstring>
 
-#include "graphics/core/memory_policy.h"
-
 #include "graphics/core/pixel_format.h"
 #include "graphics/png/png_draw.h"
 #include "graphics/draw/stretch.h"
@@ -28,17 +26,31 @@ void DrawRowOverBlack(const std::uint8_t* __restrict in, std::uint8_t* __restric
   }
 }
 
+// Each pixel's bytes are read before they are written, so one row serves as both.
+void DrawRowOverBlackInPlace(std::uint8_t* row, int width) {
+  for (int x = 0; x < width; ++x, row += 4) {
+    const unsigned alpha = row[3];
+    row[0] = TimesAlpha(row[0], alpha);
+    row[1] = TimesAlpha(row[1], alpha);
+    row[2] = TimesAlpha(row[2], alpha);
+  }
+}
+
 }  // namespace
 
 // Each colour times alpha / 255 rounded to nearest, so fully transparent parts come out
 // black. The fourth byte keeps the alpha.
-TBitmap DrawOverBlack(const TBitmap& rgba) {
+TBitmap DrawOverBlack(const TBitmap& rgba, const ReadLimits& limits) {
   TBitmap drawn;
+  drawn.SetReadLimits(limits);
   const int width = rgba.Width(), height = rgba.Height();
   drawn.AllocateUninitialised(width, height, TPixelFormat::pf32bit);  // 4-byte pixels: no row padding
-  AdviseHugePages(drawn.MutableBits());
   for (int y = 0; y < height; ++y) DrawRowOverBlack(rgba.Row(y).data(), drawn.MutableRow(y).data(), width);
   return drawn;
+}
+
+void DrawOverBlackInPlace(TBitmap& rgba) {
+  for (int y = 0; y < rgba.Height(); ++y) DrawRowOverBlackInPlace(rgba.MutableRow(y).data(), rgba.Width());
 }
 
 namespace {

@@ -21,6 +21,8 @@ class TPngImage : public TGraphic {
   void LoadFromFile(const std::string& path) override;
   void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
   void AssignTo(TBitmap& dest) const override;
+  // Partial transparency is drawn over black in the picture's own pixels, which dest takes.
+  void MoveTo(TBitmap& dest) override;
   void StretchDrawOn(TBitmap& dest, const TRect& rect) const override;
   PngTransparency Transparency() const { return transparency_; }
   // The decoded picture as loaded (see bitmap_), for callers that need the source's own

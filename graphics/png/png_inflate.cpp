@@ -11,8 +11,6 @@
 #include <string>
 
 #include "graphics/core/byte_reader.h"
-#include "graphics/core/memory_policy.h"
-
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/core/limits.h"
@@ -66,7 +64,7 @@ class IdatChunks {
     while (!ended_ && file_.Remaining() >= 12) {
       const std::uint32_t length = file_.U32Be();
       const std::uint32_t type = file_.U32Be();
-      if (type != 0x49444154u) break;  // "IDAT"
+      if (type != kIdat) break;
       const auto data = file_.Bytes(length);
       file_.Skip(4);  // CRC
       if (data.empty()) continue;
@@ -146,7 +144,7 @@ std::vector<Pass> Passes(const Header& header, std::uint64_t& totalBytes) {
 
 }  // namespace
 
-Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData& data) {
+Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData& data, const ReadLimits& limits) {
   std::uint64_t totalBytes = 0;
   const std::vector<Pass> passes = Passes(header, totalBytes);
   if (totalBytes > kMaxInflateRatio * data.sizeBytes) ThrowShortData(data);
@@ -155,19 +153,10 @@ Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData&
 
   const RowConverter converter(header, colors);
   Decoded decoded;
+  decoded.bitmap.SetReadLimits(limits);
   decoded.bitmap.AllocateUninitialised(header.width, header.height,
                                        converter.OutBytes() == 4 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
-  {
-    // The bitmap is written once from start to end: huge pages spare most of its page
-    // faults. Row padding is never written by the rows; it is cleared so that no byte of
-    // the bitmap is left undefined.
-    const std::size_t stride = decoded.bitmap.StrideBytes(), rowBytes = decoded.bitmap.RowBytes();
-    auto bits = decoded.bitmap.MutableBits();
-    AdviseHugePages(bits);
-    if (stride > rowBytes) {
-      for (std::size_t at = rowBytes; at < bits.size(); at += stride) std::memset(&bits[at], 0, stride - rowBytes);
-    }
-  }
+  decoded.bitmap.ClearRowPadding();
   if (colors.transparency == PngTransparency::SingleColor) {
     decoded.maskStrideBytes = (static_cast<std::size_t>(header.width) + 7) / 8;
     decoded.mask.assign(CheckedMul(decoded.maskStrideBytes, static_cast<std::size_t>(header.height)), 0);

@@ -15,26 +15,17 @@
 namespace velmora::graphics {
 namespace {
 
-bool gCheckCrc = true;
-
 constexpr int kMaxSide = 65535;
 constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
 
-constexpr std::uint32_t ChunkType(const char (&name)[5]) {
-  return (std::uint32_t{static_cast<std::uint8_t>(name[0])} << 24) |
-         (std::uint32_t{static_cast<std::uint8_t>(name[1])} << 16) |
-         (std::uint32_t{static_cast<std::uint8_t>(name[2])} << 8) | std::uint32_t{static_cast<std::uint8_t>(name[3])};
-}
-constexpr std::uint32_t kIhdr = ChunkType("IHDR");
-constexpr std::uint32_t kPlte = ChunkType("PLTE");
-constexpr std::uint32_t kIdat = ChunkType("IDAT");
-constexpr std::uint32_t kIend = ChunkType("IEND");
-constexpr std::uint32_t kTrns = ChunkType("tRNS");
+using png::kIdat;
+using png::kIend;
+using png::kIhdr;
+using png::kPlte;
+using png::kTrns;
 
 // Bit 5 of the first letter is the ancillary bit: clear means the chunk is critical.
 bool IsCritical(std::uint32_t type) { return (type & 0x20000000u) == 0; }
-
-std::uint16_t U16Be(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 
 struct Chunk {
   std::uint32_t type = 0;
@@ -45,19 +36,18 @@ struct Chunk {
 // Reads the next chunk and checks its CRC. A file that ends where a chunk should begin
 // (fewer bytes than a length and a type) ends early; one cut off inside a chunk fails its
 // CRC, as does a length that runs past the end of the file.
-Chunk NextChunk(ByteReader& file, bool first) {
+Chunk NextChunk(ByteReader& file, bool first, bool checkCrc) {
   if (file.Remaining() < 8) throw PictureError(msg::kPngUnexpectedEnd);
   Chunk chunk;
   chunk.offset = file.Position();
   const std::uint32_t length = file.U32Be();
   const auto typeBytes = file.Bytes(4);
-  chunk.type = (std::uint32_t{typeBytes[0]} << 24) | (std::uint32_t{typeBytes[1]} << 16) |
-               (std::uint32_t{typeBytes[2]} << 8) | std::uint32_t{typeBytes[3]};
+  chunk.type = ByteReader(typeBytes, msg::kPngUnexpectedEnd).U32Be();
   if (first && chunk.type != kIhdr) throw PictureError(msg::kPngIhdrNotFirst);
   if (length > kMaxChunkLength || file.Remaining() < std::size_t{length} + 4) throw PictureError(msg::kPngCrcError);
   chunk.data = file.Bytes(length);
   const std::uint32_t stored = file.U32Be();
-  if (gCheckCrc) {
+  if (checkCrc) {
     uLong crc = crc32(0L, typeBytes.data(), 4);
     crc = crc32_z(crc, chunk.data.data(), chunk.data.size());
     if (static_cast<std::uint32_t>(crc) != stored) throw PictureError(msg::kPngCrcError);
@@ -76,12 +66,11 @@ bool ValidDepth(int colorType, int depth) {
   }
 }
 
-png::Header ReadHeader(std::span<const std::uint8_t> data) {
+png::Header ReadHeader(std::span<const std::uint8_t> data, const ReadLimits& limits) {
   if (data.size() < 13) throw PictureError(msg::kPngIhdrCorrupt);
-  const std::uint32_t width =
-      (std::uint32_t{data[0]} << 24) | (std::uint32_t{data[1]} << 16) | (std::uint32_t{data[2]} << 8) | data[3];
-  const std::uint32_t height =
-      (std::uint32_t{data[4]} << 24) | (std::uint32_t{data[5]} << 16) | (std::uint32_t{data[6]} << 8) | data[7];
+  ByteReader fields(data, msg::kPngIhdrCorrupt);
+  const std::uint32_t width = fields.U32Be();
+  const std::uint32_t height = fields.U32Be();
   if (width > kMaxSide || height > kMaxSide) throw PictureError(msg::kPngSizeExceeded);
   if (data[10] != 0) throw PictureError(msg::kPngUnknownCompression);
   if (data[12] > 1) throw PictureError(msg::kPngUnknownInterlace);
@@ -96,7 +85,7 @@ png::Header ReadHeader(std::span<const std::uint8_t> data) {
   if (width == 0 || height == 0 || !ValidDepth(header.colorType, header.bitDepth) || data[11] != 0) {
     throw PictureError(msg::kPngIhdrCorrupt);
   }
-  CheckPixelBudget(header.width, header.height);
+  CheckPixelBudget(header.width, header.height, limits);
   return header;
 }
 
@@ -131,7 +120,8 @@ png::Colors ApplyColors(const png::Header& header, const ColorChunks& chunks) {
       if (!chunks.haveTrns || trns.size() != samples * 2) break;
       // Below 16 bits only the low bits of each value count.
       const std::uint16_t sampleMask = static_cast<std::uint16_t>((1u << header.bitDepth) - 1u);
-      for (std::size_t i = 0; i < samples; ++i) colors.key[i] = U16Be(&trns[i * 2]) & sampleMask;
+      ByteReader keys(trns, msg::kPngInvalidPalette);
+      for (std::size_t i = 0; i < samples; ++i) colors.key[i] = keys.U16Be() & sampleMask;
       colors.transparency = PngTransparency::SingleColor;
       break;
     }
@@ -179,10 +169,13 @@ TRgb TransparentColor(const png::Header& header, const png::Colors& colors) {
   return TRgb{to8(colors.key[0]), to8(colors.key[1]), to8(colors.key[2])};
 }
 
-}  // namespace
+void CheckSignature(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < sizeof png::kSignature || std::memcmp(bytes.data(), png::kSignature, sizeof png::kSignature) != 0) {
+    throw PictureError(msg::kPngInvalidHeader);
+  }
+}
 
-void SetPngCrcCheck(bool check) { gCheckCrc = check; }
-bool PngCrcCheck() { return gCheckCrc; }
+}  // namespace
 
 int png::Header::Channels() const {
   switch (colorType) {
@@ -193,14 +186,27 @@ int png::Header::Channels() const {
   }
 }
 
+// What ReadPng checks first, on as much of it as the start holds: each fault found here is
+// the one ReadPng would report for the whole file.
+void png::CheckPngStart(std::span<const std::uint8_t> start, const ReadLimits& limits) {
+  CheckSignature(start);
+  ByteReader file(start, msg::kPngUnexpectedEnd);
+  file.Skip(sizeof png::kSignature);
+  if (file.Remaining() < 8) return;
+  ByteReader peek = file;
+  const std::uint32_t length = peek.U32Be();
+  if (peek.U32Be() != kIhdr) throw PictureError(msg::kPngIhdrNotFirst);
+  if (length > kMaxChunkLength) throw PictureError(msg::kPngCrcError);
+  if (peek.Remaining() < std::size_t{length} + 4) return;
+  ReadHeader(NextChunk(file, true, limits.checkPngCrc).data, limits);
+}
+
 // The checks run in file order, so each damage is reported where a reader first meets it:
 // the signature, then per chunk its place (IHDR first), its length and CRC, then its content.
 // The image data is decoded only after IEND, so a file that is damaged further on loads
 // nothing.
-png::Decoded png::ReadPng(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < sizeof png::kSignature || std::memcmp(bytes.data(), png::kSignature, sizeof png::kSignature) != 0) {
-    throw PictureError(msg::kPngInvalidHeader);
-  }
+png::Decoded png::ReadPng(std::span<const std::uint8_t> bytes, const ReadLimits& limits) {
+  CheckSignature(bytes);
   ByteReader file(bytes, msg::kPngUnexpectedEnd);
   file.Skip(sizeof png::kSignature);
 
@@ -210,11 +216,11 @@ png::Decoded png::ReadPng(std::span<const std::uint8_t> bytes) {
   bool haveIdat = false;
   bool idatRunEnded = false;
   for (bool first = true;; first = false) {
-    const Chunk chunk = NextChunk(file, first);
+    const Chunk chunk = NextChunk(file, first, limits.checkPngCrc);
     if (haveIdat && chunk.type != kIdat) idatRunEnded = true;
     if (chunk.type == kIhdr) {
       if (!first) throw PictureError(msg::kPngIhdrCorrupt);  // a second header
-      header = ReadHeader(chunk.data);
+      header = ReadHeader(chunk.data, limits);
     } else if (chunk.type == kPlte) {
       if (chunk.data.empty() || chunk.data.size() % 3 != 0 || chunk.data.size() > 256 * 3) {
         throw PictureError(msg::kPngInvalidPalette);
@@ -252,7 +258,7 @@ png::Decoded png::ReadPng(std::span<const std::uint8_t> bytes) {
   if (header.colorType == png::kPalette && !colorChunks.havePalette) throw PictureError(msg::kPngInvalidPalette);
 
   const png::Colors colors = ApplyColors(header, colorChunks);
-  png::Decoded decoded = png::DecodeImage(header, colors, imageData);
+  png::Decoded decoded = png::DecodeImage(header, colors, imageData, limits);
   if (colors.transparency == PngTransparency::SingleColor) {
     decoded.bitmap.SetTransparentColor(TransparentColor(header, colors));
   }

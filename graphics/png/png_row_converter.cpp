@@ -10,6 +10,7 @@
 #define VELMORA_PNG_SSSE3 1
 #endif
 
+#include "graphics/core/byte_reader.h"
 
 namespace velmora::graphics::png {
 namespace {
@@ -30,8 +31,6 @@ inline void Put4(std::uint8_t* o, std::uint8_t b, std::uint8_t g, std::uint8_t r
   o[2] = r;
   o[3] = a;
 }
-
-inline std::uint16_t U16At(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 
 // Sample i of a row packed at 1, 2 or 4 bits, the leftmost in the high bits.
 inline unsigned PackedSample(const std::uint8_t* in, int i, int depth) {
@@ -111,7 +110,7 @@ void RowConverter::Convert(const std::uint8_t* in, int count, std::uint8_t* out,
         unsigned sample;
         std::uint8_t level;
         if (depth == 16) {
-          sample = U16At(in + 2 * i);
+          sample = LoadU16Be(in + 2 * i);
           level = in[2 * i];
         } else if (depth == 8) {
           sample = in[i];
@@ -140,7 +139,7 @@ void RowConverter::Convert(const std::uint8_t* in, int count, std::uint8_t* out,
       }
       for (int i = 0, x = x0; i < count; ++i, x += dx, o += step, in += 6) {
         Put3(o, in[4], in[2], in[0]);
-        if (single && U16At(in) == key[0] && U16At(in + 2) == key[1] && U16At(in + 4) == key[2]) {
+        if (single && LoadU16Be(in) == key[0] && LoadU16Be(in + 2) == key[1] && LoadU16Be(in + 4) == key[2]) {
           MarkTransparent(mask, x);
         }
       }

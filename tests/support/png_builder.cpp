@@ -145,6 +145,34 @@ std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& raw, int leve
   return out;
 }
 
+std::vector<std::uint8_t> ZeroRowsPng(std::uint32_t width, std::uint32_t height, int bitDepth, int colorType,
+                                      const std::vector<std::uint8_t>& plte, const std::vector<std::uint8_t>& trns) {
+  const int channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+  const std::size_t rowBytes = (std::size_t{width} * static_cast<std::size_t>(channels * bitDepth) + 7) / 8;
+  const std::vector<std::uint8_t> row(1 + rowBytes, 0);
+  z_stream stream{};
+  if (deflateInit(&stream, 9) != Z_OK) throw std::runtime_error("deflateInit failed");
+  std::vector<std::uint8_t> compressed;
+  std::uint8_t out[65536];
+  for (std::uint32_t y = 0; y < height; ++y) {
+    stream.next_in = const_cast<Bytef*>(row.data());
+    stream.avail_in = static_cast<uInt>(row.size());
+    const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      stream.next_out = out;
+      stream.avail_out = sizeof out;
+      deflate(&stream, flush);
+      compressed.insert(compressed.end(), out, out + (sizeof out - stream.avail_out));
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  PngBuilder builder;
+  builder.Chunk("IHDR", IhdrData(width, height, bitDepth, colorType));
+  if (!plte.empty()) builder.Chunk("PLTE", plte);
+  if (!trns.empty()) builder.Chunk("tRNS", trns);
+  return builder.Idat(compressed).Iend().Bytes();
+}
+
 std::vector<std::uint8_t> EncodeImageData(const PngPixels& pixels, bool interlaced, int filter, int level) {
   return Deflate(FilteredRows(pixels, interlaced, filter), level);
 }
