@@ -10,6 +10,7 @@
 
 #include "graphics/bmp/bmp_header_reader.h"
 #include "graphics/core/byte_reader.h"
+#include "graphics/core/limits.h"
 #include "graphics/core/picture_error.h"
 
 namespace velmora::graphics {
@@ -80,7 +81,7 @@ void ReadGif(const ReadOnlyFile& file, PictureHeader& header) {
 // The bitmap reader's own header parser, so that every header kind gives the same size.
 void ReadBmp(const ReadOnlyFile& file, PictureHeader& header) {
   std::array<std::uint8_t, bmp::kHeadBytes> buffer{};
-  const bmp::Layout layout = bmp::ParseHeaders(file.ReadAt(0, buffer), header.fileBytes);
+  const bmp::Layout layout = bmp::ParseHeaders(file.ReadAt(0, buffer), header.fileBytes, ReadLimits{});
   SetSize(header, static_cast<std::uint32_t>(layout.width), static_cast<std::uint32_t>(layout.height));
 }
 

@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
         // filling it pixel by pixel).
         HostileCase{"GifScreenAtTheBudgetWithOneSmallFrame", "x.gif",
                     [] {
-                      test::GifImageSpec frame;
+                      test::GifFrameSpec frame;
                       frame.width = frame.height = 1;
                       frame.indices = {1};
                       return test::GifBuilder(16384, 16384)
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A logical screen above the budget is refused only when converted; its frame alone is kept.
         HostileCase{"GifScreenAboveTheBudget", "x.gif",
                     [] {
-                      test::GifImageSpec frame;
+                      test::GifFrameSpec frame;
                       frame.width = frame.height = 1;
                       frame.indices = {1};
                       return test::GifBuilder(65535, 65535)
@@ -449,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
                       [] { return std::make_unique<TBitmap>(); }},
         FileLimitCase{"Gif", "x.gif",
                       [] {
-                        test::GifImageSpec frame;
+                        test::GifFrameSpec frame;
                         frame.width = 64;
                         frame.height = 2;
                         frame.indices.assign(128, 1);
