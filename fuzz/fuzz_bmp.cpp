@@ -10,10 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velmora::graphics;
-  // A small budget keeps a tiny input from asking for a large picture.
-  SetPixelBudget(1u << 20);
   try {
+    // A small budget keeps a tiny input from asking for a large picture.
     TBitmap picture;
+    picture.SetReadLimits(ReadLimits{.maxPixels = 1u << 20});
     picture.LoadFromBytes(std::span<const std::uint8_t>(data, size));
     if (!picture.HasPixels()) return 0;
     TBitmap stretched;

@@ -10,10 +10,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velmora::graphics;
-  // A small budget keeps a tiny input from asking for a large picture or many frames.
-  SetPixelBudget(1u << 20);
   try {
+    // A small budget keeps a tiny input from asking for a large picture or many frames.
     TGIFImage picture;
+    picture.SetReadLimits(ReadLimits{.maxPixels = 1u << 20});
     picture.LoadFromBytes(std::span<const std::uint8_t>(data, size));
     if (picture.Width() <= 0 || picture.Height() <= 0) return 0;
     // Both a shrink and an enlargement, so that the masked drawing's merge blocks and its

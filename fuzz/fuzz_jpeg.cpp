@@ -39,15 +39,15 @@ std::string ErrorOf(F&& f) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // A small budget keeps a tiny input from asking for a large picture; libjpeg's own memory
-  // and its scan count are bounded by the reader itself.
-  SetPixelBudget(1u << 20);
   if (size == 0) return 0;
   // The last byte shapes the destination: shrinking, enlarging, or partly off the bitmap.
   const std::uint8_t control = data[size - 1];
   const int destW = 1 + control % 61, destH = 1 + (control / 61) % 5 * 17;
   const TRect rect = control & 0x80 ? TRect{-3, -2, destW + 5, destH + 9} : TRect{0, 0, destW, destH};
+  // A small budget keeps a tiny input from asking for a large picture; libjpeg's own memory
+  // and its scan count are bounded by the reader itself.
   TJPEGImage picture;
+  picture.SetReadLimits(ReadLimits{.maxPixels = 1u << 20});
   if (!ErrorOf([&] { picture.LoadFromBytes(std::span<const std::uint8_t>(data, size)); }).empty()) return 0;
   if (picture.Width() == 0 || picture.Height() == 0) return 0;
 

@@ -7,18 +7,16 @@
 #include "graphics/core/bitmap.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/core/limits.h"
-#include "graphics/png/png_decode.h"
 #include "graphics/png/png_image.h"
 #include "graphics/draw/resample.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velmora::graphics;
-  // A small budget keeps a tiny input from asking for a large picture. CRCs are not
-  // checked: mutated input would otherwise stop at the first checksum.
-  SetPixelBudget(1u << 20);
-  SetPngCrcCheck(false);
   try {
+    // A small budget keeps a tiny input from asking for a large picture. CRCs are not
+    // checked: mutated input would otherwise stop at the first checksum.
     TPngImage png;
+    png.SetReadLimits(ReadLimits{.maxPixels = 1u << 20, .checkPngCrc = false});
     png.LoadFromBytes(std::span<const std::uint8_t>(data, size));
     // Shrunk and enlarged, with the destination partly off the bitmap.
     for (const TRect rect : {TRect{0, 0, 37, 23}, TRect{-3, -2, 2 * png.Width() + 1, 2 * png.Height() + 1}}) {

@@ -1,5 +1,6 @@
 // Fuzz target for the two thumbnail routines end to end: the input's last byte picks the
-// picture kind and the thumbnail size, the rest is the file.
+// picture kind and the thumbnail size, the rest is the file. The routines read with the
+// program's own limits, as the window and the tool do.
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,7 +10,6 @@
 #include <string>
 
 #include "graphics/core/picture_error.h"
-#include "graphics/core/limits.h"
 #include "thumbnail/thumbnail.h"
 
 namespace {
@@ -27,7 +27,6 @@ const std::filesystem::path& WorkDir() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  velmora::graphics::SetPixelBudget(1u << 18);
   static const char* const kExtensions[] = {".bmp", ".png", ".gif", ".jpg", ".JPG", ".jpeg"};
   const std::uint8_t control = data[size - 1];
   const std::string picture = (WorkDir() / ("picture" + std::string(kExtensions[control % 6]))).string();

@@ -178,9 +178,11 @@ TEST(Conversion, ASharedBitmapIsNotChangedByTheOther) {
 }
 
 TEST(PixelBudget, ChecksProductsAndSides) {
-  EXPECT_NO_THROW(CheckPixelBudget(16384, 16384));
-  EXPECT_THROW(CheckPixelBudget(16385, 16384), PictureError);
-  EXPECT_THROW(CheckPixelBudget(-1, 1), PictureError);
+  const ReadLimits defaults;
+  EXPECT_NO_THROW(CheckPixelBudget(16384, 16384, defaults));
+  EXPECT_THROW(CheckPixelBudget(16385, 16384, defaults), PictureError);
+  EXPECT_THROW(CheckPixelBudget(-1, 1, defaults), PictureError);
+  EXPECT_THROW(CheckPixelBudget(11, 10, ReadLimits{.maxPixels = 100}), PictureError);
   EXPECT_THROW(CheckedMul(SIZE_MAX / 2, 3), PictureError);
   EXPECT_EQ(CheckedMul(6000, 18000), 108000000u);
 }

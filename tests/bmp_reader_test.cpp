@@ -69,9 +69,10 @@ struct Loaded {
   std::string error;
 };
 
-Loaded LoadBytes(const Bytes& bytes) {
+Loaded LoadBytes(const Bytes& bytes, const ReadLimits& limits = {}) {
   Loaded result;
   TBitmap bitmap;
+  bitmap.SetReadLimits(limits);
   try {
     bitmap.LoadFromBytes(bytes);
     result.picture = bitmap;
@@ -413,8 +414,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"LargestSidesInASmallFile", [] { return BmpBuilder(2, 2, 32).RawWidth(INT32_MAX).RawHeight(-INT32_MAX).Build(); }, kShort}),
     [](const auto& info) { return std::string(info.param.name); });
 
-std::string TooLarge(int width, int height) {
-  return msg::Format(msg::kPictureTooLarge, width, height, static_cast<unsigned long long>(PixelBudget()));
+std::string TooLarge(int width, int height, std::uint64_t budget = kDefaultPixelBudget) {
+  return msg::Format(msg::kPictureTooLarge, width, height, static_cast<unsigned long long>(budget));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -425,21 +426,12 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"WideRle4", [] { return BmpBuilder(1, 1, 4).Rle({0, 1}).RawWidth(INT32_MAX).RawHeight(2).Build(); }, TooLarge(INT32_MAX, 2)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Restores the pixel budget on every way out of a test.
-class BudgetGuard {
- public:
-  explicit BudgetGuard(std::uint64_t pixels) : saved_(PixelBudget()) { SetPixelBudget(pixels); }
-  ~BudgetGuard() { SetPixelBudget(saved_); }
-
- private:
-  std::uint64_t saved_;
-};
-
 TEST(BmpBudget, AWholeFileAboveTheBudgetIsTooLarge) {
-  const BudgetGuard budget(100);
+  const ReadLimits limits{.maxPixels = 100};
   const Bytes bytes = BmpBuilder(11, 10, 24).Build();
-  EXPECT_EQ(LoadBytes(bytes).error, TooLarge(11, 10));
-  EXPECT_TRUE(LoadBytes(BmpBuilder(10, 10, 24).Build()).picture);
+  EXPECT_EQ(LoadBytes(bytes, limits).error, TooLarge(11, 10, 100));
+  EXPECT_TRUE(LoadBytes(BmpBuilder(10, 10, 24).Build(), limits).picture);
+  EXPECT_TRUE(LoadBytes(bytes).picture);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -416,14 +416,9 @@ TEST(GifReader, EveryCutAndChangedByteIsReadOrRefused) {
 
 // --- Untrusted sizes ------------------------------------------------------------------------------
 
-class GifBudget : public ::testing::Test {
- protected:
-  void TearDown() override { SetPixelBudget(kDefaultPixelBudget); }
-};
-
-TEST_F(GifBudget, HugeScreenWithOneSmallFrameKeepsOnlyTheFrame) {
-  SetPixelBudget(1u << 20);
+TEST(GifBudget, HugeScreenWithOneSmallFrameKeepsOnlyTheFrame) {
   TGIFImage gif;
+  gif.SetReadLimits(ReadLimits{.maxPixels = 1u << 20});
   gif.LoadFromBytes(GifBuilder(65535, 65535).GlobalColorTable(test::DistinctColors(2))
                         .Image(Frame(65534, 65534, 1, 1, {1}))
                         .Trailer()
@@ -437,22 +432,22 @@ TEST_F(GifBudget, HugeScreenWithOneSmallFrameKeepsOnlyTheFrame) {
   EXPECT_THROW(bitmap.Assign(gif), PictureError);
 }
 
-TEST_F(GifBudget, FirstFrameAboveBudgetIsRefusedBeforeDecoding) {
-  SetPixelBudget(1000);
+TEST(GifBudget, FirstFrameAboveBudgetIsRefusedBeforeDecoding) {
   try {
-    ReadGif(GifBuilder(1, 1).GlobalColorTable(test::DistinctColors(2)).Image(Frame(0, 0, 60000, 60000, {})).Bytes());
+    ReadGif(GifBuilder(1, 1).GlobalColorTable(test::DistinctColors(2)).Image(Frame(0, 0, 60000, 60000, {})).Bytes(),
+            ReadLimits{.maxPixels = 1000});
     FAIL() << "no budget check";
   } catch (const PictureError& e) {
     EXPECT_EQ(std::string(e.what()), msg::Format(msg::kPictureTooLarge, 60000, 60000, 1000ull));
   }
 }
 
-TEST_F(GifBudget, ManyFramesStopAtTheBudget) {
-  SetPixelBudget(100000);
+TEST(GifBudget, ManyFramesStopAtTheBudget) {
+  const ReadLimits limits{.maxPixels = 100000};
   GifBuilder gif(100, 100);
   gif.GlobalColorTable(test::DistinctColors(2));
   for (int i = 0; i < 50; ++i) gif.Image(Frame(0, 0, 100, 100, Bytes(10000, static_cast<std::uint8_t>(i & 1))));
-  const GifContents read = ReadGif(gif.Trailer().Bytes());
+  const GifContents read = ReadGif(gif.Trailer().Bytes(), limits);
   // Ten frames of 10000 pixels each would fill the budget; what each frame costs besides
   // its pixels leaves room for fewer.
   EXPECT_GE(read.frames.size(), 1u);
@@ -463,7 +458,7 @@ TEST_F(GifBudget, ManyFramesStopAtTheBudget) {
   GifBuilder tiny(1, 1);
   tiny.GlobalColorTable(test::DistinctColors(2));
   for (int i = 0; i < 5000; ++i) tiny.Image(Frame(0, 0, 1, 1, {1}));
-  const GifContents many = ReadGif(tiny.Trailer().Bytes());
+  const GifContents many = ReadGif(tiny.Trailer().Bytes(), limits);
   EXPECT_GT(many.frames.size(), 100u);
   EXPECT_LT(many.frames.size(), 5000u);
 }

@@ -32,15 +32,6 @@ using test::jpeg::Space;
 
 std::string JpegErrorText(int code) { return msg::Format(msg::kJpegError, code); }
 
-class BudgetGuard {
- public:
-  explicit BudgetGuard(std::uint64_t pixels) : saved_(PixelBudget()) { SetPixelBudget(pixels); }
-  ~BudgetGuard() { SetPixelBudget(saved_); }
-
- private:
-  std::uint64_t saved_;
-};
-
 TJPEGImage Loaded(const std::vector<std::uint8_t>& bytes) {
   TJPEGImage picture;
   picture.LoadFromBytes(bytes);
@@ -416,15 +407,17 @@ TEST(JpegLimits, AHugeHeaderLoadsButIsRefusedBeforeAnythingIsAllocated) {
   TJPEGImage picture = Loaded(bytes);
   EXPECT_EQ(picture.Width(), 65500);
   EXPECT_EQ(picture.Height(), 65500);
-  const std::string tooLarge = msg::Format(msg::kPictureTooLarge, 65500, 65500, static_cast<unsigned long long>(PixelBudget()));
+  const std::string tooLarge =
+      msg::Format(msg::kPictureTooLarge, 65500, 65500, static_cast<unsigned long long>(kDefaultPixelBudget));
   TBitmap bitmap;
   EXPECT_EQ(ErrorOf([&] { bitmap.Assign(picture); }), tooLarge);
   TBitmap dest;
   dest.SetSize(200, 200);
   EXPECT_EQ(ErrorOf([&] { picture.StretchDrawOn(dest, TRect{0, 0, 200, 200}); }), tooLarge);
 
-  const BudgetGuard budget(1u << 20);
-  const TJPEGImage small = Loaded(test::jpeg::WithSize(EncodeJpeg(Recipe{}), 1025, 1024));
+  TJPEGImage small;
+  small.SetReadLimits(ReadLimits{.maxPixels = 1u << 20});
+  small.LoadFromBytes(test::jpeg::WithSize(EncodeJpeg(Recipe{}), 1025, 1024));
   EXPECT_EQ(ErrorOf([&] { bitmap.Assign(small); }),
             msg::Format(msg::kPictureTooLarge, 1025, 1024, static_cast<unsigned long long>(1u << 20)));
 }

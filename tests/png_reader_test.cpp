@@ -443,9 +443,8 @@ TEST(PngReader, WidthAndHeightComeFromTheHeader) {
 }
 
 TEST(PngReader, ThePixelBudgetIsCheckedBeforeAnythingIsAllocated) {
-  const std::uint64_t saved = PixelBudget();
-  SetPixelBudget(1000);
   TPngImage png;
+  png.SetReadLimits(ReadLimits{.maxPixels = 1000});
   const auto file = PngBuilder().Chunk("IHDR", Ihdr(100, 11)).Idat(SmallStream()).Iend().Bytes();
   try {
     png.LoadFromBytes(file);
@@ -453,18 +452,24 @@ TEST(PngReader, ThePixelBudgetIsCheckedBeforeAnythingIsAllocated) {
   } catch (const PictureError& e) {
     EXPECT_EQ(std::string(e.what()), msg::Format(msg::kPictureTooLarge, 100, 11, 1000ULL));
   }
-  SetPixelBudget(saved);
+  // The limits are the picture's own: with the defaults the same file gets past the budget
+  // and fails only where its image data runs short.
+  try {
+    TPngImage().LoadFromBytes(file);
+    ADD_FAILURE() << "loaded";
+  } catch (const PictureError& e) {
+    EXPECT_EQ(std::string(e.what()), msg::kPngMissingParts);
+  }
 }
 
 // The fuzz target turns the CRC check off so that mutated files reach the decoder.
 TEST(PngReader, CrcChecksCanBeTurnedOff) {
   const auto file = PngBuilder().Chunk("IHDR", Ihdr()).ChunkWithCrc("IDAT", SmallStream(), 0).Iend().Bytes();
   TPngImage png;
-  SetPngCrcCheck(false);
+  png.SetReadLimits(ReadLimits{.checkPngCrc = false});
   EXPECT_NO_THROW(png.LoadFromBytes(file));
-  SetPngCrcCheck(true);
   EXPECT_EQ(CompareWithOracle(png, DecodeWithLibpng(Valid())), "");
-  EXPECT_THROW(png.LoadFromBytes(file), PictureError);
+  EXPECT_THROW(TPngImage().LoadFromBytes(file), PictureError);
 }
 
 TEST(PngReader, AFileThatCannotBeOpenedGivesTheFileMessage) {

@@ -155,7 +155,7 @@ bool IsCompressed(PixelEncoding encoding) {
 
 }  // namespace
 
-Layout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
+Layout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t fileSize, const ReadLimits& limits) {
   ByteReader file(head, msg::kStreamReadError);
   const auto signature = file.Bytes(2);
   if (signature[0] != 'B' || signature[1] != 'M') Invalid();
@@ -224,7 +224,7 @@ Layout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t fileSize) 
     if (std::uint64_t(layout.height) > available / layout.fileStrideBytes) ShortFile();
     layout.pixelBytes = std::uint64_t(layout.height) * layout.fileStrideBytes;
   }
-  CheckPixelBudget(layout.width, layout.height);
+  CheckPixelBudget(layout.width, layout.height, limits);
   return layout;
 }
 

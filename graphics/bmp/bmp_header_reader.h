@@ -6,6 +6,7 @@
 #include <span>
 
 #include "graphics/bmp/bmp_layout.h"
+#include "graphics/core/limits.h"
 
 namespace velmora::graphics::bmp {
 
@@ -14,8 +15,9 @@ namespace velmora::graphics::bmp {
 inline constexpr std::size_t kHeadBytes = 2048;
 
 // Reads the headers, masks and colour table. head is the start of the file: at least its first
-// min(fileSize, kHeadBytes) bytes. Checks everything against fileSize and the pixel budget, so
-// that the caller may allocate the picture and read pixelBytes from pixelOffset once it returns.
-Layout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t fileSize);
+// min(fileSize, kHeadBytes) bytes. Checks everything against fileSize and the pixel budget of
+// limits, so that the caller may allocate the picture and read pixelBytes from pixelOffset
+// once it returns.
+Layout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t fileSize, const ReadLimits& limits);
 
 }  // namespace velmora::graphics::bmp

@@ -25,10 +25,11 @@ void TBitmap::LoadFromFile(const std::string& path) {
   }
   std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, bmp::kHeadBytes)));
   head.resize(file.Read(head.data(), head.size()));
-  const bmp::Layout layout = bmp::ParseHeaders(head, fileSize);
+  const bmp::Layout layout = bmp::ParseHeaders(head, fileSize, Limits());
 
   // The picture is built apart and replaces this one only when it is whole.
   TBitmap picture;
+  picture.SetReadLimits(Limits());
   file.Seek(layout.pixelOffset);
   if (layout.encoding == bmp::PixelEncoding::Direct) {
     bmp::AllocatePicture(layout, picture);
@@ -50,8 +51,10 @@ void TBitmap::LoadFromBytes(std::span<const std::uint8_t> bytes) {
     *this = TBitmap();
     return;
   }
-  const bmp::Layout layout = bmp::ParseHeaders(bytes.first(std::min(bytes.size(), bmp::kHeadBytes)), bytes.size());
+  const bmp::Layout layout =
+      bmp::ParseHeaders(bytes.first(std::min(bytes.size(), bmp::kHeadBytes)), bytes.size(), Limits());
   TBitmap picture;
+  picture.SetReadLimits(Limits());
   bmp::DecodePixels(layout, bytes.subspan(static_cast<std::size_t>(layout.pixelOffset)), picture);
   *this = std::move(picture);
 }

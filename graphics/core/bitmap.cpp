@@ -82,7 +82,7 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat format, RowOrder or
   const std::size_t strideBytes = CheckedAdd(bits, 31) / 32 * 4;
   std::shared_ptr<PixelStore> store;
   if (width > 0 && height > 0) {
-    CheckPixelBudget(width, height);
+    CheckPixelBudget(width, height, Limits());
     store = std::make_shared<PixelStore>();
     store->sizeBytes = CheckedMul(strideBytes, static_cast<std::size_t>(height));
     store->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(store->sizeBytes);

@@ -62,12 +62,14 @@ class TBitmap : public TGraphic {
   RowOrder Order() const { return order_; }
 
   // New pixel storage whose bytes the caller fills in every row (readers). Checks the
-  // pixel budget first. The palette is kept; the transparent colour is cleared.
+  // bitmap's pixel budget (Limits().maxPixels) first, as every allocation does. The palette
+  // is kept; the transparent colour is cleared.
   void AllocateUninitialised(int width, int height, TPixelFormat format, RowOrder order = RowOrder::TopDown);
   // The whole storage in memory order, padding included (readers that read rows in bulk).
   std::span<std::uint8_t> MutableBits();
 
-  // Shares the other bitmap's pixels, size, format, palette and transparent colour.
+  // Shares the other bitmap's pixels, size, format, palette and transparent colour; the
+  // bitmap keeps its own limits.
   void Assign(const TBitmap& source) { *this = source; }
   // Converts a picture into this bitmap.
   void Assign(const TGraphic& source) { source.AssignTo(*this); }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "graphics/core/limits.h"
 #include "graphics/core/rect.h"
 
 namespace velmora::graphics {
@@ -26,6 +27,22 @@ class TGraphic {
   virtual void AssignTo(TBitmap& dest) const = 0;
   // Draws the picture stretched into rect on dest: what TCanvas::StretchDraw gives.
   virtual void StretchDrawOn(TBitmap& dest, const TRect& rect) const = 0;
+
+  // The limits this picture reads, decodes and converts within; the defaults until set.
+  void SetReadLimits(const ReadLimits& limits) { readLimits_ = limits; }
+  const ReadLimits& Limits() const { return readLimits_; }
+
+ protected:
+  TGraphic() = default;
+  TGraphic(const TGraphic&) = default;
+  TGraphic(TGraphic&&) noexcept = default;
+  // Assignment replaces the picture and keeps the limits that the object's owner set: a
+  // picture read with small limits stays within them when it is assigned a new one.
+  TGraphic& operator=(const TGraphic&) { return *this; }
+  TGraphic& operator=(TGraphic&&) noexcept { return *this; }
+
+ private:
+  ReadLimits readLimits_;
 };
 
 }  // namespace velmora::graphics

@@ -6,18 +6,12 @@
 #include "graphics/core/picture_error.h"
 
 namespace velmora::graphics {
-namespace {
-std::uint64_t gPixelBudget = kDefaultPixelBudget;
-}
 
-std::uint64_t PixelBudget() { return gPixelBudget; }
-void SetPixelBudget(std::uint64_t pixels) { gPixelBudget = pixels; }
-
-void CheckPixelBudget(std::int64_t width, std::int64_t height) {
+void CheckPixelBudget(std::int64_t width, std::int64_t height, const ReadLimits& limits) {
   if (width < 0 || height < 0 || width > INT32_MAX || height > INT32_MAX ||
-      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > gPixelBudget) {
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > limits.maxPixels) {
     throw PictureError(msg::Format(msg::kPictureTooLarge, static_cast<int>(width), static_cast<int>(height),
-                                   static_cast<unsigned long long>(gPixelBudget)));
+                                   static_cast<unsigned long long>(limits.maxPixels)));
   }
 }
 

@@ -67,10 +67,11 @@ class MaskedFrame {
 
 void TGIFImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeFile(path)); }
 
-void TGIFImage::LoadFromBytes(std::span<const std::uint8_t> bytes) { gif_ = ReadGif(bytes); }
+void TGIFImage::LoadFromBytes(std::span<const std::uint8_t> bytes) { gif_ = ReadGif(bytes, Limits()); }
 
 void TGIFImage::AssignTo(TBitmap& dest) const {
   TBitmap out;
+  out.SetReadLimits(Limits());
   out.AllocateUninitialised(gif_.width, gif_.height, TPixelFormat::pf24bit);
   if (out.HasPixels()) {
     const TRgb background = gif_.BackgroundColor();

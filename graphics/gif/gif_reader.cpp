@@ -88,7 +88,8 @@ bool SkipSubBlocksToEnd(ByteReader& in) {
 
 class GifReader {
  public:
-  explicit GifReader(std::span<const std::uint8_t> bytes) : in_(bytes, msg::kGifPrematureEnd) {}
+  GifReader(std::span<const std::uint8_t> bytes, const ReadLimits& limits)
+      : in_(bytes, msg::kGifPrematureEnd), limits_(limits) {}
 
   GifContents Read() {
     ReadHeader();
@@ -213,8 +214,8 @@ class GifReader {
     const std::uint64_t pixels = std::uint64_t(frame.width) * std::uint64_t(frame.height);
     const std::uint64_t cost = pixels + sizeof(GifFrame) + frame.localColorTable.size() * sizeof(TRgb);
     if (gif_.frames.empty()) {
-      CheckPixelBudget(frame.width, frame.height);
-    } else if (spent_ + cost > PixelBudget()) {
+      CheckPixelBudget(frame.width, frame.height, limits_);
+    } else if (spent_ + cost > limits_.maxPixels) {
       return false;
     }
     spent_ += cost;
@@ -262,6 +263,7 @@ class GifReader {
   }
 
   ByteReader in_;
+  ReadLimits limits_;
   GifContents gif_;
   std::optional<GraphicControl> control_;
   std::uint64_t spent_ = 0;
@@ -296,6 +298,8 @@ TRgb GifContents::BackgroundColor() const {
   return globalColorTable[static_cast<std::size_t>(backgroundIndex)];
 }
 
-GifContents ReadGif(std::span<const std::uint8_t> bytes) { return GifReader(bytes).Read(); }
+GifContents ReadGif(std::span<const std::uint8_t> bytes, const ReadLimits& limits) {
+  return GifReader(bytes, limits).Read();
+}
 
 }  // namespace velmora::graphics

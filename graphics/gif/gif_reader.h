@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/core/limits.h"
 #include "graphics/core/pixel_format.h"
 #include "graphics/core/uninitialised_allocator.h"
 
@@ -61,8 +62,9 @@ struct GifContents {
 };
 
 
-// Reads the whole file, every frame decoded. Throws PictureError with the GIF texts of
-// messages.h; lesser defects are passed over, keeping what was read (gif_reader.cpp).
-GifContents ReadGif(std::span<const std::uint8_t> bytes);
+// Reads the whole file, every frame decoded, the frames together within limits' pixel
+// budget. Throws PictureError with the GIF texts of messages.h; lesser defects are passed
+// over, keeping what was read (gif_reader.cpp).
+GifContents ReadGif(std::span<const std::uint8_t> bytes, const ReadLimits& limits = {});
 
 }  // namespace velmora::graphics

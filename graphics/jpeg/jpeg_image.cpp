@@ -66,7 +66,7 @@ void TJPEGImage::Load(FileBlock file) {
 }
 
 const TBitmap& TJPEGImage::Decoded() const {
-  if (!bitmap_.HasPixels() && !data_.Bytes().empty()) DecodeJpeg(data_.Bytes(), bitmap_);
+  if (!bitmap_.HasPixels() && !data_.Bytes().empty()) DecodeJpeg(data_.Bytes(), bitmap_, Limits());
   return bitmap_;
 }
 
@@ -86,7 +86,7 @@ void TJPEGImage::StretchDrawOn(TBitmap& dest, const TRect& rect) const {
   const std::span<const int> clippedColumns(columns.data() + (clip.x0 - rect.Left), static_cast<std::size_t>(clip.x1 - clip.x0));
   const std::span<const int> clippedRows(rows.data() + (clip.y0 - rect.Top), static_cast<std::size_t>(clip.y1 - clip.y0));
   TBitmap picked;
-  DecodeJpegPicks(data_.Bytes(), clippedColumns, clippedRows, picked);
+  DecodeJpegPicks(data_.Bytes(), clippedColumns, clippedRows, picked, Limits());
   StretchColorOnColor(picked, dest, TRect{clip.x0, clip.y0, clip.x1, clip.y1});
 }
 

@@ -115,10 +115,10 @@ Samples OpenJpeg(JpegSession& s, std::span<const std::uint8_t> data) {
 }
 
 // After the header, before anything is decoded or allocated for the picture.
-void CheckJpegSize(JpegSession& s) {
+void CheckJpegSize(JpegSession& s, const ReadLimits& limits) {
   const jpeg_decompress_struct& c = s.cinfo;
   const std::int64_t width = c.image_width, height = c.image_height;
-  CheckPixelBudget(width, height);
+  CheckPixelBudget(width, height, limits);
   // Every block of a Huffman-coded picture costs at least one bit in the scans that follow
   // the header: the code of its first DC value. A file with fewer bits left than the picture
   // has blocks cannot hold the picture, and the library would fill nearly all of it with
@@ -266,8 +266,9 @@ std::size_t SamplesPerPixel(Samples samples) {
 }
 
 // New pixels whose padding bytes are zero, so that the storage holds no undefined byte.
-RowSink AllocateOutput(TBitmap& out, int width, int height, Samples samples) {
+RowSink AllocateOutput(TBitmap& out, int width, int height, Samples samples, const ReadLimits& limits) {
   out.SetPalette(samples == Samples::Grey ? GreyRampPalette() : std::vector<TRgb>{});
+  out.SetReadLimits(limits);
   out.AllocateUninitialised(width, height, FormatOf(samples), RowOrder::TopDown);
   const auto bits = out.MutableBits();
   // A decoded photo is tens of megabytes, written once from top to bottom.
@@ -297,13 +298,13 @@ JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
                     samples == Samples::Grey};
 }
 
-void DecodeJpeg(std::span<const std::uint8_t> data, TBitmap& out) {
+void DecodeJpeg(std::span<const std::uint8_t> data, TBitmap& out, const ReadLimits& limits) {
   JpegSession session;
   const Samples samples = OpenJpeg(session, data);
-  CheckJpegSize(session);
+  CheckJpegSize(session, limits);
   const int width = static_cast<int>(session.cinfo.image_width), height = static_cast<int>(session.cinfo.image_height);
   TBitmap decoded;
-  RowSink sink = AllocateOutput(decoded, width, height, samples);
+  RowSink sink = AllocateOutput(decoded, width, height, samples, limits);
   std::vector<std::uint8_t> line;
   if (samples == Samples::Cmyk || samples == Samples::InvertedCmyk) {
     line.resize(CheckedMul(static_cast<std::size_t>(width), 4));
@@ -314,10 +315,10 @@ void DecodeJpeg(std::span<const std::uint8_t> data, TBitmap& out) {
 }
 
 void DecodeJpegPicks(std::span<const std::uint8_t> data, std::span<const int> columns, std::span<const int> rows,
-                     TBitmap& out) {
+                     TBitmap& out, const ReadLimits& limits) {
   JpegSession session;
   const Samples samples = OpenJpeg(session, data);
-  CheckJpegSize(session);
+  CheckJpegSize(session, limits);
   const int width = static_cast<int>(session.cinfo.image_width), height = static_cast<int>(session.cinfo.image_height);
   // The line buffer is indexed by these: a pick outside the picture is a caller's fault.
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -335,7 +336,7 @@ void DecodeJpegPicks(std::span<const std::uint8_t> data, std::span<const int> co
     out = std::move(picked);
     return;
   }
-  RowSink sink = AllocateOutput(picked, static_cast<int>(columns.size()), static_cast<int>(rows.size()), samples);
+  RowSink sink = AllocateOutput(picked, static_cast<int>(columns.size()), static_cast<int>(rows.size()), samples, limits);
   std::vector<std::uint8_t> line(CheckedMul(static_cast<std::size_t>(width), SamplesPerPixel(samples)));
   sink.line = line.data();
   const PickPlan plan{columns.data(), columns.size(), rows.data(), rows.size(), picked.RowBytes()};

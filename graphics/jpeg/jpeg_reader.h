@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/core/bitmap.h"
+#include "graphics/core/limits.h"
 
 namespace velmora::graphics {
 
@@ -25,17 +26,19 @@ struct JpegHeader {
 // Reads the markers up to the first scan. data must not be empty.
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);
 
+// Both decodes check the picture against limits before anything is allocated for it.
+//
 // The whole picture at full scale with the library's best-quality settings (accurate integer
 // IDCT, smooth upsampling): pf24bit, or pf8bit with a grey ramp palette for a grey picture.
 // CMYK and YCCK pictures come out as RGB.
-void DecodeJpeg(std::span<const std::uint8_t> data, TBitmap& out);
+void DecodeJpeg(std::span<const std::uint8_t> data, TBitmap& out, const ReadLimits& limits = {});
 
 // out becomes columns.size() x rows.size() in the format DecodeJpeg gives: pixel (i, j) is
 // the picture's pixel (columns[i], rows[j]), the same value DecodeJpeg gives it. rows must
 // not decrease. Rows between picked ones are skipped, never colour-converted, and the
 // picture is never held whole.
 void DecodeJpegPicks(std::span<const std::uint8_t> data, std::span<const int> columns, std::span<const int> rows,
-                     TBitmap& out);
+                     TBitmap& out, const ReadLimits& limits = {});
 
 // Entry i is (i, i, i).
 std::vector<TRgb> GreyRampPalette();

@@ -10,16 +10,10 @@
 #include <vector>
 
 #include "graphics/core/bitmap.h"
+#include "graphics/core/limits.h"
 #include "graphics/png/png_transparency.h"
 
 namespace velmora::graphics {
-
-// Whether the PNG reader checks every chunk's CRC (on unless changed). Only the fuzz target
-// turns it off: mutated input would otherwise stop at the first checksum and never reach
-// the code behind it.
-void SetPngCrcCheck(bool check);
-bool PngCrcCheck();
-
 namespace png {
 
 // Every PNG file begins with these eight bytes.
@@ -66,8 +60,9 @@ struct Decoded {
   std::size_t maskStrideBytes = 0;
 };
 
-// Inflates the image data, undoes the row filters and converts the samples.
-Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData& data);
+// Inflates the image data, undoes the row filters and converts the samples into a bitmap
+// allocated within limits.
+Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData& data, const ReadLimits& limits);
 
 }  // namespace png
 }  // namespace velmora::graphics

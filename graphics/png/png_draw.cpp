@@ -32,8 +32,9 @@ void DrawRowOverBlack(const std::uint8_t* __restrict in, std::uint8_t* __restric
 
 // Each colour times alpha / 255 rounded to nearest, so fully transparent parts come out
 // black. The fourth byte keeps the alpha.
-TBitmap DrawOverBlack(const TBitmap& rgba) {
+TBitmap DrawOverBlack(const TBitmap& rgba, const ReadLimits& limits) {
   TBitmap drawn;
+  drawn.SetReadLimits(limits);
   const int width = rgba.Width(), height = rgba.Height();
   drawn.AllocateUninitialised(width, height, TPixelFormat::pf32bit);  // 4-byte pixels: no row padding
   AdviseHugePages(drawn.MutableBits());

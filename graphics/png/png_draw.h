@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "graphics/core/bitmap.h"
+#include "graphics/core/limits.h"
 #include "graphics/core/rect.h"
 
 namespace velmora::graphics::png {
 
 // Partial transparency converted: a pf32bit bitmap of the B,G,R,A picture drawn over black.
-TBitmap DrawOverBlack(const TBitmap& rgba);
+TBitmap DrawOverBlack(const TBitmap& rgba, const ReadLimits& limits);
 
 // Partial transparency stretched: the nearest pick mixed into the destination by alpha.
 void StretchAlphaOn(const TBitmap& rgba, TBitmap& dest, const TRect& rect);

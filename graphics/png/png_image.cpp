@@ -15,7 +15,7 @@ void TPngImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeF
 
 // The picture is replaced only when the whole file has been read and decoded.
 void TPngImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
-  png::Decoded decoded = png::ReadPng(bytes);
+  png::Decoded decoded = png::ReadPng(bytes, Limits());
   width_ = decoded.bitmap.Width();
   height_ = decoded.bitmap.Height();
   bitmap_ = std::move(decoded.bitmap);
@@ -32,7 +32,7 @@ void TPngImage::AssignTo(TBitmap& dest) const {
     dest.Assign(bitmap_);
     return;
   }
-  dest.Assign(png::DrawOverBlack(bitmap_));
+  dest.Assign(png::DrawOverBlack(bitmap_, Limits()));
 }
 
 void TPngImage::StretchDrawOn(TBitmap& dest, const TRect& rect) const {

@@ -146,7 +146,7 @@ std::vector<Pass> Passes(const Header& header, std::uint64_t& totalBytes) {
 
 }  // namespace
 
-Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData& data) {
+Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData& data, const ReadLimits& limits) {
   std::uint64_t totalBytes = 0;
   const std::vector<Pass> passes = Passes(header, totalBytes);
   if (totalBytes > kMaxInflateRatio * data.sizeBytes) ThrowShortData(data);
@@ -155,6 +155,7 @@ Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData&
 
   const RowConverter converter(header, colors);
   Decoded decoded;
+  decoded.bitmap.SetReadLimits(limits);
   decoded.bitmap.AllocateUninitialised(header.width, header.height,
                                        converter.OutBytes() == 4 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
   {

@@ -15,8 +15,6 @@
 namespace velmora::graphics {
 namespace {
 
-bool gCheckCrc = true;
-
 constexpr int kMaxSide = 65535;
 constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
 
@@ -45,7 +43,7 @@ struct Chunk {
 // Reads the next chunk and checks its CRC. A file that ends where a chunk should begin
 // (fewer bytes than a length and a type) ends early; one cut off inside a chunk fails its
 // CRC, as does a length that runs past the end of the file.
-Chunk NextChunk(ByteReader& file, bool first) {
+Chunk NextChunk(ByteReader& file, bool first, bool checkCrc) {
   if (file.Remaining() < 8) throw PictureError(msg::kPngUnexpectedEnd);
   Chunk chunk;
   chunk.offset = file.Position();
@@ -57,7 +55,7 @@ Chunk NextChunk(ByteReader& file, bool first) {
   if (length > kMaxChunkLength || file.Remaining() < std::size_t{length} + 4) throw PictureError(msg::kPngCrcError);
   chunk.data = file.Bytes(length);
   const std::uint32_t stored = file.U32Be();
-  if (gCheckCrc) {
+  if (checkCrc) {
     uLong crc = crc32(0L, typeBytes.data(), 4);
     crc = crc32_z(crc, chunk.data.data(), chunk.data.size());
     if (static_cast<std::uint32_t>(crc) != stored) throw PictureError(msg::kPngCrcError);
@@ -76,7 +74,7 @@ bool ValidDepth(int colorType, int depth) {
   }
 }
 
-png::Header ReadHeader(std::span<const std::uint8_t> data) {
+png::Header ReadHeader(std::span<const std::uint8_t> data, const ReadLimits& limits) {
   if (data.size() < 13) throw PictureError(msg::kPngIhdrCorrupt);
   const std::uint32_t width =
       (std::uint32_t{data[0]} << 24) | (std::uint32_t{data[1]} << 16) | (std::uint32_t{data[2]} << 8) | data[3];
@@ -96,7 +94,7 @@ png::Header ReadHeader(std::span<const std::uint8_t> data) {
   if (width == 0 || height == 0 || !ValidDepth(header.colorType, header.bitDepth) || data[11] != 0) {
     throw PictureError(msg::kPngIhdrCorrupt);
   }
-  CheckPixelBudget(header.width, header.height);
+  CheckPixelBudget(header.width, header.height, limits);
   return header;
 }
 
@@ -181,9 +179,6 @@ TRgb TransparentColor(const png::Header& header, const png::Colors& colors) {
 
 }  // namespace
 
-void SetPngCrcCheck(bool check) { gCheckCrc = check; }
-bool PngCrcCheck() { return gCheckCrc; }
-
 int png::Header::Channels() const {
   switch (colorType) {
     case kRgb: return 3;
@@ -197,7 +192,7 @@ int png::Header::Channels() const {
 // the signature, then per chunk its place (IHDR first), its length and CRC, then its content.
 // The image data is decoded only after IEND, so a file that is damaged further on loads
 // nothing.
-png::Decoded png::ReadPng(std::span<const std::uint8_t> bytes) {
+png::Decoded png::ReadPng(std::span<const std::uint8_t> bytes, const ReadLimits& limits) {
   if (bytes.size() < sizeof png::kSignature || std::memcmp(bytes.data(), png::kSignature, sizeof png::kSignature) != 0) {
     throw PictureError(msg::kPngInvalidHeader);
   }
@@ -210,11 +205,11 @@ png::Decoded png::ReadPng(std::span<const std::uint8_t> bytes) {
   bool haveIdat = false;
   bool idatRunEnded = false;
   for (bool first = true;; first = false) {
-    const Chunk chunk = NextChunk(file, first);
+    const Chunk chunk = NextChunk(file, first, limits.checkPngCrc);
     if (haveIdat && chunk.type != kIdat) idatRunEnded = true;
     if (chunk.type == kIhdr) {
       if (!first) throw PictureError(msg::kPngIhdrCorrupt);  // a second header
-      header = ReadHeader(chunk.data);
+      header = ReadHeader(chunk.data, limits);
     } else if (chunk.type == kPlte) {
       if (chunk.data.empty() || chunk.data.size() % 3 != 0 || chunk.data.size() > 256 * 3) {
         throw PictureError(msg::kPngInvalidPalette);
@@ -252,7 +247,7 @@ png::Decoded png::ReadPng(std::span<const std::uint8_t> bytes) {
   if (header.colorType == png::kPalette && !colorChunks.havePalette) throw PictureError(msg::kPngInvalidPalette);
 
   const png::Colors colors = ApplyColors(header, colorChunks);
-  png::Decoded decoded = png::DecodeImage(header, colors, imageData);
+  png::Decoded decoded = png::DecodeImage(header, colors, imageData, limits);
   if (colors.transparency == PngTransparency::SingleColor) {
     decoded.bitmap.SetTransparentColor(TransparentColor(header, colors));
   }

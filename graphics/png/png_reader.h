@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <span>
 
+#include "graphics/core/limits.h"
 #include "graphics/png/png_decode.h"
 
 namespace velmora::graphics::png {
 
-// Checks the signature and every chunk in file order, then decodes the image data. Throws
-// PictureError with the PNG texts of messages.h.
-Decoded ReadPng(std::span<const std::uint8_t> bytes);
+// Checks the signature and every chunk in file order (their CRCs where limits.checkPngCrc),
+// then decodes the image data within limits. Throws PictureError with the PNG texts of
+// messages.h.
+Decoded ReadPng(std::span<const std::uint8_t> bytes, const ReadLimits& limits = {});
 
 }  // namespace velmora::graphics::png
