@@ -46,8 +46,11 @@ bool ParseSize(const char* text, int& size) {
 // Both routines in the button's order; the first failure ends the file.
 void MakeBoth(const std::string& file, int size) {
   namespace msg = velmora::graphics::msg;
-  for (auto* routine : {&velmora::thumbnail::MakeThumbScaleImage, &velmora::thumbnail::MakeThumbStretchDraw}) {
-    const std::string written = routine(file, size, nullptr);
+  // The memo lets the second routine use the picture the first read, while the file is unchanged.
+  velmora::thumbnail::SourceMemo memo;
+  using Routine = std::string (*)(const std::string&, int, velmora::thumbnail::SaveFailure*, velmora::thumbnail::SourceMemo*);
+  for (Routine routine : {Routine{&velmora::thumbnail::MakeThumbScaleImage}, Routine{&velmora::thumbnail::MakeThumbStretchDraw}}) {
+    const std::string written = routine(file, size, nullptr, &memo);
     // The window fails on an empty path when it loads it back; so does the tool.
     if (written.empty()) throw std::runtime_error(msg::Format(msg::kUnknownExtension, ""));
     std::printf("%s\n", written.c_str());

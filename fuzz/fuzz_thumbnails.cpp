@@ -35,9 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(data, 1, size - 1, file);
     std::fclose(file);
   }
-  for (auto* routine : {&velmora::thumbnail::MakeThumbScaleImage, &velmora::thumbnail::MakeThumbStretchDraw}) {
+  // Through one memo, as the window and the tool run them.
+  velmora::thumbnail::SourceMemo memo;
+  using Routine = std::string (*)(const std::string&, int, velmora::thumbnail::SaveFailure*, velmora::thumbnail::SourceMemo*);
+  for (Routine routine : {Routine{&velmora::thumbnail::MakeThumbScaleImage}, Routine{&velmora::thumbnail::MakeThumbStretchDraw}}) {
     try {
-      routine(picture, thumbSize, nullptr);
+      routine(picture, thumbSize, nullptr, &memo);
     } catch (const velmora::graphics::PictureError&) {
     }
   }

@@ -1,6 +1,7 @@
 #include "thumbnail/thumbnail.h"
 
 #include <memory>
+#include <optional>
 
 #include "graphics/core/file_write_error.h"
 #include "graphics/core/paths.h"
@@ -44,10 +45,16 @@ PictureKind ChoosePictureKind(const std::string& sourcePicture) {
 
 // The objects are declared in the order they are created, so they are released in the
 // reverse order on every way out: PNG picture, thumbnail bitmap, source bitmap, loaded picture.
-std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure) {
+// With a memo, the loaded picture outlives the call in the memo, for the stretched thumbnail.
+std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure,
+                                SourceMemo* memo) {
+  if (memo) memo->Clear();
   const PictureKind kind = ChoosePictureKind(sourcePicture);
   if (kind == PictureKind::None) return {};
-  const std::unique_ptr<TGraphic> loaded = graphics::CreatePicture(kind);
+  // Taken before the file is read: a change while it is read changes it too.
+  const std::optional<FileIdentity> identity = memo ? IdentifyFile(sourcePicture) : std::nullopt;
+  std::unique_ptr<TGraphic> loaded = graphics::CreatePicture(kind);
+  if (memo) memo->CountFileRead();
   loaded->LoadFromFile(sourcePicture);
   // Conversion gives a bitmap of the picture's own size, so the sizes are checked first.
   SmoothThumbSize(loaded->Width(), loaded->Height(), thumbSize);
@@ -56,8 +63,12 @@ std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize,
   // A bitmap source is resampled as it was loaded; the other kinds are converted first.
   std::unique_ptr<TBitmap> ownSource;
   TBitmap* source = nullptr;
+  // The resampling changes a bitmap source to 24 bits in place; the stretched thumbnail draws
+  // it as it was loaded, so the memo keeps the loaded pixels (shared until the change).
+  std::unique_ptr<TBitmap> loadedAsRead;
   if (kind == PictureKind::Bitmap) {
     source = static_cast<TBitmap*>(loaded.get());
+    if (identity) loadedAsRead = std::make_unique<TBitmap>(*source);
   } else {
     ownSource = std::make_unique<TBitmap>();
     ownSource->Assign(*loaded);
@@ -69,14 +80,31 @@ std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize,
 
   const auto png = std::make_unique<TPngImage>();
   png->Assign(*thumb);
-  return SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb_"), saveFailure);
+  std::string written = SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb_"), saveFailure);
+  if (identity) {
+    if (loadedAsRead) loaded = std::move(loadedAsRead);
+    memo->KeepPicture(sourcePicture, *identity, kind, std::move(loaded));
+  }
+  return written;
 }
 
-std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure) {
+std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure) {
+  return MakeThumbScaleImage(sourcePicture, thumbSize, saveFailure, nullptr);
+}
+
+std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure,
+                                 SourceMemo* memo) {
   const PictureKind kind = ChoosePictureKind(sourcePicture);
-  if (kind == PictureKind::None) return {};
-  const std::unique_ptr<TGraphic> loaded = graphics::CreatePicture(kind);
-  loaded->LoadFromFile(sourcePicture);
+  if (kind == PictureKind::None) {
+    if (memo) memo->Clear();
+    return {};
+  }
+  std::unique_ptr<TGraphic> loaded = memo ? memo->TakePicture(sourcePicture, kind) : nullptr;
+  if (!loaded) {
+    loaded = graphics::CreatePicture(kind);
+    if (memo) memo->CountFileRead();
+    loaded->LoadFromFile(sourcePicture);
+  }
   const graphics::ScaledSize size = StretchedThumbSize(loaded->Width(), loaded->Height(), thumbSize);
 
   const auto thumb = std::make_unique<TBitmap>();
@@ -86,6 +114,10 @@ std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize
   const auto png = std::make_unique<TPngImage>();
   png->Assign(*thumb);
   return SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb1_"), saveFailure);
+}
+
+std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure) {
+  return MakeThumbStretchDraw(sourcePicture, thumbSize, saveFailure, nullptr);
 }
 
 }  // namespace velmora::thumbnail
