@@ -3,9 +3,12 @@
 #include <memory>
 #include <optional>
 
+#include "graphics/bmp/bmp_row_source.h"
 #include "graphics/core/file_write_error.h"
 #include "graphics/core/paths.h"
+#include "graphics/core/picture_error.h"
 #include "graphics/draw/resample.h"
+#include "graphics/draw/thumbnail_sink.h"
 #include "graphics/png/png_image.h"
 #include "thumbnail/thumb_size.h"
 
@@ -32,6 +35,36 @@ std::string SaveOrEmpty(const TPngImage& png, std::string thumbnailPath, SaveFai
   return thumbnailPath;
 }
 
+struct BothThumbnails {
+  TBitmap smooth;     // what ScaleImage gives
+  TBitmap stretched;  // what the stretched routine draws
+};
+
+// Both thumbnails from one pass over the rows of a picture that shrinks and whose file can be
+// read row by row. None when the picture is to be loaded whole as before: then only its
+// headers have been read, and the whole load reports any fault. A failure while the rows are
+// read is the one loading the file whole would give.
+std::optional<BothThumbnails> StreamBoth(const std::string& sourcePicture, PictureKind kind, int thumbSize) {
+  if (kind != PictureKind::Bitmap) return std::nullopt;
+  const std::unique_ptr<graphics::BmpRowSource> source = graphics::BmpRowSource::Open(sourcePicture, graphics::ReadLimits{});
+  if (!source) return std::nullopt;
+  const int width = source->Width(), height = source->Height();
+  double factor = 0;
+  graphics::ScaledSize stretchedSize;
+  try {
+    SmoothThumbSize(width, height, thumbSize);
+    factor = SmoothScaleFactor(width, height, thumbSize);
+    stretchedSize = StretchedThumbSize(width, height, thumbSize);
+  } catch (const graphics::PictureError&) {
+    return std::nullopt;
+  }
+  // An enlargement blends neighbouring rows of the whole picture.
+  if (graphics::ScaleImageSize(width, height, factor).width >= width) return std::nullopt;
+  graphics::ThumbnailSink sink(width, height, factor, stretchedSize);
+  source->ReadInto(sink);
+  return BothThumbnails{sink.TakeSmooth(), sink.TakeStretched()};
+}
+
 }  // namespace
 
 PictureKind ChoosePictureKind(const std::string& sourcePicture) {
@@ -53,6 +86,24 @@ std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize,
   if (kind == PictureKind::None) return {};
   // Taken before the file is read: a change while it is read changes it too.
   const std::optional<FileIdentity> identity = memo ? IdentifyFile(sourcePicture) : std::nullopt;
+  if (identity) {
+    // Both thumbnails at once; the stretched one waits in the memo.
+    std::optional<BothThumbnails> both;
+    try {
+      both = StreamBoth(sourcePicture, kind, thumbSize);
+    } catch (...) {
+      memo->CountFileRead();
+      throw;
+    }
+    if (both) {
+      memo->CountFileRead();
+      const auto png = std::make_unique<TPngImage>();
+      png->Assign(both->smooth);
+      std::string written = SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb_"), saveFailure);
+      memo->KeepStretched(sourcePicture, *identity, thumbSize, std::move(both->stretched));
+      return written;
+    }
+  }
   std::unique_ptr<TGraphic> loaded = graphics::CreatePicture(kind);
   if (memo) memo->CountFileRead();
   loaded->LoadFromFile(sourcePicture);
@@ -98,6 +149,13 @@ std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize
   if (kind == PictureKind::None) {
     if (memo) memo->Clear();
     return {};
+  }
+  if (memo) {
+    if (std::optional<TBitmap> stretched = memo->TakeStretched(sourcePicture, thumbSize)) {
+      const auto png = std::make_unique<TPngImage>();
+      png->Assign(*stretched);
+      return SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb1_"), saveFailure);
+    }
   }
   std::unique_ptr<TGraphic> loaded = memo ? memo->TakePicture(sourcePicture, kind) : nullptr;
   if (!loaded) {

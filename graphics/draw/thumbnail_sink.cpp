@@ -1,0 +1,117 @@
+#include "graphics/draw/thumbnail_sink.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "graphics/draw/stretch.h"
+
+namespace velmora::graphics {
+
+ThumbnailSink::ThumbnailSink(int width, int height, double factor, ScaledSize stretchedSize) {
+  const ScaledSize smoothSize = ScaleImageSize(width, height, factor);
+  smoothColumns_ = ShrinkBlocks(width, smoothSize.width, factor);
+  smoothRows_ = ShrinkBlocks(height, smoothSize.height, factor);
+  usedBytes_ = static_cast<std::size_t>(smoothColumns_.back().last + 1) * 3;
+  pickColumns_ = NearestMap(width, stretchedSize.width);
+  pickRows_ = NearestMap(height, stretchedSize.height);
+  lastWanted_ = std::max(smoothRows_.back().last, pickRows_.back());
+
+  // As ScaleImage gives its destination its size and format, and as the stretched routine
+  // sizes its new bitmap: every pixel is then written below.
+  smooth_.SetSize(smoothSize.width, smoothSize.height);
+  smooth_.SetPixelFormat(TPixelFormat::pf24bit);
+  stretched_.SetSize(stretchedSize.width, stretchedSize.height);
+  PrepareDestination(stretched_);
+}
+
+bool ThumbnailSink::Wants(int y) const {
+  return y <= smoothRows_.back().last || std::binary_search(pickRows_.begin(), pickRows_.end(), y);
+}
+
+void ThumbnailSink::AddToSums(const std::uint8_t* pixels, int bytesPerPixel, std::uint32_t* sums) const {
+  if (bytesPerPixel == 3) {
+    for (std::size_t i = 0; i < usedBytes_; ++i) sums[i] += pixels[i];
+  } else {
+    for (std::size_t i = 0, j = 0; i < usedBytes_; i += 3, j += 4) {
+      sums[i] += pixels[j];
+      sums[i + 1] += pixels[j + 1];
+      sums[i + 2] += pixels[j + 2];
+    }
+  }
+}
+
+// Each thumbnail pixel is the rounded mean of its block; sums of whole integers are exact,
+// so the order in which rows arrive does not matter.
+void ThumbnailSink::FinishRow(const OpenRow& open) {
+  const ShrinkBlock rowBlock = smoothRows_[static_cast<std::size_t>(open.row)];
+  const auto blockRows = static_cast<std::uint64_t>(rowBlock.last - rowBlock.first + 1);
+  std::uint8_t* out = smooth_.MutableRow(open.row).data();
+  for (std::size_t x = 0; x < smoothColumns_.size(); ++x) {
+    std::uint64_t b = 0, g = 0, r = 0;
+    for (int sx = smoothColumns_[x].first; sx <= smoothColumns_[x].last; ++sx) {
+      const std::uint32_t* p = &open.sums[static_cast<std::size_t>(sx) * 3];
+      b += p[0];
+      g += p[1];
+      r += p[2];
+    }
+    const std::uint64_t count = blockRows * static_cast<std::uint64_t>(smoothColumns_[x].last - smoothColumns_[x].first + 1);
+    out[x * 3 + 0] = RoundedMean(b, count);
+    out[x * 3 + 1] = RoundedMean(g, count);
+    out[x * 3 + 2] = RoundedMean(r, count);
+  }
+}
+
+void ThumbnailSink::PickRow(int y, const std::uint8_t* pixels, int bytesPerPixel) {
+  const auto [first, last] = std::equal_range(pickRows_.begin(), pickRows_.end(), y);
+  if (first == last) return;
+  const int y0 = static_cast<int>(first - pickRows_.begin());
+  const int y1 = static_cast<int>(last - pickRows_.begin());
+  std::uint8_t* out = stretched_.MutableRow(y0).data();
+  for (std::size_t x = 0; x < pickColumns_.size(); ++x) {
+    const std::uint8_t* p = pixels + static_cast<std::size_t>(pickColumns_[x]) * static_cast<std::size_t>(bytesPerPixel);
+    std::uint8_t* q = out + x * 4;
+    q[0] = p[0];
+    q[1] = p[1];
+    q[2] = p[2];
+    q[3] = 0;
+  }
+  for (int ty = y0 + 1; ty < y1; ++ty) {
+    std::copy_n(out, stretched_.RowBytes(), stretched_.MutableRow(ty).data());
+  }
+}
+
+void ThumbnailSink::AddRow(int y, const std::uint8_t* pixels, int bytesPerPixel) {
+  PickRow(y, pixels, bytesPerPixel);
+  if (y > smoothRows_.back().last) return;
+  // The thumbnail rows whose blocks hold y: blocks follow one another, the last ones may share
+  // a row.
+  auto block = std::lower_bound(smoothRows_.begin(), smoothRows_.end(), y,
+                                [](const ShrinkBlock& b, int row) { return b.last < row; });
+  for (; block != smoothRows_.end() && block->first <= y; ++block) {
+    const int row = static_cast<int>(block - smoothRows_.begin());
+    auto open = std::find_if(open_.begin(), open_.end(), [row](const OpenRow& o) { return o.row == row; });
+    if (open == open_.end()) {
+      OpenRow fresh{row, block->last - block->first + 1, {}};
+      if (spareSums_.empty()) {
+        fresh.sums.assign(usedBytes_, 0);
+      } else {
+        fresh.sums = std::move(spareSums_.back());
+        spareSums_.pop_back();
+        std::fill(fresh.sums.begin(), fresh.sums.end(), 0u);
+      }
+      open_.push_back(std::move(fresh));
+      open = open_.end() - 1;
+    }
+    AddToSums(pixels, bytesPerPixel, open->sums.data());
+    if (--open->rowsLeft == 0) {
+      FinishRow(*open);
+      spareSums_.push_back(std::move(open->sums));
+      open_.erase(open);
+    }
+  }
+}
+
+TBitmap ThumbnailSink::TakeSmooth() { return std::move(smooth_); }
+TBitmap ThumbnailSink::TakeStretched() { return std::move(stretched_); }
+
+}  // namespace velmora::graphics

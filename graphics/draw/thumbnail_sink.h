@@ -1,0 +1,59 @@
+// Both thumbnails of a picture made from its rows as a reader produces them, so that the
+// picture is never held whole: the smooth one by the block sums of ScaleImage's shrinking, the
+// stretched one by the colour-on-colour pick. The results are byte for byte those of
+// ScaleImage on the picture as a pf24bit bitmap, and of StretchColorOnColor on it into a new
+// pfDevice bitmap of the stretched size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/core/bitmap.h"
+#include "graphics/draw/resample.h"
+
+namespace velmora::graphics {
+
+class ThumbnailSink {
+ public:
+  // A width x height picture. factor must shrink it (ScaleImageSize(...).width below width:
+  // enlargements blend neighbouring rows and keep the whole picture); both sizes above 0.
+  ThumbnailSink(int width, int height, double factor, ScaledSize stretchedSize);
+
+  // Whether either thumbnail reads row y; a row nobody reads need not be converted.
+  bool Wants(int y) const;
+  // The last row that either thumbnail reads: the rows below it need not be read at all.
+  int LastWantedRow() const { return lastWanted_; }
+
+  // Row y of the picture: Width() pixels of bytesPerPixel bytes (3 or 4), blue, green, red
+  // first; a fourth byte is ignored. Every wanted row comes once, all in increasing or all in
+  // decreasing order.
+  void AddRow(int y, const std::uint8_t* pixels, int bytesPerPixel);
+
+  // After the last wanted row: the smooth thumbnail, pf24bit, and the stretched one, pfDevice.
+  TBitmap TakeSmooth();
+  TBitmap TakeStretched();
+
+ private:
+  // The running column sums of one smooth thumbnail row whose block is still being read.
+  struct OpenRow {
+    int row = 0;
+    int rowsLeft = 0;
+    std::vector<std::uint32_t> sums;
+  };
+
+  void AddToSums(const std::uint8_t* pixels, int bytesPerPixel, std::uint32_t* sums) const;
+  void FinishRow(const OpenRow& open);
+  void PickRow(int y, const std::uint8_t* pixels, int bytesPerPixel);
+
+  std::vector<ShrinkBlock> smoothColumns_, smoothRows_;
+  std::size_t usedBytes_;  // 3 x the columns up to the end of the last block
+  std::vector<OpenRow> open_;
+  std::vector<std::vector<std::uint32_t>> spareSums_;
+  std::vector<int> pickColumns_, pickRows_;
+  int lastWanted_ = 0;
+  TBitmap smooth_;
+  TBitmap stretched_;
+};
+
+}  // namespace velmora::graphics
