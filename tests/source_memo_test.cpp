@@ -51,11 +51,12 @@ std::vector<std::uint8_t> Png(int width, int height, int colorType, int seed) {
   return test::MakePng(test::PatternPixels(width, height, colorType, 8, static_cast<std::uint32_t>(seed)), options);
 }
 
-std::vector<std::uint8_t> Jpeg(int width, int height, bool grey, int seed) {
+std::vector<std::uint8_t> Jpeg(int width, int height, test::jpeg::Space space, int seed, bool progressive = false) {
   test::jpeg::Recipe recipe;
   recipe.width = width;
   recipe.height = height;
-  recipe.space = grey ? test::jpeg::Space::Grey : test::jpeg::Space::YCbCr;
+  recipe.space = space;
+  recipe.progressive = progressive;
   recipe.seed = static_cast<std::uint32_t>(seed);
   return test::jpeg::EncodeJpeg(recipe);
 }
@@ -95,8 +96,12 @@ const PictureCase kPictures[] = {
     {"PngRgb", ".png", 50, [](int s) { return Png(180, 120, 2, s); }},
     {"PngRgba", ".png", 50, [](int s) { return Png(120, 180, 6, s); }},
     {"PngPaletteOneTransparent", ".png", 55, [](int s) { return Png(160, 100, 3, s); }},
-    {"Jpeg", ".jpg", 50, [](int s) { return Jpeg(200, 150, false, s); }},
-    {"JpegGrey", ".jpg", 80, [](int s) { return Jpeg(97, 131, true, s); }},
+    {"Jpeg", ".jpg", 50, [](int s) { return Jpeg(200, 150, test::jpeg::Space::YCbCr, s); }},
+    {"JpegProgressive", ".jpg", 60, [](int s) { return Jpeg(170, 150, test::jpeg::Space::YCbCr, s, true); }},
+    {"JpegGrey", ".jpg", 80, [](int s) { return Jpeg(97, 131, test::jpeg::Space::Grey, s); }},
+    {"JpegCmyk", ".jpg", 50, [](int s) { return Jpeg(120, 80, test::jpeg::Space::Cmyk, s); }},
+    {"JpegYcck", ".jpg", 50, [](int s) { return Jpeg(80, 120, test::jpeg::Space::Ycck, s); }},
+    {"JpegEnlarged", ".jpg", 200, [](int s) { return Jpeg(48, 40, test::jpeg::Space::YCbCr, s); }},
     {"Gif", ".gif", 50, [](int s) { return Gif(90, 60, s); }},
 };
 
@@ -225,6 +230,65 @@ TEST_P(SourceMemoTest, AMemoOfAnotherFileIsNotUsed) {
   EXPECT_EQ(memo.FileReads(), 2);
   EXPECT_TRUE(test::ReadBytes(written) == test::ReadBytes(MakeThumbStretchDraw(Source(), GetParam().thumbSize)));
 }
+
+// Damaged files fail in the first routine with the same message, with or without a memo.
+struct DamagedCase {
+  const char* name;
+  const char* extension;
+  std::function<std::vector<std::uint8_t>()> make;
+};
+
+std::ostream& operator<<(std::ostream& out, const DamagedCase& c) { return out << c.name; }
+
+std::vector<std::uint8_t> CutTo(std::vector<std::uint8_t> bytes, std::size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+std::vector<std::uint8_t> WithByte(std::vector<std::uint8_t> bytes, std::size_t at, std::uint8_t value) {
+  bytes.at(at) = value;
+  return bytes;
+}
+
+const DamagedCase kDamaged[] = {
+    {"EmptyBmp", ".bmp", [] { return std::vector<std::uint8_t>{}; }},
+    {"BmpCutInItsPixels", ".bmp", [] { auto b = Bmp(300, 200, 24, 1); return CutTo(b, b.size() / 2); }},
+    {"BmpBadSignature", ".bmp", [] { return WithByte(Bmp(300, 200, 24, 1), 0, 'X'); }},
+    {"EmptyJpeg", ".jpg", [] { return std::vector<std::uint8_t>{}; }},
+    {"JpegCutAfterItsHeader", ".jpg", [] { auto b = Jpeg(400, 300, test::jpeg::Space::YCbCr, 1); return CutTo(b, 700); }},
+    {"JpegCutHalfway", ".jpg", [] { auto b = Jpeg(400, 300, test::jpeg::Space::YCbCr, 1); return CutTo(b, b.size() / 2); }},
+    {"JpegProgressiveCut", ".jpg", [] { auto b = Jpeg(400, 300, test::jpeg::Space::YCbCr, 1, true); return CutTo(b, b.size() * 2 / 3); }},
+};
+
+class DamagedSourceTest : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedSourceTest, FailsOrSucceedsAsWithoutAMemo) {
+  test::TempDir dir;
+  const std::string source = dir.File(std::string("picture") + GetParam().extension);
+  test::WriteBytes(source, GetParam().make());
+  const auto run = [&](SourceMemo* memo) {
+    std::string outcome;
+    try {
+      outcome = "ok " + MakeThumbScaleImage(source, 50, nullptr, memo);
+      outcome += " " + MakeThumbStretchDraw(source, 50, nullptr, memo);
+      for (const char* written : {"thumb_picture.png", "thumb1_picture.png"}) {
+        const std::vector<std::uint8_t> bytes = test::ReadBytes(dir.File(written));
+        outcome += " " + std::string(bytes.begin(), bytes.end());
+      }
+    } catch (const graphics::PictureError& e) {
+      outcome = std::string("failed: ") + e.what();
+    }
+    fs::remove(dir.File("thumb_picture.png"));
+    fs::remove(dir.File("thumb1_picture.png"));
+    return outcome;
+  };
+  const std::string alone = run(nullptr);
+  SourceMemo memo;
+  EXPECT_EQ(run(&memo), alone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedSourceTest, ::testing::ValuesIn(kDamaged),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Pictures, SourceMemoTest, ::testing::ValuesIn(kPictures),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -9,6 +9,7 @@
 #include "graphics/core/picture_error.h"
 #include "graphics/draw/resample.h"
 #include "graphics/draw/thumbnail_sink.h"
+#include "graphics/jpeg/jpeg_image.h"
 #include "graphics/png/png_image.h"
 #include "thumbnail/thumb_size.h"
 
@@ -40,29 +41,50 @@ struct BothThumbnails {
   TBitmap stretched;  // what the stretched routine draws
 };
 
-// Both thumbnails from one pass over the rows of a picture that shrinks and whose file can be
-// read row by row. None when the picture is to be loaded whole as before: then only its
-// headers have been read, and the whole load reports any fault. A failure while the rows are
-// read is the one loading the file whole would give.
-std::optional<BothThumbnails> StreamBoth(const std::string& sourcePicture, PictureKind kind, int thumbSize) {
-  if (kind != PictureKind::Bitmap) return std::nullopt;
-  const std::unique_ptr<graphics::BmpRowSource> source = graphics::BmpRowSource::Open(sourcePicture, graphics::ReadLimits{});
-  if (!source) return std::nullopt;
-  const int width = source->Width(), height = source->Height();
-  double factor = 0;
-  graphics::ScaledSize stretchedSize;
+// The sink for both thumbnails of a width x height picture, when the picture shrinks and both
+// sizes are good; none otherwise (the routines then work on the whole picture and report the
+// sizes' faults).
+std::optional<graphics::ThumbnailSink> SinkFor(int width, int height, int thumbSize) {
   try {
     SmoothThumbSize(width, height, thumbSize);
-    factor = SmoothScaleFactor(width, height, thumbSize);
-    stretchedSize = StretchedThumbSize(width, height, thumbSize);
+    const double factor = SmoothScaleFactor(width, height, thumbSize);
+    const graphics::ScaledSize stretchedSize = StretchedThumbSize(width, height, thumbSize);
+    // An enlargement blends neighbouring rows of the whole picture.
+    if (graphics::ScaleImageSize(width, height, factor).width >= width) return std::nullopt;
+    return graphics::ThumbnailSink(width, height, factor, stretchedSize);
   } catch (const graphics::PictureError&) {
     return std::nullopt;
   }
-  // An enlargement blends neighbouring rows of the whole picture.
-  if (graphics::ScaleImageSize(width, height, factor).width >= width) return std::nullopt;
-  graphics::ThumbnailSink sink(width, height, factor, stretchedSize);
-  source->ReadInto(sink);
-  return BothThumbnails{sink.TakeSmooth(), sink.TakeStretched()};
+}
+
+// Both thumbnails of a BMP file from one pass over its rows, when its layout allows. None when
+// it is to be loaded whole as before: then only its headers have been read, and the whole load
+// reports any fault. A failure while the rows are read is the one the whole load gives.
+std::optional<BothThumbnails> StreamBitmap(const std::string& sourcePicture, int thumbSize) {
+  const std::unique_ptr<graphics::BmpRowSource> source = graphics::BmpRowSource::Open(sourcePicture, graphics::ReadLimits{});
+  if (!source) return std::nullopt;
+  std::optional<graphics::ThumbnailSink> sink = SinkFor(source->Width(), source->Height(), thumbSize);
+  if (!sink) return std::nullopt;
+  source->ReadInto(*sink);
+  return BothThumbnails{sink->TakeSmooth(), sink->TakeStretched()};
+}
+
+// Both thumbnails of a loaded JPEG, decoded a strip at a time instead of whole.
+std::optional<BothThumbnails> StreamJpeg(const graphics::TJPEGImage& jpeg, int thumbSize) {
+  std::optional<graphics::ThumbnailSink> sink = SinkFor(jpeg.Width(), jpeg.Height(), thumbSize);
+  if (!sink) return std::nullopt;
+  jpeg.DecodeRowsInto(*sink);
+  return BothThumbnails{sink->TakeSmooth(), sink->TakeStretched()};
+}
+
+// Writes the smooth thumbnail and leaves the stretched one in the memo.
+std::string SaveSmoothKeepStretched(BothThumbnails& both, const std::string& sourcePicture, int thumbSize,
+                                    SaveFailure* saveFailure, SourceMemo& memo, const FileIdentity& identity) {
+  const auto png = std::make_unique<TPngImage>();
+  png->Assign(both.smooth);
+  std::string written = SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb_"), saveFailure);
+  memo.KeepStretched(sourcePicture, identity, thumbSize, std::move(both.stretched));
+  return written;
 }
 
 }  // namespace
@@ -86,22 +108,18 @@ std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize,
   if (kind == PictureKind::None) return {};
   // Taken before the file is read: a change while it is read changes it too.
   const std::optional<FileIdentity> identity = memo ? IdentifyFile(sourcePicture) : std::nullopt;
-  if (identity) {
+  if (identity && kind == PictureKind::Bitmap) {
     // Both thumbnails at once; the stretched one waits in the memo.
     std::optional<BothThumbnails> both;
     try {
-      both = StreamBoth(sourcePicture, kind, thumbSize);
+      both = StreamBitmap(sourcePicture, thumbSize);
     } catch (...) {
       memo->CountFileRead();
       throw;
     }
     if (both) {
       memo->CountFileRead();
-      const auto png = std::make_unique<TPngImage>();
-      png->Assign(both->smooth);
-      std::string written = SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb_"), saveFailure);
-      memo->KeepStretched(sourcePicture, *identity, thumbSize, std::move(both->stretched));
-      return written;
+      return SaveSmoothKeepStretched(*both, sourcePicture, thumbSize, saveFailure, *memo, *identity);
     }
   }
   std::unique_ptr<TGraphic> loaded = graphics::CreatePicture(kind);
@@ -110,6 +128,13 @@ std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize,
   // Conversion gives a bitmap of the picture's own size, so the sizes are checked first.
   SmoothThumbSize(loaded->Width(), loaded->Height(), thumbSize);
   const double factor = SmoothScaleFactor(loaded->Width(), loaded->Height(), thumbSize);
+
+  // A JPEG's image data is decoded at conversion: it can go straight into both thumbnails.
+  if (identity && kind == PictureKind::Jpeg) {
+    if (std::optional<BothThumbnails> both = StreamJpeg(static_cast<const graphics::TJPEGImage&>(*loaded), thumbSize)) {
+      return SaveSmoothKeepStretched(*both, sourcePicture, thumbSize, saveFailure, *memo, *identity);
+    }
+  }
 
   // A bitmap source is resampled as it was loaded; the other kinds are converted first.
   std::unique_ptr<TBitmap> ownSource;
