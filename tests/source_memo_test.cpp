@@ -39,16 +39,19 @@ std::vector<std::uint8_t> Bmp(int width, int height, int bitCount, int seed, boo
   return builder.Build();
 }
 
-std::vector<std::uint8_t> Png(int width, int height, int colorType, int seed) {
+// trns: for a palette picture, the alpha of its first entries.
+std::vector<std::uint8_t> Png(int width, int height, int colorType, int seed, int bitDepth = 8,
+                              std::vector<std::uint8_t> trns = {}, bool interlaced = false) {
   test::PngFileOptions options;
+  options.interlaced = interlaced;
   if (colorType == 3) {
-    for (int i = 0; i < 256; ++i) {
+    for (int i = 0; i < (1 << bitDepth); ++i) {
       options.plte.insert(options.plte.end(), {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i),
                                                static_cast<std::uint8_t>(i * 3 + seed)});
     }
-    options.trns = {0};  // one transparent entry
   }
-  return test::MakePng(test::PatternPixels(width, height, colorType, 8, static_cast<std::uint32_t>(seed)), options);
+  options.trns = std::move(trns);
+  return test::MakePng(test::PatternPixels(width, height, colorType, bitDepth, static_cast<std::uint32_t>(seed)), options);
 }
 
 std::vector<std::uint8_t> Jpeg(int width, int height, test::jpeg::Space space, int seed, bool progressive = false) {
@@ -95,7 +98,15 @@ const PictureCase kPictures[] = {
     {"Bmp1", ".bmp", 50, [](int s) { return Bmp(200, 133, 1, s); }},
     {"PngRgb", ".png", 50, [](int s) { return Png(180, 120, 2, s); }},
     {"PngRgba", ".png", 50, [](int s) { return Png(120, 180, 6, s); }},
-    {"PngPaletteOneTransparent", ".png", 55, [](int s) { return Png(160, 100, 3, s); }},
+    {"PngPaletteOneTransparent", ".png", 55, [](int s) { return Png(160, 100, 3, s, 8, {0}); }},
+    {"PngPaletteAlpha", ".png", 55, [](int s) { return Png(160, 100, 3, s, 4, {0, 128, 255, 7}); }},
+    {"PngPalette2Bit", ".png", 50, [](int s) { return Png(99, 201, 3, s, 2); }},
+    {"PngGrey1Bit", ".png", 50, [](int s) { return Png(151, 77, 0, s, 1); }},
+    {"PngGreyAlpha16", ".png", 50, [](int s) { return Png(90, 140, 4, s, 16); }},
+    {"PngRgb16", ".png", 50, [](int s) { return Png(140, 90, 2, s, 16); }},
+    {"PngGreyKey", ".png", 50, [](int s) { return Png(140, 90, 0, s, 8, {0, 77}); }},
+    {"PngInterlaced", ".png", 50, [](int s) { return Png(130, 95, 6, s, 8, {}, true); }},
+    {"PngEnlarged", ".png", 200, [](int s) { return Png(30, 40, 6, s); }},
     {"Jpeg", ".jpg", 50, [](int s) { return Jpeg(200, 150, test::jpeg::Space::YCbCr, s); }},
     {"JpegProgressive", ".jpg", 60, [](int s) { return Jpeg(170, 150, test::jpeg::Space::YCbCr, s, true); }},
     {"JpegGrey", ".jpg", 80, [](int s) { return Jpeg(97, 131, test::jpeg::Space::Grey, s); }},
@@ -254,6 +265,18 @@ const DamagedCase kDamaged[] = {
     {"EmptyBmp", ".bmp", [] { return std::vector<std::uint8_t>{}; }},
     {"BmpCutInItsPixels", ".bmp", [] { auto b = Bmp(300, 200, 24, 1); return CutTo(b, b.size() / 2); }},
     {"BmpBadSignature", ".bmp", [] { return WithByte(Bmp(300, 200, 24, 1), 0, 'X'); }},
+    {"PngCutInItsData", ".png", [] { auto b = Png(300, 200, 2, 1); return CutTo(b, b.size() / 2); }},
+    {"PngWithoutItsEnd", ".png", [] { auto b = Png(300, 200, 6, 1); return CutTo(b, b.size() - 12); }},
+    {"PngBadCrc", ".png", [] { auto b = Png(300, 200, 2, 1); return WithByte(b, b.size() / 2, b[b.size() / 2] ^ 1); }},
+    {"PngShortData", ".png", [] {
+       const std::vector<std::uint8_t> raw(10, 0);
+       return test::PngBuilder().Chunk("IHDR", test::IhdrData(300, 200, 8, 2)).Idat(test::Deflate(raw)).Iend().Bytes();
+     }},
+    {"PngBadFilter", ".png", [] {
+       std::vector<std::uint8_t> raw(static_cast<std::size_t>(200) * (1 + 300 * 3), 0);
+       raw[static_cast<std::size_t>(150) * (1 + 300 * 3)] = 9;
+       return test::PngBuilder().Chunk("IHDR", test::IhdrData(300, 200, 8, 2)).Idat(test::Deflate(raw)).Iend().Bytes();
+     }},
     {"EmptyJpeg", ".jpg", [] { return std::vector<std::uint8_t>{}; }},
     {"JpegCutAfterItsHeader", ".jpg", [] { auto b = Jpeg(400, 300, test::jpeg::Space::YCbCr, 1); return CutTo(b, 700); }},
     {"JpegCutHalfway", ".jpg", [] { auto b = Jpeg(400, 300, test::jpeg::Space::YCbCr, 1); return CutTo(b, b.size() / 2); }},

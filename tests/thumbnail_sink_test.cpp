@@ -11,6 +11,7 @@
 #include "graphics/draw/resample.h"
 #include "graphics/draw/stretch.h"
 #include "graphics/draw/thumbnail_sink.h"
+#include "graphics/png/png_draw.h"
 #include "thumbnail/thumb_size.h"
 
 namespace velmora::graphics {
@@ -20,11 +21,12 @@ struct SinkCase {
   int width, height, thumbSize;
   bool fourBytes;   // pixels of B, G, R and an unused byte
   bool bottomUp;    // rows arrive from the last to the first
+  bool alpha = false;  // four bytes with alpha fourth, as a PNG with partial transparency
 };
 
 std::ostream& operator<<(std::ostream& out, const SinkCase& c) {
   return out << c.width << "x" << c.height << "@" << c.thumbSize << (c.fourBytes ? "/32" : "/24")
-             << (c.bottomUp ? "/up" : "/down");
+             << (c.bottomUp ? "/up" : "/down") << (c.alpha ? "/alpha" : "");
 }
 
 TBitmap RandomPicture(int width, int height, bool fourBytes, unsigned seed) {
@@ -55,12 +57,19 @@ TEST_P(ThumbnailSinkTest, GivesWhatTheWholePictureGives) {
   const ScaledSize stretchedSize = thumbnail::StretchedThumbSize(c.width, c.height, c.thumbSize);
   ASSERT_LT(ScaleImageSize(c.width, c.height, factor).width, c.width) << "the case must shrink";
 
-  TBitmap source = picture;
+  // A picture with partial transparency is converted by drawing it over black and stretched
+  // by mixing its picks into white.
+  TBitmap source = c.alpha ? png::DrawOverBlack(picture, ReadLimits{}) : picture;
   TBitmap smooth;
   ScaleImage(source, smooth, factor);
   TBitmap stretched;
   stretched.SetSize(stretchedSize.width, stretchedSize.height);
-  StretchColorOnColor(picture, stretched, TRect{0, 0, stretched.Width(), stretched.Height()});
+  const TRect rect{0, 0, stretched.Width(), stretched.Height()};
+  if (c.alpha) {
+    png::StretchAlphaOn(picture, stretched, rect);
+  } else {
+    StretchColorOnColor(picture, stretched, rect);
+  }
 
   ThumbnailSink sink(c.width, c.height, factor, stretchedSize);
   int rowsGiven = 0;
@@ -68,7 +77,11 @@ TEST_P(ThumbnailSinkTest, GivesWhatTheWholePictureGives) {
     const int y = c.bottomUp ? c.height - 1 - i : i;
     if (!sink.Wants(y)) continue;
     EXPECT_LE(y, sink.LastWantedRow());
-    sink.AddRow(y, picture.Row(y).data(), c.fourBytes ? 4 : 3);
+    if (c.alpha) {
+      sink.AddRowWithAlpha(y, picture.Row(y).data());
+    } else {
+      sink.AddRow(y, picture.Row(y).data(), c.fourBytes ? 4 : 3);
+    }
     ++rowsGiven;
   }
   EXPECT_GT(rowsGiven, 0);
@@ -84,7 +97,38 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ThumbnailSinkTest,
                                            SinkCase{640, 480, 50, true, false}, SinkCase{1000, 333, 200, false, true},
                                            SinkCase{333, 1000, 137, false, false}, SinkCase{221, 5, 220, false, true},
                                            SinkCase{250, 249, 220, true, true}, SinkCase{900, 20000, 50, false, true},
-                                           SinkCase{3001, 30, 220, true, false}));
+                                           SinkCase{3001, 30, 220, true, false}, SinkCase{301, 203, 50, true, false, true},
+                                           SinkCase{333, 1000, 137, true, true, true}));
+
+// Every colour and alpha: drawn over black as a converted PNG is, and mixed into white as a
+// stretched one is.
+TEST(AlphaRules, MatchTheWholePictureDrawingForEveryColourAndAlpha) {
+  TBitmap pairs;
+  pairs.AllocateUninitialised(256, 256, TPixelFormat::pf32bit);
+  for (int alpha = 0; alpha < 256; ++alpha) {
+    std::uint8_t* row = pairs.MutableRow(alpha).data();
+    for (int color = 0; color < 256; ++color) {
+      row[color * 4 + 0] = static_cast<std::uint8_t>(color);
+      row[color * 4 + 1] = static_cast<std::uint8_t>(255 - color);
+      row[color * 4 + 2] = static_cast<std::uint8_t>(color ^ 0x5A);
+      row[color * 4 + 3] = static_cast<std::uint8_t>(alpha);
+    }
+  }
+  const TBitmap overBlack = png::DrawOverBlack(pairs, ReadLimits{});
+  TBitmap overWhite;
+  overWhite.SetSize(256, 256);
+  png::StretchAlphaOn(pairs, overWhite, TRect{0, 0, 256, 256});
+  int mismatches = 0;
+  for (int alpha = 0; alpha < 256; ++alpha) {
+    const auto in = pairs.Row(alpha), black = overBlack.Row(alpha), white = overWhite.Row(alpha);
+    for (std::size_t i = 0; i < 256 * 4; ++i) {
+      if (i % 4 == 3) continue;
+      mismatches += black[i] != OverBlack(in[i], static_cast<unsigned>(alpha));
+      mismatches += white[i] != OverWhite(in[i], static_cast<unsigned>(alpha));
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
 
 }  // namespace
 }  // namespace velmora::graphics

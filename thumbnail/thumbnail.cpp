@@ -10,6 +10,7 @@
 #include "graphics/draw/resample.h"
 #include "graphics/draw/thumbnail_sink.h"
 #include "graphics/jpeg/jpeg_image.h"
+#include "graphics/png/png_row_source.h"
 #include "graphics/png/png_image.h"
 #include "thumbnail/thumb_size.h"
 
@@ -69,6 +70,16 @@ std::optional<BothThumbnails> StreamBitmap(const std::string& sourcePicture, int
   return BothThumbnails{sink->TakeSmooth(), sink->TakeStretched()};
 }
 
+// The same for a PNG file that decodes row by row.
+std::optional<BothThumbnails> StreamPng(const std::string& sourcePicture, int thumbSize) {
+  const std::unique_ptr<graphics::PngRowSource> source = graphics::PngRowSource::Open(sourcePicture, graphics::ReadLimits{});
+  if (!source) return std::nullopt;
+  std::optional<graphics::ThumbnailSink> sink = SinkFor(source->Width(), source->Height(), thumbSize);
+  if (!sink) return std::nullopt;
+  source->ReadInto(*sink);
+  return BothThumbnails{sink->TakeSmooth(), sink->TakeStretched()};
+}
+
 // Both thumbnails of a loaded JPEG, decoded a strip at a time instead of whole.
 std::optional<BothThumbnails> StreamJpeg(const graphics::TJPEGImage& jpeg, int thumbSize) {
   std::optional<graphics::ThumbnailSink> sink = SinkFor(jpeg.Width(), jpeg.Height(), thumbSize);
@@ -108,11 +119,11 @@ std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize,
   if (kind == PictureKind::None) return {};
   // Taken before the file is read: a change while it is read changes it too.
   const std::optional<FileIdentity> identity = memo ? IdentifyFile(sourcePicture) : std::nullopt;
-  if (identity && kind == PictureKind::Bitmap) {
+  if (identity && (kind == PictureKind::Bitmap || kind == PictureKind::Png)) {
     // Both thumbnails at once; the stretched one waits in the memo.
     std::optional<BothThumbnails> both;
     try {
-      both = StreamBitmap(sourcePicture, thumbSize);
+      both = kind == PictureKind::Bitmap ? StreamBitmap(sourcePicture, thumbSize) : StreamPng(sourcePicture, thumbSize);
     } catch (...) {
       memo->CountFileRead();
       throw;

@@ -80,8 +80,46 @@ void ThumbnailSink::PickRow(int y, const std::uint8_t* pixels, int bytesPerPixel
   }
 }
 
+void ThumbnailSink::PickRowOverWhite(int y, const std::uint8_t* pixels) {
+  const auto [first, last] = std::equal_range(pickRows_.begin(), pickRows_.end(), y);
+  if (first == last) return;
+  const int y0 = static_cast<int>(first - pickRows_.begin());
+  const int y1 = static_cast<int>(last - pickRows_.begin());
+  std::uint8_t* out = stretched_.MutableRow(y0).data();
+  for (std::size_t x = 0; x < pickColumns_.size(); ++x) {
+    const std::uint8_t* p = pixels + static_cast<std::size_t>(pickColumns_[x]) * 4;
+    std::uint8_t* q = out + x * 4;
+    q[0] = OverWhite(p[0], p[3]);
+    q[1] = OverWhite(p[1], p[3]);
+    q[2] = OverWhite(p[2], p[3]);
+    q[3] = 0;
+  }
+  for (int ty = y0 + 1; ty < y1; ++ty) {
+    std::copy_n(out, stretched_.RowBytes(), stretched_.MutableRow(ty).data());
+  }
+}
+
 void ThumbnailSink::AddRow(int y, const std::uint8_t* pixels, int bytesPerPixel) {
   PickRow(y, pixels, bytesPerPixel);
+  AddToBlocks(y, pixels, bytesPerPixel);
+}
+
+void ThumbnailSink::AddRowWithAlpha(int y, const std::uint8_t* pixels) {
+  PickRowOverWhite(y, pixels);
+  if (y > smoothRows_.back().last) return;
+  const std::size_t pixelsUsed = usedBytes_ / 3;
+  overBlack_.resize(usedBytes_);
+  std::uint8_t* __restrict out = overBlack_.data();
+  for (std::size_t x = 0; x < pixelsUsed; ++x) {
+    const std::uint8_t* p = pixels + x * 4;
+    out[x * 3 + 0] = OverBlack(p[0], p[3]);
+    out[x * 3 + 1] = OverBlack(p[1], p[3]);
+    out[x * 3 + 2] = OverBlack(p[2], p[3]);
+  }
+  AddToBlocks(y, overBlack_.data(), 3);
+}
+
+void ThumbnailSink::AddToBlocks(int y, const std::uint8_t* pixels, int bytesPerPixel) {
   if (y > smoothRows_.back().last) return;
   // The thumbnail rows whose blocks hold y: blocks follow one another, the last ones may share
   // a row.

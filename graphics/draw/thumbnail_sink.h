@@ -14,6 +14,18 @@
 
 namespace velmora::graphics {
 
+// A colour of a pixel with partial transparency drawn over black: colour x alpha / 255,
+// rounded to nearest (never exactly halfway). Shifts stand for the division.
+inline std::uint8_t OverBlack(unsigned color, unsigned alpha) {
+  const unsigned x = color * alpha + 128;
+  return static_cast<std::uint8_t>((x + (x >> 8)) >> 8);
+}
+
+// The same colour mixed into white by its alpha: 0 leaves the white, 255 replaces it.
+inline std::uint8_t OverWhite(unsigned color, unsigned alpha) {
+  return static_cast<std::uint8_t>((color * alpha + 255u * (255u - alpha) + 127u) / 255u);
+}
+
 class ThumbnailSink {
  public:
   // A width x height picture. factor must shrink it (ScaleImageSize(...).width below width:
@@ -30,6 +42,11 @@ class ThumbnailSink {
   // decreasing order.
   void AddRow(int y, const std::uint8_t* pixels, int bytesPerPixel);
 
+  // Row y of a picture with partial transparency: blue, green, red and alpha per pixel. The
+  // smooth thumbnail takes it drawn over black, the stretched one mixes the picked pixels into
+  // its white.
+  void AddRowWithAlpha(int y, const std::uint8_t* pixels);
+
   // After the last wanted row: the smooth thumbnail, pf24bit, and the stretched one, pfDevice.
   TBitmap TakeSmooth();
   TBitmap TakeStretched();
@@ -45,12 +62,15 @@ class ThumbnailSink {
   void AddToSums(const std::uint8_t* pixels, int bytesPerPixel, std::uint32_t* sums) const;
   void FinishRow(const OpenRow& open);
   void PickRow(int y, const std::uint8_t* pixels, int bytesPerPixel);
+  void PickRowOverWhite(int y, const std::uint8_t* pixels);
+  void AddToBlocks(int y, const std::uint8_t* pixels, int bytesPerPixel);
 
   std::vector<ShrinkBlock> smoothColumns_, smoothRows_;
   std::size_t usedBytes_;  // 3 x the columns up to the end of the last block
   std::vector<OpenRow> open_;
   std::vector<std::vector<std::uint32_t>> spareSums_;
   std::vector<int> pickColumns_, pickRows_;
+  std::vector<std::uint8_t> overBlack_;  // one row drawn over black
   int lastWanted_ = 0;
   TBitmap smooth_;
   TBitmap stretched_;

@@ -14,4 +14,12 @@ namespace velmora::graphics::png {
 // messages.h.
 Decoded ReadPng(std::span<const std::uint8_t> bytes, const ReadLimits& limits = {});
 
+// What the chunks say, checked as ReadPng checks them, before the image data is decoded.
+struct Parsed {
+  Header header;
+  Colors colors;
+  ImageData imageData;
+};
+Parsed ParsePng(std::span<const std::uint8_t> bytes, const ReadLimits& limits = {});
+
 }  // namespace velmora::graphics::png
