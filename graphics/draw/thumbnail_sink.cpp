@@ -15,6 +15,9 @@ ThumbnailSink::ThumbnailSink(int width, int height, double factor, ScaledSize st
   pickColumns_ = NearestMap(width, stretchedSize.width);
   pickRows_ = NearestMap(height, stretchedSize.height);
   lastWanted_ = std::max(smoothRows_.back().last, pickRows_.back());
+  int tallest = 0;
+  for (const ShrinkBlock& b : smoothRows_) tallest = std::max(tallest, b.last - b.first + 1);
+  wideSums_ = tallest > 0xFFFF / 0xFF;
 
   // As ScaleImage gives its destination its size and format, and as the stretched routine
   // sizes its new bitmap: every pixel is then written below.
@@ -28,28 +31,30 @@ bool ThumbnailSink::Wants(int y) const {
   return y <= smoothRows_.back().last || std::binary_search(pickRows_.begin(), pickRows_.end(), y);
 }
 
-void ThumbnailSink::AddToSums(const std::uint8_t* pixels, int bytesPerPixel, std::uint32_t* sums) const {
+template <typename Acc>
+void ThumbnailSink::AddToSums(const std::uint8_t* __restrict pixels, int bytesPerPixel, Acc* __restrict sums) const {
   if (bytesPerPixel == 3) {
-    for (std::size_t i = 0; i < usedBytes_; ++i) sums[i] += pixels[i];
+    for (std::size_t i = 0; i < usedBytes_; ++i) sums[i] = static_cast<Acc>(sums[i] + pixels[i]);
   } else {
     for (std::size_t i = 0, j = 0; i < usedBytes_; i += 3, j += 4) {
-      sums[i] += pixels[j];
-      sums[i + 1] += pixels[j + 1];
-      sums[i + 2] += pixels[j + 2];
+      sums[i] = static_cast<Acc>(sums[i] + pixels[j]);
+      sums[i + 1] = static_cast<Acc>(sums[i + 1] + pixels[j + 1]);
+      sums[i + 2] = static_cast<Acc>(sums[i + 2] + pixels[j + 2]);
     }
   }
 }
 
 // Each thumbnail pixel is the rounded mean of its block; sums of whole integers are exact,
 // so the order in which rows arrive does not matter.
-void ThumbnailSink::FinishRow(const OpenRow& open) {
-  const ShrinkBlock rowBlock = smoothRows_[static_cast<std::size_t>(open.row)];
+template <typename Acc>
+void ThumbnailSink::FinishRow(int row, const Acc* sums) {
+  const ShrinkBlock rowBlock = smoothRows_[static_cast<std::size_t>(row)];
   const auto blockRows = static_cast<std::uint64_t>(rowBlock.last - rowBlock.first + 1);
-  std::uint8_t* out = smooth_.MutableRow(open.row).data();
+  std::uint8_t* out = smooth_.MutableRow(row).data();
   for (std::size_t x = 0; x < smoothColumns_.size(); ++x) {
     std::uint64_t b = 0, g = 0, r = 0;
     for (int sx = smoothColumns_[x].first; sx <= smoothColumns_[x].last; ++sx) {
-      const std::uint32_t* p = &open.sums[static_cast<std::size_t>(sx) * 3];
+      const Acc* p = &sums[static_cast<std::size_t>(sx) * 3];
       b += p[0];
       g += p[1];
       r += p[2];
@@ -129,21 +134,33 @@ void ThumbnailSink::AddToBlocks(int y, const std::uint8_t* pixels, int bytesPerP
     const int row = static_cast<int>(block - smoothRows_.begin());
     auto open = std::find_if(open_.begin(), open_.end(), [row](const OpenRow& o) { return o.row == row; });
     if (open == open_.end()) {
-      OpenRow fresh{row, block->last - block->first + 1, {}};
-      if (spareSums_.empty()) {
-        fresh.sums.assign(usedBytes_, 0);
+      OpenRow fresh;
+      if (!spareRows_.empty()) {
+        fresh = std::move(spareRows_.back());
+        spareRows_.pop_back();
+      }
+      fresh.row = row;
+      fresh.rowsLeft = block->last - block->first + 1;
+      if (wideSums_) {
+        fresh.wideSums.assign(usedBytes_, 0);
       } else {
-        fresh.sums = std::move(spareSums_.back());
-        spareSums_.pop_back();
-        std::fill(fresh.sums.begin(), fresh.sums.end(), 0u);
+        fresh.narrowSums.assign(usedBytes_, 0);
       }
       open_.push_back(std::move(fresh));
       open = open_.end() - 1;
     }
-    AddToSums(pixels, bytesPerPixel, open->sums.data());
+    if (wideSums_) {
+      AddToSums(pixels, bytesPerPixel, open->wideSums.data());
+    } else {
+      AddToSums(pixels, bytesPerPixel, open->narrowSums.data());
+    }
     if (--open->rowsLeft == 0) {
-      FinishRow(*open);
-      spareSums_.push_back(std::move(open->sums));
+      if (wideSums_) {
+        FinishRow(open->row, open->wideSums.data());
+      } else {
+        FinishRow(open->row, open->narrowSums.data());
+      }
+      spareRows_.push_back(std::move(*open));
       open_.erase(open);
     }
   }

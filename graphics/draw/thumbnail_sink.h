@@ -52,15 +52,19 @@ class ThumbnailSink {
   TBitmap TakeStretched();
 
  private:
-  // The running column sums of one smooth thumbnail row whose block is still being read.
+  // The running column sums of one smooth thumbnail row whose block is still being read: 16
+  // bits hold up to 257 rows of 255 and halve the work of adding a row; taller blocks take 32.
   struct OpenRow {
     int row = 0;
     int rowsLeft = 0;
-    std::vector<std::uint32_t> sums;
+    std::vector<std::uint16_t> narrowSums;
+    std::vector<std::uint32_t> wideSums;
   };
 
-  void AddToSums(const std::uint8_t* pixels, int bytesPerPixel, std::uint32_t* sums) const;
-  void FinishRow(const OpenRow& open);
+  template <typename Acc>
+  void AddToSums(const std::uint8_t* pixels, int bytesPerPixel, Acc* sums) const;
+  template <typename Acc>
+  void FinishRow(int row, const Acc* sums);
   void PickRow(int y, const std::uint8_t* pixels, int bytesPerPixel);
   void PickRowOverWhite(int y, const std::uint8_t* pixels);
   void AddToBlocks(int y, const std::uint8_t* pixels, int bytesPerPixel);
@@ -68,7 +72,8 @@ class ThumbnailSink {
   std::vector<ShrinkBlock> smoothColumns_, smoothRows_;
   std::size_t usedBytes_;  // 3 x the columns up to the end of the last block
   std::vector<OpenRow> open_;
-  std::vector<std::vector<std::uint32_t>> spareSums_;
+  bool wideSums_ = false;
+  std::vector<OpenRow> spareRows_;
   std::vector<int> pickColumns_, pickRows_;
   std::vector<std::uint8_t> overBlack_;  // one row drawn over black
   int lastWanted_ = 0;
