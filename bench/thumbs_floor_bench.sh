@@ -9,6 +9,8 @@
 #   24 MP PNG RGB/RGBA  against one libpng row decode (png_decode_bench --decode)
 #   24 MP BMP           against djpeg -dct int of the 24 MP JPEG
 #   1024 x 768 JPEG     against djpeg -dct int of it
+#   24 MP progressive JPEG and 96 MP JPEG (both made losslessly from the 24 MP one by jpegtran)
+#                       against djpeg -dct int of each
 #
 # Usage: bench/thumbs_floor_bench.sh BUILD_DIR [OTHER_VELMORA_THUMBS]
 #   BUILD_DIR needs velmora-thumbs, velmora-demo-picture and bench/png_decode_bench. With a
@@ -24,7 +26,7 @@ tool=${TOOL:-$build/velmora-thumbs}
 for program in "$tool" "$build/velmora-demo-picture" "$build/bench/png_decode_bench"; do
   [ -x "$program" ] || { echo "thumbs_floor_bench: $program is not built" >&2; exit 2; }
 done
-for command in djpeg convert python3 /usr/bin/time; do
+for command in djpeg jpegtran convert python3 /usr/bin/time; do
   command -v "$command" >/dev/null || { echo "thumbs_floor_bench: $command is missing" >&2; exit 2; }
 done
 
@@ -38,6 +40,19 @@ make_once() {  # FILE COMMAND...: runs the command to make FILE unless it exists
 make_once "$pictures/photo-6000x4000.jpg" bench/jpeg_bench_picture.sh "$pictures/photo-6000x4000.jpg" 6000 4000
 make_once "$pictures/photo-1024x768.jpg" bench/jpeg_bench_picture.sh "$pictures/photo-1024x768.jpg" 1024 768
 make_once "$pictures/photo-6000x4000.bmp" "$build/velmora-demo-picture" "$pictures/photo-6000x4000.bmp" 6000 4000
+make_once "$pictures/photo-6000x4000-progressive.jpg" \
+  jpegtran -progressive -outfile "$pictures/photo-6000x4000-progressive.jpg" "$pictures/photo-6000x4000.jpg"
+# Four copies of the 24 MP picture side by side on a 12000 x 8000 canvas.
+make_96mp() {
+  local out=$1 tmp
+  tmp=$(mktemp -d)
+  jpegtran -crop 12000x8000+0+0 -outfile "$tmp/0.jpg" "$pictures/photo-6000x4000.jpg"
+  jpegtran -drop +6000+0 "$pictures/photo-6000x4000.jpg" -outfile "$tmp/1.jpg" "$tmp/0.jpg"
+  jpegtran -drop +0+4000 "$pictures/photo-6000x4000.jpg" -outfile "$tmp/2.jpg" "$tmp/1.jpg"
+  jpegtran -drop +6000+4000 "$pictures/photo-6000x4000.jpg" -outfile "$out" "$tmp/2.jpg"
+  rm -rf "$tmp"
+}
+make_once "$pictures/photo-12000x8000.jpg" make_96mp "$pictures/photo-12000x8000.jpg"
 make_once "$pictures/photo-6000x4000-rgb.png" convert "$pictures/photo-6000x4000.jpg" "$pictures/photo-6000x4000-rgb.png"
 make_once "$pictures/photo-6000x4000-rgba.png" convert "$pictures/photo-6000x4000.jpg" \
   \( -size 4000x6000 gradient: -rotate 90 \) -alpha off -compose CopyOpacity -composite \
@@ -58,6 +73,10 @@ cases = [
     ("24 MP PNG RGBA", f"{work}/photo-6000x4000-rgba.png", [png_floor, "--decode", f"{work}/photo-6000x4000-rgba.png"], "libpng"),
     ("24 MP BMP", f"{work}/photo-6000x4000.bmp", ["djpeg", "-dct", "int", "-outfile", "/dev/null", jpeg24], "djpeg 24 MP"),
     ("1024x768 JPEG", jpeg1024, ["djpeg", "-dct", "int", "-outfile", "/dev/null", jpeg1024], "djpeg"),
+    ("24 MP prog JPEG", f"{work}/photo-6000x4000-progressive.jpg",
+     ["djpeg", "-dct", "int", "-outfile", "/dev/null", f"{work}/photo-6000x4000-progressive.jpg"], "djpeg"),
+    ("96 MP JPEG", f"{work}/photo-12000x8000.jpg",
+     ["djpeg", "-dct", "int", "-outfile", "/dev/null", f"{work}/photo-12000x8000.jpg"], "djpeg"),
 ]
 
 def timed(command):

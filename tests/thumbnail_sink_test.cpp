@@ -22,16 +22,18 @@ struct SinkCase {
   bool fourBytes;   // pixels of B, G, R and an unused byte
   bool bottomUp;    // rows arrive from the last to the first
   bool alpha = false;  // four bytes with alpha fourth, as a PNG with partial transparency
+  bool bits = false;   // 1 bit per pixel, stretched by merging the bits
 };
 
 std::ostream& operator<<(std::ostream& out, const SinkCase& c) {
   return out << c.width << "x" << c.height << "@" << c.thumbSize << (c.fourBytes ? "/32" : "/24")
-             << (c.bottomUp ? "/up" : "/down") << (c.alpha ? "/alpha" : "");
+             << (c.bottomUp ? "/up" : "/down") << (c.alpha ? "/alpha" : "") << (c.bits ? "/bits" : "");
 }
 
-TBitmap RandomPicture(int width, int height, bool fourBytes, unsigned seed) {
+TBitmap RandomPicture(int width, int height, TPixelFormat format, unsigned seed) {
   TBitmap picture;
-  picture.AllocateUninitialised(width, height, fourBytes ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+  if (format == TPixelFormat::pf1bit) picture.SetPalette({TRgb{200, 30, 90}, TRgb{10, 250, 120}});
+  picture.AllocateUninitialised(width, height, format);
   std::mt19937 random(seed);
   for (int y = 0; y < height; ++y) {
     for (std::uint8_t& byte : picture.MutableRow(y)) byte = static_cast<std::uint8_t>(random());
@@ -52,7 +54,8 @@ class ThumbnailSinkTest : public ::testing::TestWithParam<SinkCase> {};
 
 TEST_P(ThumbnailSinkTest, GivesWhatTheWholePictureGives) {
   const SinkCase c = GetParam();
-  const TBitmap picture = RandomPicture(c.width, c.height, c.fourBytes, static_cast<unsigned>(c.width * 7919 + c.height));
+  const TPixelFormat format = c.bits ? TPixelFormat::pf1bit : c.fourBytes ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
+  const TBitmap picture = RandomPicture(c.width, c.height, format, static_cast<unsigned>(c.width * 7919 + c.height));
   const double factor = thumbnail::SmoothScaleFactor(c.width, c.height, c.thumbSize);
   const ScaledSize stretchedSize = thumbnail::StretchedThumbSize(c.width, c.height, c.thumbSize);
   ASSERT_LT(ScaleImageSize(c.width, c.height, factor).width, c.width) << "the case must shrink";
@@ -67,11 +70,17 @@ TEST_P(ThumbnailSinkTest, GivesWhatTheWholePictureGives) {
   const TRect rect{0, 0, stretched.Width(), stretched.Height()};
   if (c.alpha) {
     png::StretchAlphaOn(picture, stretched, rect);
+  } else if (c.bits) {
+    StretchAndMerge(picture, stretched, rect);
   } else {
     StretchColorOnColor(picture, stretched, rect);
   }
 
   ThumbnailSink sink(c.width, c.height, factor, stretchedSize);
+  const std::vector<std::uint32_t> palette = PackedPalette(picture);
+  if (c.bits) sink.MergeBits(palette[0], palette[1]);
+  std::vector<std::uint32_t> colors(static_cast<std::size_t>(c.width));
+  std::vector<std::uint8_t> bgr(static_cast<std::size_t>(c.width) * 3);
   int rowsGiven = 0;
   for (int i = 0; i < c.height; ++i) {
     const int y = c.bottomUp ? c.height - 1 - i : i;
@@ -79,6 +88,14 @@ TEST_P(ThumbnailSinkTest, GivesWhatTheWholePictureGives) {
     EXPECT_LE(y, sink.LastWantedRow());
     if (c.alpha) {
       sink.AddRowWithAlpha(y, picture.Row(y).data());
+    } else if (c.bits) {
+      ReadRowColors(picture, y, palette, colors.data());
+      for (std::size_t x = 0; x < colors.size(); ++x) {
+        bgr[x * 3] = static_cast<std::uint8_t>(colors[x]);
+        bgr[x * 3 + 1] = static_cast<std::uint8_t>(colors[x] >> 8);
+        bgr[x * 3 + 2] = static_cast<std::uint8_t>(colors[x] >> 16);
+      }
+      sink.AddRowWithBits(y, bgr.data(), picture.Row(y));
     } else {
       sink.AddRow(y, picture.Row(y).data(), c.fourBytes ? 4 : 3);
     }
@@ -98,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ThumbnailSinkTest,
                                            SinkCase{333, 1000, 137, false, false}, SinkCase{221, 5, 220, false, true},
                                            SinkCase{250, 249, 220, true, true}, SinkCase{900, 20000, 50, false, true},
                                            SinkCase{3001, 30, 220, true, false}, SinkCase{301, 203, 50, true, false, true},
-                                           SinkCase{333, 1000, 137, true, true, true}));
+                                           SinkCase{333, 1000, 137, true, true, true},
+                                           SinkCase{301, 203, 50, false, true, false, true},
+                                           SinkCase{250, 700, 220, false, false, false, true}));
 
 // Every colour and alpha: drawn over black as a converted PNG is, and mixed into white as a
 // stretched one is.

@@ -22,7 +22,10 @@ std::unique_ptr<BmpRowSource> BmpRowSource::Open(const std::string& path, const 
     head.resize(source->file_.Read(head.data(), head.size()));
     const bmp::Layout layout = bmp::ParseHeaders(head, fileSize, limits);
     if (layout.encoding != bmp::PixelEncoding::Direct) return nullptr;
-    if (layout.bitCount != 4 && layout.bitCount != 8 && layout.bitCount != 24 && layout.bitCount != 32) return nullptr;
+    if (layout.bitCount != 1 && layout.bitCount != 4 && layout.bitCount != 8 && layout.bitCount != 24 &&
+        layout.bitCount != 32) {
+      return nullptr;
+    }
     source->width_ = layout.width;
     source->height_ = layout.height;
     source->bottomUp_ = layout.order == RowOrder::BottomUp;
@@ -38,6 +41,7 @@ std::unique_ptr<BmpRowSource> BmpRowSource::Open(const std::string& path, const 
 }
 
 void BmpRowSource::ReadInto(ThumbnailSink& sink) {
+  if (bitCount_ == 1) sink.MergeBits(palette_[0], palette_[1]);
   file_.Seek(pixelOffset_);
   const std::size_t rowsPerSlice = std::max<std::size_t>(1, kSliceBytes / strideBytes_);
   std::vector<std::uint8_t> slice(rowsPerSlice * strideBytes_);
@@ -59,6 +63,11 @@ void BmpRowSource::ReadInto(ThumbnailSink& sink) {
           colors[static_cast<std::size_t>(x) * 3 + 0] = static_cast<std::uint8_t>(bgr);
           colors[static_cast<std::size_t>(x) * 3 + 1] = static_cast<std::uint8_t>(bgr >> 8);
           colors[static_cast<std::size_t>(x) * 3 + 2] = static_cast<std::uint8_t>(bgr >> 16);
+        }
+        // The stretched thumbnail of a 1-bit picture merges the bits themselves.
+        if (bitCount_ == 1) {
+          sink.AddRowWithBits(y, colors.data(), indices);
+          continue;
         }
         row = colors.data();
       }

@@ -17,7 +17,7 @@ namespace velmora::graphics {
 
 class BmpRowSource {
  public:
-  // The file when its pixel array is uncompressed rows of 4, 8, 24 or 32 bits without masks
+  // The file when its pixel array is uncompressed rows of 1, 4, 8, 24 or 32 bits without masks
   // and its headers read as TBitmap::LoadFromFile reads them; otherwise (another layout, a
   // header fault, a file that cannot be opened) null, and the caller loads the file whole,
   // which reports any fault in its own words.

@@ -1,13 +1,15 @@
 #include "graphics/draw/thumbnail_sink.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "graphics/draw/stretch.h"
 
 namespace velmora::graphics {
 
-ThumbnailSink::ThumbnailSink(int width, int height, double factor, ScaledSize stretchedSize) {
+ThumbnailSink::ThumbnailSink(int width, int height, double factor, ScaledSize stretchedSize)
+    : pictureWidth_(width), pictureHeight_(height) {
   const ScaledSize smoothSize = ScaleImageSize(width, height, factor);
   smoothColumns_ = ShrinkBlocks(width, smoothSize.width, factor);
   smoothRows_ = ShrinkBlocks(height, smoothSize.height, factor);
@@ -28,6 +30,7 @@ ThumbnailSink::ThumbnailSink(int width, int height, double factor, ScaledSize st
 }
 
 bool ThumbnailSink::Wants(int y) const {
+  if (mergeBits_) return true;
   return y <= smoothRows_.back().last || std::binary_search(pickRows_.begin(), pickRows_.end(), y);
 }
 
@@ -163,6 +166,40 @@ void ThumbnailSink::AddToBlocks(int y, const std::uint8_t* pixels, int bytesPerP
       spareRows_.push_back(std::move(*open));
       open_.erase(open);
     }
+  }
+}
+
+void ThumbnailSink::MergeBits(std::uint32_t color0, std::uint32_t color1) {
+  if (stretched_.Width() > pictureWidth_ || stretched_.Height() > pictureHeight_) {
+    throw std::logic_error("ThumbnailSink::MergeBits: the stretched thumbnail must not be larger than the picture");
+  }
+  mergeBits_ = true;
+  bitColors_[0] = color0;
+  bitColors_[1] = color1;
+  mergeColumns_ = AndBlocks(pictureWidth_, stretched_.Width());
+  mergeRows_ = AndBlocks(pictureHeight_, stretched_.Height());
+  mergedBits_.assign(static_cast<std::size_t>(pictureWidth_), 1);
+  lastWanted_ = pictureHeight_ - 1;
+}
+
+// Shrinking, the blocks of rows cover the picture without overlap: each row belongs to one.
+void ThumbnailSink::AddRowWithBits(int y, const std::uint8_t* pixels, std::span<const std::uint8_t> bits) {
+  AddToBlocks(y, pixels, 3);
+  const auto block = std::upper_bound(mergeRows_.begin(), mergeRows_.end(), y,
+                                      [](int row, const SourceBlock& b) { return row < b.x0; }) - 1;
+  const int row = static_cast<int>(block - mergeRows_.begin());
+  if (row != mergeRow_) {
+    mergeRow_ = row;
+    mergeRowsLeft_ = block->x1 - block->x0;
+    std::fill(mergedBits_.begin(), mergedBits_.end(), std::uint8_t{1});
+  }
+  for (int x = 0; x < pictureWidth_; ++x) mergedBits_[static_cast<std::size_t>(x)] &= static_cast<std::uint8_t>(IndexAt(bits, 1, x));
+  if (--mergeRowsLeft_ > 0) return;
+  auto out = stretched_.MutableRow(row);
+  for (std::size_t x = 0; x < mergeColumns_.size(); ++x) {
+    std::uint8_t value = 1;
+    for (int sx = mergeColumns_[x].x0; sx < mergeColumns_[x].x1; ++sx) value &= mergedBits_[static_cast<std::size_t>(sx)];
+    PutColor(out, 4, static_cast<int>(x), bitColors_[value]);
   }
 }
 

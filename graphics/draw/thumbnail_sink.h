@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "graphics/core/bitmap.h"
 #include "graphics/draw/resample.h"
+#include "graphics/draw/stretch.h"
 
 namespace velmora::graphics {
 
@@ -47,6 +49,15 @@ class ThumbnailSink {
   // its white.
   void AddRowWithAlpha(int y, const std::uint8_t* pixels);
 
+  // For a picture of 1 bit per pixel: the stretched thumbnail merges the bits of the rows and
+  // columns it drops into those it keeps, a 0 bit winning, then takes color0 or color1 (packed
+  // colours, blue low), as the default mode stretches such a bitmap. Every row is then wanted,
+  // and each comes through AddRowWithBits. Needs a stretched size no larger than the picture.
+  void MergeBits(std::uint32_t color0, std::uint32_t color1);
+  // Row y as blue-green-red pixels for the smooth thumbnail and as its bits (the leftmost pixel
+  // in the high bit) for the stretched one.
+  void AddRowWithBits(int y, const std::uint8_t* pixels, std::span<const std::uint8_t> bits);
+
   // After the last wanted row: the smooth thumbnail, pf24bit, and the stretched one, pfDevice.
   TBitmap TakeSmooth();
   TBitmap TakeStretched();
@@ -69,6 +80,7 @@ class ThumbnailSink {
   void PickRowOverWhite(int y, const std::uint8_t* pixels);
   void AddToBlocks(int y, const std::uint8_t* pixels, int bytesPerPixel);
 
+  int pictureWidth_, pictureHeight_;
   std::vector<ShrinkBlock> smoothColumns_, smoothRows_;
   std::size_t usedBytes_;  // 3 x the columns up to the end of the last block
   std::vector<OpenRow> open_;
@@ -76,6 +88,14 @@ class ThumbnailSink {
   std::vector<OpenRow> spareRows_;
   std::vector<int> pickColumns_, pickRows_;
   std::vector<std::uint8_t> overBlack_;  // one row drawn over black
+  // The bit merge: the colours of 0 and 1, the blocks, and the running AND of the block of rows
+  // being read, per source column.
+  bool mergeBits_ = false;
+  std::uint32_t bitColors_[2] = {0, 0};
+  std::vector<SourceBlock> mergeColumns_, mergeRows_;
+  std::vector<std::uint8_t> mergedBits_;
+  int mergeRow_ = -1;
+  int mergeRowsLeft_ = 0;
   int lastWanted_ = 0;
   TBitmap smooth_;
   TBitmap stretched_;
