@@ -23,11 +23,12 @@ struct SinkCase {
   bool bottomUp;    // rows arrive from the last to the first
   bool alpha = false;  // four bytes with alpha fourth, as a PNG with partial transparency
   bool bits = false;   // 1 bit per pixel, stretched by merging the bits
+  bool masked = false;  // one transparent colour: stretched through a mask
 };
 
 std::ostream& operator<<(std::ostream& out, const SinkCase& c) {
   return out << c.width << "x" << c.height << "@" << c.thumbSize << (c.fourBytes ? "/32" : "/24")
-             << (c.bottomUp ? "/up" : "/down") << (c.alpha ? "/alpha" : "") << (c.bits ? "/bits" : "");
+             << (c.bottomUp ? "/up" : "/down") << (c.alpha ? "/alpha" : "") << (c.bits ? "/bits" : "") << (c.masked ? "/masked" : "");
 }
 
 TBitmap RandomPicture(int width, int height, TPixelFormat format, unsigned seed) {
@@ -68,8 +69,24 @@ TEST_P(ThumbnailSinkTest, GivesWhatTheWholePictureGives) {
   TBitmap stretched;
   stretched.SetSize(stretchedSize.width, stretchedSize.height);
   const TRect rect{0, 0, stretched.Width(), stretched.Height()};
+  // The mask: a third of the pixels at random, and the whole top left quarter, so that some
+  // blocks are wholly transparent.
+  const std::size_t maskStride = (static_cast<std::size_t>(c.width) + 7) / 8;
+  std::vector<std::uint8_t> mask(maskStride * static_cast<std::size_t>(c.height), 0);
+  if (c.masked) {
+    std::mt19937 random(5);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        if (random() % 3 == 0 || (x < c.width / 2 && y < c.height / 2)) {
+          mask[static_cast<std::size_t>(y) * maskStride + static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+        }
+      }
+    }
+  }
   if (c.alpha) {
     png::StretchAlphaOn(picture, stretched, rect);
+  } else if (c.masked) {
+    png::StretchMaskedOn(picture, mask, maskStride, stretched, rect);
   } else if (c.bits) {
     StretchAndMerge(picture, stretched, rect);
   } else {
@@ -79,6 +96,7 @@ TEST_P(ThumbnailSinkTest, GivesWhatTheWholePictureGives) {
   ThumbnailSink sink(c.width, c.height, factor, stretchedSize);
   const std::vector<std::uint32_t> palette = PackedPalette(picture);
   if (c.bits) sink.MergeBits(palette[0], palette[1]);
+  if (c.masked) sink.MergeOpaqueColors();
   std::vector<std::uint32_t> colors(static_cast<std::size_t>(c.width));
   std::vector<std::uint8_t> bgr(static_cast<std::size_t>(c.width) * 3);
   int rowsGiven = 0;
@@ -88,6 +106,8 @@ TEST_P(ThumbnailSinkTest, GivesWhatTheWholePictureGives) {
     EXPECT_LE(y, sink.LastWantedRow());
     if (c.alpha) {
       sink.AddRowWithAlpha(y, picture.Row(y).data());
+    } else if (c.masked) {
+      sink.AddRowWithMask(y, picture.Row(y).data(), std::span<const std::uint8_t>(&mask[static_cast<std::size_t>(y) * maskStride], maskStride));
     } else if (c.bits) {
       ReadRowColors(picture, y, palette, colors.data());
       for (std::size_t x = 0; x < colors.size(); ++x) {
@@ -117,7 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ThumbnailSinkTest,
                                            SinkCase{3001, 30, 220, true, false}, SinkCase{301, 203, 50, true, false, true},
                                            SinkCase{333, 1000, 137, true, true, true},
                                            SinkCase{301, 203, 50, false, true, false, true},
-                                           SinkCase{250, 700, 220, false, false, false, true}));
+                                           SinkCase{250, 700, 220, false, false, false, true},
+                                           SinkCase{301, 203, 50, false, false, false, false, true},
+                                           SinkCase{130, 517, 137, false, true, false, false, true}));
 
 // Every colour and alpha: drawn over black as a converted PNG is, and mixed into white as a
 // stretched one is.

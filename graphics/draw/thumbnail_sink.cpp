@@ -30,7 +30,7 @@ ThumbnailSink::ThumbnailSink(int width, int height, double factor, ScaledSize st
 }
 
 bool ThumbnailSink::Wants(int y) const {
-  if (mergeBits_) return true;
+  if (mergeBits_ || mergeMasked_) return true;
   return y <= smoothRows_.back().last || std::binary_search(pickRows_.begin(), pickRows_.end(), y);
 }
 
@@ -169,30 +169,49 @@ void ThumbnailSink::AddToBlocks(int y, const std::uint8_t* pixels, int bytesPerP
   }
 }
 
-void ThumbnailSink::MergeBits(std::uint32_t color0, std::uint32_t color1) {
+void ThumbnailSink::StartMerging() {
   if (stretched_.Width() > pictureWidth_ || stretched_.Height() > pictureHeight_) {
-    throw std::logic_error("ThumbnailSink::MergeBits: the stretched thumbnail must not be larger than the picture");
+    throw std::logic_error("ThumbnailSink: a merged stretched thumbnail must not be larger than the picture");
   }
-  mergeBits_ = true;
-  bitColors_[0] = color0;
-  bitColors_[1] = color1;
   mergeColumns_ = AndBlocks(pictureWidth_, stretched_.Width());
   mergeRows_ = AndBlocks(pictureHeight_, stretched_.Height());
-  mergedBits_.assign(static_cast<std::size_t>(pictureWidth_), 1);
   lastWanted_ = pictureHeight_ - 1;
 }
 
-// Shrinking, the blocks of rows cover the picture without overlap: each row belongs to one.
-void ThumbnailSink::AddRowWithBits(int y, const std::uint8_t* pixels, std::span<const std::uint8_t> bits) {
-  AddToBlocks(y, pixels, 3);
+void ThumbnailSink::MergeBits(std::uint32_t color0, std::uint32_t color1) {
+  StartMerging();
+  mergeBits_ = true;
+  bitColors_[0] = color0;
+  bitColors_[1] = color1;
+  mergedBits_.assign(static_cast<std::size_t>(pictureWidth_), 1);
+}
+
+void ThumbnailSink::MergeOpaqueColors() {
+  StartMerging();
+  mergeMasked_ = true;
+  mergedColors_.assign(static_cast<std::size_t>(pictureWidth_), 0xFFFFFFu);
+  anyOpaque_.assign(static_cast<std::size_t>(pictureWidth_), 0);
+}
+
+// Shrinking, the blocks of rows cover the picture without overlap: each row belongs to one,
+// and the rows of a block come one after another.
+int ThumbnailSink::MergeRowOf(int y, bool& starts) {
   const auto block = std::upper_bound(mergeRows_.begin(), mergeRows_.end(), y,
                                       [](int row, const SourceBlock& b) { return row < b.x0; }) - 1;
   const int row = static_cast<int>(block - mergeRows_.begin());
-  if (row != mergeRow_) {
+  starts = row != mergeRow_;
+  if (starts) {
     mergeRow_ = row;
     mergeRowsLeft_ = block->x1 - block->x0;
-    std::fill(mergedBits_.begin(), mergedBits_.end(), std::uint8_t{1});
   }
+  return row;
+}
+
+void ThumbnailSink::AddRowWithBits(int y, const std::uint8_t* pixels, std::span<const std::uint8_t> bits) {
+  AddToBlocks(y, pixels, 3);
+  bool starts = false;
+  const int row = MergeRowOf(y, starts);
+  if (starts) std::fill(mergedBits_.begin(), mergedBits_.end(), std::uint8_t{1});
   for (int x = 0; x < pictureWidth_; ++x) mergedBits_[static_cast<std::size_t>(x)] &= static_cast<std::uint8_t>(IndexAt(bits, 1, x));
   if (--mergeRowsLeft_ > 0) return;
   auto out = stretched_.MutableRow(row);
@@ -200,6 +219,34 @@ void ThumbnailSink::AddRowWithBits(int y, const std::uint8_t* pixels, std::span<
     std::uint8_t value = 1;
     for (int sx = mergeColumns_[x].x0; sx < mergeColumns_[x].x1; ++sx) value &= mergedBits_[static_cast<std::size_t>(sx)];
     PutColor(out, 4, static_cast<int>(x), bitColors_[value]);
+  }
+}
+
+void ThumbnailSink::AddRowWithMask(int y, const std::uint8_t* pixels, std::span<const std::uint8_t> mask) {
+  AddToBlocks(y, pixels, 3);
+  bool starts = false;
+  const int row = MergeRowOf(y, starts);
+  if (starts) {
+    std::fill(mergedColors_.begin(), mergedColors_.end(), 0xFFFFFFu);
+    std::fill(anyOpaque_.begin(), anyOpaque_.end(), std::uint8_t{0});
+  }
+  for (int x = 0; x < pictureWidth_; ++x) {
+    if (IndexAt(mask, 1, x) != 0) continue;
+    const std::uint8_t* p = pixels + static_cast<std::size_t>(x) * 3;
+    mergedColors_[static_cast<std::size_t>(x)] &= PackBgr(p[2], p[1], p[0]);
+    anyOpaque_[static_cast<std::size_t>(x)] = 1;
+  }
+  if (--mergeRowsLeft_ > 0) return;
+  auto out = stretched_.MutableRow(row);
+  for (std::size_t x = 0; x < mergeColumns_.size(); ++x) {
+    std::uint32_t merged = 0xFFFFFFu;
+    bool opaque = false;
+    for (int sx = mergeColumns_[x].x0; sx < mergeColumns_[x].x1; ++sx) {
+      if (!anyOpaque_[static_cast<std::size_t>(sx)]) continue;
+      merged &= mergedColors_[static_cast<std::size_t>(sx)];
+      opaque = true;
+    }
+    if (opaque) PutColor(out, 4, static_cast<int>(x), merged);
   }
 }
 

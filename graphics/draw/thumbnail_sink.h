@@ -58,6 +58,15 @@ class ThumbnailSink {
   // in the high bit) for the stretched one.
   void AddRowWithBits(int y, const std::uint8_t* pixels, std::span<const std::uint8_t> bits);
 
+  // For a picture with one transparent colour: the stretched thumbnail is drawn through the
+  // mask, each pixel the AND of the colours of the opaque pixels of its block, or left white
+  // when the whole block is transparent. Every row is then wanted, and each comes through
+  // AddRowWithMask. Needs a stretched size no larger than the picture.
+  void MergeOpaqueColors();
+  // Row y as blue-green-red pixels and its mask: one bit per pixel, the leftmost in the high
+  // bit, set where the pixel is transparent.
+  void AddRowWithMask(int y, const std::uint8_t* pixels, std::span<const std::uint8_t> mask);
+
   // After the last wanted row: the smooth thumbnail, pf24bit, and the stretched one, pfDevice.
   TBitmap TakeSmooth();
   TBitmap TakeStretched();
@@ -79,6 +88,10 @@ class ThumbnailSink {
   void PickRow(int y, const std::uint8_t* pixels, int bytesPerPixel);
   void PickRowOverWhite(int y, const std::uint8_t* pixels);
   void AddToBlocks(int y, const std::uint8_t* pixels, int bytesPerPixel);
+  // Sets up the merge of rows and columns into the stretched thumbnail.
+  void StartMerging();
+  // The stretched row whose block holds row y; whether y starts that block.
+  int MergeRowOf(int y, bool& starts);
 
   int pictureWidth_, pictureHeight_;
   std::vector<ShrinkBlock> smoothColumns_, smoothRows_;
@@ -94,6 +107,9 @@ class ThumbnailSink {
   std::uint32_t bitColors_[2] = {0, 0};
   std::vector<SourceBlock> mergeColumns_, mergeRows_;
   std::vector<std::uint8_t> mergedBits_;
+  bool mergeMasked_ = false;
+  std::vector<std::uint32_t> mergedColors_;
+  std::vector<std::uint8_t> anyOpaque_;
   int mergeRow_ = -1;
   int mergeRowsLeft_ = 0;
   int lastWanted_ = 0;

@@ -65,10 +65,10 @@ struct Decoded {
 // allocated within limits.
 Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData& data, const ReadLimits& limits);
 
-// The same for a picture that is not interlaced and has no transparency or partial
-// transparency, row by row into both thumbnails without holding the picture: the sink gets
-// every row it wants, from the top, blue-green-red (with alpha fourth for partial
-// transparency). The failures are DecodeImage's.
+// The same for a picture that is not interlaced, row by row into both thumbnails without
+// holding the picture: the sink gets every row it wants, from the top, blue-green-red, with
+// alpha fourth for partial transparency and with the mask for a transparent colour. The
+// failures are DecodeImage's.
 void DecodeImageRows(const Header& header, const Colors& colors, const ImageData& data, ThumbnailSink& sink);
 
 }  // namespace png

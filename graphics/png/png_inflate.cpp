@@ -232,9 +232,7 @@ Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData&
 void DecodeImageRows(const Header& header, const Colors& colors, const ImageData& data, ThumbnailSink& sink) {
   std::uint64_t totalBytes = 0;
   const std::vector<Pass> passes = Passes(header, totalBytes);
-  if (header.interlaced || passes.size() != 1 || colors.transparency == PngTransparency::SingleColor) {
-    throw std::logic_error("DecodeImageRows: an interlaced picture or one with a transparent colour");
-  }
+  if (header.interlaced || passes.size() != 1) throw std::logic_error("DecodeImageRows: an interlaced picture");
   if (totalBytes > kMaxInflateRatio * data.sizeBytes) ThrowShortData(data);
   if (totalBytes > SIZE_MAX) throw PictureError(msg::kPictureSizeOverflow);
   const std::size_t total = static_cast<std::size_t>(totalBytes);
@@ -242,6 +240,9 @@ void DecodeImageRows(const Header& header, const Colors& colors, const ImageData
   const RowConverter converter(header, colors);
   const bool alpha = converter.OutBytes() == 4;
   std::vector<std::uint8_t> pixels(CheckedMul(static_cast<std::size_t>(header.width), static_cast<std::size_t>(converter.OutBytes())));
+  const bool masked = colors.transparency == PngTransparency::SingleColor;
+  std::vector<std::uint8_t> mask(masked ? (static_cast<std::size_t>(header.width) + 7) / 8 : 0);
+  if (masked) sink.MergeOpaqueColors();
   const Pass& pass = passes.front();
   const std::size_t lineBytes = 1 + pass.rowBytes;
   const std::vector<std::uint8_t> zeros(pass.rowBytes, 0);
@@ -273,6 +274,12 @@ void DecodeImageRows(const Header& header, const Colors& colors, const ImageData
       const std::uint8_t* above = row == 0 ? zeros.data() : line - lineBytes + 1;
       UndoRowFilter(line[0], line + 1, above, pass.rowBytes, filterBytes);
       if (!sink.Wants(row)) continue;
+      if (masked) {
+        std::fill(mask.begin(), mask.end(), std::uint8_t{0});
+        converter.Convert(line + 1, pass.width, pixels.data(), mask.data(), 0, 1);
+        sink.AddRowWithMask(row, pixels.data(), mask);
+        continue;
+      }
       converter.Convert(line + 1, pass.width, pixels.data(), nullptr, 0, 1);
       if (alpha) {
         sink.AddRowWithAlpha(row, pixels.data());

@@ -22,9 +22,7 @@ std::unique_ptr<PngRowSource> PngRowSource::Open(const std::string& path, const 
     auto parts = std::make_unique<Parts>();
     parts->bytes = ReadWholeFile(path);
     parts->parsed = png::ParsePng(parts->bytes, limits);
-    if (parts->parsed.header.interlaced || parts->parsed.colors.transparency == PngTransparency::SingleColor) {
-      return nullptr;
-    }
+    if (parts->parsed.header.interlaced) return nullptr;
     return std::unique_ptr<PngRowSource>(new PngRowSource(std::move(parts)));
   } catch (const PictureError&) {
     return nullptr;

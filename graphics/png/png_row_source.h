@@ -1,5 +1,5 @@
 // A PNG file whose image data is decoded row by row into both thumbnails, without holding
-// the picture: a picture that is not interlaced and has no single transparent colour.
+// the picture: a picture that is not interlaced.
 #pragma once
 
 #include <cstdint>
