@@ -1,8 +1,8 @@
 // Both thumbnails of a picture made from its rows as a reader produces them, so that the
 // picture is never held whole: the smooth one by the block sums of ScaleImage's shrinking, the
-// stretched one by the colour-on-colour pick. The results are byte for byte those of
-// ScaleImage on the picture as a pf24bit bitmap, and of StretchColorOnColor on it into a new
-// pfDevice bitmap of the stretched size.
+// stretched one by the colour-on-colour pick, or by the merges of the default mode. The results
+// are byte for byte those of ScaleImage on the picture as a pf24bit bitmap, and of the picture
+// kind's stretched drawing into a new pfDevice bitmap of the stretched size.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +39,7 @@ class ThumbnailSink {
   // The last row that either thumbnail reads: the rows below it need not be read at all.
   int LastWantedRow() const { return lastWanted_; }
 
-  // Row y of the picture: Width() pixels of bytesPerPixel bytes (3 or 4), blue, green, red
+  // Row y of the picture: its width in pixels of bytesPerPixel bytes (3 or 4), blue, green, red
   // first; a fourth byte is ignored. Every wanted row comes once, all in increasing or all in
   // decreasing order.
   void AddRow(int y, const std::uint8_t* pixels, int bytesPerPixel);
