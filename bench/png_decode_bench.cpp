@@ -205,6 +205,23 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  // One libpng decode of a file, rows into a picture-sized buffer: the floor that the
+  // thumbnail tool is timed against, as a command of its own.
+  if (argc == 3 && std::strcmp(argv[1], "--decode") == 0) {
+    std::FILE* in = std::fopen(argv[2], "rb");
+    if (in == nullptr) {
+      std::fprintf(stderr, "cannot read %s\n", argv[2]);
+      return 1;
+    }
+    std::fseek(in, 0, SEEK_END);
+    std::vector<std::uint8_t> file(static_cast<std::size_t>(std::ftell(in)));
+    std::fseek(in, 0, SEEK_SET);
+    const bool whole = std::fread(file.data(), 1, file.size(), in) == file.size();
+    std::fclose(in);
+    if (!whole) return 1;
+    DecodeWithLibpng(file, true);
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

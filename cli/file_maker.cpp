@@ -77,12 +77,14 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
 
 // The button's order; the first failure ends the file, as it ends the window's handler.
 void FileMaker::MakeBoth(FileResult& result, const std::string& source) const {
-  using Routine = std::string (*)(const std::string&, int, thumbnail::SaveFailure*);
+  using Routine = std::string (*)(const std::string&, int, thumbnail::SaveFailure*, thumbnail::SourceMemo*);
   const Routine routines[] = {&thumbnail::MakeThumbScaleImage, &thumbnail::MakeThumbStretchDraw};
+  // The second routine uses what the first read while the file stays the same.
+  thumbnail::SourceMemo memo;
   std::optional<ThumbnailOutcome>* outcomes[] = {&result.smooth, &result.stretched};
   for (int i = 0; i < 2; ++i) {
     thumbnail::SaveFailure failure;
-    const std::string written = routines[i](source, settings_.size, &failure);
+    const std::string written = routines[i](source, settings_.size, &failure, &memo);
     if (written.empty()) {
       // No save failure: the extension names no picture kind, and the window would fail
       // loading the empty path back with this text.

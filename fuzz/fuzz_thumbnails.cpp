@@ -56,6 +56,27 @@ bool FitsQuickBudget(const std::string& picture) {
   return std::uint64_t(loaded->Width()) * std::uint64_t(loaded->Height()) <= kQuickBudget;
 }
 
+// What the two routines leave: each result or failure and the bytes of each file written.
+std::string RunBoth(const std::string& picture, int thumbSize, velmora::thumbnail::SourceMemo* memo) {
+  using Routine = std::string (*)(const std::string&, int, velmora::thumbnail::SaveFailure*, velmora::thumbnail::SourceMemo*);
+  std::string outcome;
+  for (Routine routine : {Routine{&velmora::thumbnail::MakeThumbScaleImage}, Routine{&velmora::thumbnail::MakeThumbStretchDraw}}) {
+    try {
+      const std::string written = routine(picture, thumbSize, nullptr, memo);
+      outcome += "wrote " + written + "\n";
+      if (std::FILE* file = std::fopen(written.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) outcome.append(buffer, got);
+        std::fclose(file);
+        std::remove(written.c_str());
+      }
+    } catch (const velmora::graphics::PictureError& e) {
+      outcome += std::string("failed ") + e.what() + "\n";
+    }
+  }
+  return outcome;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,12 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(file);
   }
   if (realLimits || FitsQuickBudget(picture)) {
-    for (auto* routine : {&velmora::thumbnail::MakeThumbScaleImage, &velmora::thumbnail::MakeThumbStretchDraw}) {
-      try {
-        routine(picture, thumbSize, nullptr);
-      } catch (const velmora::graphics::PictureError&) {
-      }
-    }
+    // Each routine on its own, then both through one memo as the window and the tool run
+    // them: the memo may spare the second read and decode, never change a result, a file or
+    // a failure.
+    const std::string outcomeAlone = RunBoth(picture, thumbSize, nullptr);
+    velmora::thumbnail::SourceMemo memo;
+    if (RunBoth(picture, thumbSize, &memo) != outcomeAlone) __builtin_trap();
   }
   std::error_code ignored;
   for (const char* prefix : {"", "thumb_", "thumb1_"}) {

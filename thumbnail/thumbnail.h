@@ -7,6 +7,7 @@
 #include <string>
 
 #include "graphics/picture.h"
+#include "thumbnail/source_memo.h"
 
 namespace velmora::thumbnail {
 
@@ -26,5 +27,14 @@ struct SaveFailure {
 std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure = nullptr);
 // Drawn with StretchDraw, written as thumb1_<name>.png.
 std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure = nullptr);
+
+// The same two routines for a caller that makes both thumbnails of one file: given one memo,
+// MakeThumbScaleImage and then MakeThumbStretchDraw read and decode the file once when it is
+// unchanged between them. The results, the files and the failures are those of the routines
+// above; a file changed, replaced or deleted in between is read again, as without a memo.
+std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure,
+                                SourceMemo* memo);
+std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure,
+                                 SourceMemo* memo);
 
 }  // namespace velmora::thumbnail

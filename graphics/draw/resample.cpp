@@ -28,23 +28,14 @@ namespace {
 long long NearestL(long double v) { return std::llrint(v); }
 long long Nearest(double v) { return std::llrint(v); }
 
-// sum / count rounded to nearest, halves to even, exactly: the same as forming the
-// quotient in extended precision, which has bits to spare for these magnitudes.
-inline std::uint8_t RoundedMean(std::uint64_t sum, std::uint64_t count) {
-  std::uint64_t q = sum / count;
-  const std::uint64_t twiceRest = (sum % count) * 2;
-  if (twiceRest > count || (twiceRest == count && (q & 1))) ++q;
-  return static_cast<std::uint8_t>(q);
-}
+using Block = ShrinkBlock;
 
-struct Block {
-  int first = 0, last = 0;  // inclusive source indices
-};
+}  // namespace
 
-// Blocks of source indices for a shrink by f: nearest(i / f) to nearest((i + 1) / f) - 1,
-// cut back to the last source index. The quotients use extended precision: with double
-// alone, 300 -> 200 gives blocks 3 and 4-5 instead of 3-4 and 5.
-std::vector<Block> ShrinkBlocks(int srcLength, int dstLength, double factor) {
+// The quotients use extended precision: with double alone, 300 -> 200 gives blocks 3 and 4-5
+// instead of 3-4 and 5. sum / count in RoundedMean is the same as forming the quotient in
+// extended precision, which has bits to spare for these magnitudes.
+std::vector<ShrinkBlock> ShrinkBlocks(int srcLength, int dstLength, double factor) {
   std::vector<Block> blocks(static_cast<std::size_t>(dstLength));
   const long double f = factor;
   long long start = NearestL(0.0L / f);
@@ -58,6 +49,8 @@ std::vector<Block> ShrinkBlocks(int srcLength, int dstLength, double factor) {
   }
   return blocks;
 }
+
+namespace {
 
 template <typename Acc>
 void ShrinkRows(const TBitmap& source, TBitmap& dest, const std::vector<Block>& columns,

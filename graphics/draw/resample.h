@@ -2,6 +2,9 @@
 // it grows. The result is fixed to the last bit; see resample.cpp for the rules.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "graphics/core/bitmap.h"
 
 namespace velmora::graphics {
@@ -13,6 +16,24 @@ struct ScaledSize {
 
 // nearest(W * f) by nearest(H * f), each product in extended precision, halves to even.
 ScaledSize ScaleImageSize(int width, int height, double factor);
+
+// The pieces of the shrinking, for code that shrinks rows as they are read.
+//
+// Inclusive source indices [first, last] averaged into one destination index.
+struct ShrinkBlock {
+  int first = 0, last = 0;
+};
+// The blocks of a shrink by factor from srcLength to dstLength indices, one per destination
+// index: nearest(i / f) to nearest((i + 1) / f) - 1 in extended precision, cut back to the
+// last source index. Neighbouring blocks never have a gap; the last ones may share an index.
+std::vector<ShrinkBlock> ShrinkBlocks(int srcLength, int dstLength, double factor);
+// sum / count rounded to nearest, a half going to the even neighbour, exactly.
+inline std::uint8_t RoundedMean(std::uint64_t sum, std::uint64_t count) {
+  std::uint64_t q = sum / count;
+  const std::uint64_t twiceRest = (sum % count) * 2;
+  if (twiceRest > count || (twiceRest == count && (q & 1))) ++q;
+  return static_cast<std::uint8_t>(q);
+}
 
 // Changes source to pf24bit in place, gives dest the scaled size in pf24bit and writes
 // every pixel of it. A scaled side of 0 leaves dest without pixels.

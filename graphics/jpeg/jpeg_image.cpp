@@ -26,6 +26,10 @@ const TBitmap& TJPEGImage::Decoded() const {
   return bitmap_;
 }
 
+void TJPEGImage::DecodeRowsInto(ThumbnailSink& sink) const {
+  if (!data_.Bytes().empty()) DecodeJpegRows(data_.Bytes(), sink, Limits());
+}
+
 void TJPEGImage::AssignTo(TBitmap& dest) const { dest.Assign(Decoded()); }
 
 void TJPEGImage::MoveTo(TBitmap& dest) {

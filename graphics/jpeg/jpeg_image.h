@@ -10,6 +10,7 @@
 
 #include "graphics/core/bitmap.h"
 #include "graphics/core/input_file.h"
+#include "graphics/draw/thumbnail_sink.h"
 
 namespace velmora::graphics {
 
@@ -30,6 +31,10 @@ class TJPEGImage : public TGraphic {
   // Colour-on-colour stretching of the decoded picture. Before any conversion has decoded
   // it whole, only the rows that the stretching picks are decoded, into a small buffer.
   void StretchDrawOn(TBitmap& dest, const TRect& rect) const override;
+
+  // Decodes the picture into both thumbnails at once, a strip of rows at a time, without
+  // keeping it: the failures are those of a conversion.
+  void DecodeRowsInto(ThumbnailSink& sink) const;
 
   // Whether the whole picture has been decoded and is kept.
   bool HasDecodedPicture() const { return bitmap_.HasPixels(); }

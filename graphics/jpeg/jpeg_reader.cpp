@@ -399,4 +399,60 @@ void DecodeJpegPicks(std::span<const std::uint8_t> data, std::span<const int> co
   out = std::move(picked);
 }
 
+namespace {
+
+// The two libjpeg steps of a decode by strips, each in a frame of its own as above.
+bool StartDecompressFrame(JpegSession& s) {
+  if (setjmp(s.error.jump)) return false;
+  jpeg_start_decompress(&s.cinfo);
+  return true;
+}
+
+bool ReadStripFrame(JpegSession& s, JSAMPARRAY rows, JDIMENSION count) {
+  if (setjmp(s.error.jump)) return false;
+  ReadRows(&s.cinfo, rows, count);
+  return true;
+}
+
+}  // namespace
+
+void DecodeJpegRows(std::span<const std::uint8_t> data, ThumbnailSink& sink, const ReadLimits& limits) {
+  JpegSession session;
+  const Samples samples = OpenJpeg(session, data);
+  CheckJpegSize(session, limits);
+  const auto width = static_cast<std::size_t>(session.cinfo.image_width);
+  const auto height = static_cast<JDIMENSION>(session.cinfo.image_height);
+  if (!StartDecompressFrame(session)) ThrowJpegError(session);
+  const std::size_t lineBytes = CheckedMul(width, SamplesPerPixel(samples));
+  std::vector<std::uint8_t> strip(CheckedMul(lineBytes, kRowsPerRead));
+  std::vector<std::uint8_t> bgr(samples == Samples::Bgr ? 0 : CheckedMul(width, 3));
+  JSAMPROW rows[kRowsPerRead];
+  for (int i = 0; i < kRowsPerRead; ++i) rows[i] = strip.data() + static_cast<std::size_t>(i) * lineBytes;
+  // Every row is decoded, wanted or not, so that damage anywhere fails as the whole decode does.
+  j_decompress_ptr cinfo = &session.cinfo;
+  while (cinfo->output_scanline < height) {
+    const JDIMENSION first = cinfo->output_scanline;
+    const JDIMENSION count = height - first < JDIMENSION{kRowsPerRead} ? height - first : JDIMENSION{kRowsPerRead};
+    if (!ReadStripFrame(session, rows, count)) ThrowJpegError(session);
+    for (JDIMENSION i = 0; first + i < cinfo->output_scanline; ++i) {
+      const int y = static_cast<int>(first + i);
+      if (!sink.Wants(y)) continue;
+      const std::uint8_t* line = rows[i];
+      switch (samples) {
+        case Samples::Bgr: break;
+        case Samples::Grey:
+          for (std::size_t x = 0; x < width; ++x) bgr[x * 3] = bgr[x * 3 + 1] = bgr[x * 3 + 2] = line[x];
+          line = bgr.data();
+          break;
+        case Samples::Cmyk:
+        case Samples::InvertedCmyk:
+          CmykRowToBgr(line, bgr.data(), width, samples == Samples::InvertedCmyk);
+          line = bgr.data();
+          break;
+      }
+      sink.AddRow(y, line, 3);
+    }
+  }
+}
+
 }  // namespace velmora::graphics

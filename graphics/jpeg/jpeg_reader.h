@@ -10,6 +10,7 @@
 
 #include "graphics/core/bitmap.h"
 #include "graphics/core/limits.h"
+#include "graphics/draw/thumbnail_sink.h"
 
 namespace velmora::graphics {
 
@@ -44,6 +45,11 @@ void DecodeJpeg(std::span<const std::uint8_t> data, TBitmap& out, const ReadLimi
 // picture is never held whole.
 void DecodeJpegPicks(std::span<const std::uint8_t> data, std::span<const int> columns, std::span<const int> rows,
                      TBitmap& out, const ReadLimits& limits = {});
+
+// The picture as DecodeJpeg decodes it, a strip of rows at a time: every row the sink wants,
+// top to bottom, as blue-green-red pixels (a grey picture's level three times). Every row is
+// decoded and the failures are DecodeJpeg's; the picture is never held whole.
+void DecodeJpegRows(std::span<const std::uint8_t> data, ThumbnailSink& sink, const ReadLimits& limits = {});
 
 // Entry i is (i, i, i).
 std::vector<TRgb> GreyRampPalette();

@@ -11,6 +11,7 @@
 
 #include "graphics/core/bitmap.h"
 #include "graphics/core/limits.h"
+#include "graphics/draw/thumbnail_sink.h"
 #include "graphics/png/png_transparency.h"
 
 namespace velmora::graphics {
@@ -75,6 +76,12 @@ struct Decoded {
 // Inflates the image data, undoes the row filters and converts the samples into a bitmap
 // allocated within limits.
 Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData& data, const ReadLimits& limits);
+
+// The same for a picture that is not interlaced, row by row into both thumbnails without
+// holding the picture: the sink gets every row it wants, from the top, blue-green-red, with
+// alpha fourth for partial transparency and with the mask for a transparent colour. The
+// failures are DecodeImage's.
+void DecodeImageRows(const Header& header, const Colors& colors, const ImageData& data, ThumbnailSink& sink);
 
 }  // namespace png
 }  // namespace velmora::graphics

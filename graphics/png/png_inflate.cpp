@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "graphics/core/byte_reader.h"
@@ -212,6 +213,69 @@ Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData&
     }
   }
   return decoded;
+}
+
+// The loop of DecodeImage for one pass, with a row of pixels in place of the bitmap: the
+// same inflating, the same checks in the same order, the same messages.
+void DecodeImageRows(const Header& header, const Colors& colors, const ImageData& data, ThumbnailSink& sink) {
+  std::uint64_t totalBytes = 0;
+  const std::vector<Pass> passes = Passes(header, totalBytes);
+  if (header.interlaced || passes.size() != 1) throw std::logic_error("DecodeImageRows: an interlaced picture");
+  if (totalBytes > kMaxInflateRatio * data.sizeBytes) ThrowShortData(data);
+  if (totalBytes > SIZE_MAX) throw PictureError(msg::kPictureSizeOverflow);
+  const std::size_t total = static_cast<std::size_t>(totalBytes);
+
+  const RowConverter converter(header, colors);
+  const bool alpha = converter.OutBytes() == 4;
+  std::vector<std::uint8_t> pixels(CheckedMul(static_cast<std::size_t>(header.width), static_cast<std::size_t>(converter.OutBytes())));
+  const bool masked = colors.transparency == PngTransparency::SingleColor;
+  std::vector<std::uint8_t> mask(masked ? (static_cast<std::size_t>(header.width) + 7) / 8 : 0);
+  if (masked) sink.MergeOpaqueColors();
+  const Pass& pass = passes.front();
+  const std::size_t lineBytes = 1 + pass.rowBytes;
+  const std::vector<std::uint8_t> zeros(pass.rowBytes, 0);
+  const int filterBytes = std::max(1, header.BitsPerPixel() / 8);
+
+  const std::size_t capacity = std::min(total, kSliceBytes + 2 * lineBytes);
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+  std::size_t base = 0;  // stream offset of buffer[0]
+  ZStream stream;
+  IdatChunks chunks(data);
+  std::size_t produced = 0;
+  int row = 0;
+  bool finished = false;
+  while (produced < total) {
+    if (finished) throw PictureError(msg::kPngMissingParts);
+    if (capacity - (produced - base) < std::min(kSliceBytes, total - produced)) {
+      std::size_t keep = static_cast<std::size_t>(row) * lineBytes;
+      if (row > 0) keep -= lineBytes;
+      std::memmove(buffer.get(), buffer.get() + (keep - base), produced - keep);
+      base = keep;
+    }
+    const std::size_t room = std::min(total - produced, capacity - (produced - base));
+    produced += InflateStep(*stream, chunks, buffer.get() + (produced - base), room, finished);
+
+    for (; row < pass.height; ++row) {
+      const std::size_t at = static_cast<std::size_t>(row) * lineBytes;
+      if (at + lineBytes > produced) break;
+      std::uint8_t* line = buffer.get() + (at - base);
+      const std::uint8_t* above = row == 0 ? zeros.data() : line - lineBytes + 1;
+      UndoRowFilter(line[0], line + 1, above, pass.rowBytes, filterBytes);
+      if (!sink.Wants(row)) continue;
+      if (masked) {
+        std::fill(mask.begin(), mask.end(), std::uint8_t{0});
+        converter.Convert(line + 1, pass.width, pixels.data(), mask.data(), 0, 1);
+        sink.AddRowWithMask(row, pixels.data(), mask);
+        continue;
+      }
+      converter.Convert(line + 1, pass.width, pixels.data(), nullptr, 0, 1);
+      if (alpha) {
+        sink.AddRowWithAlpha(row, pixels.data());
+      } else {
+        sink.AddRow(row, pixels.data(), 3);
+      }
+    }
+  }
 }
 
 }  // namespace velmora::graphics::png

@@ -205,7 +205,7 @@ void png::CheckPngStart(std::span<const std::uint8_t> start, const ReadLimits& l
 // the signature, then per chunk its place (IHDR first), its length and CRC, then its content.
 // The image data is decoded only after IEND, so a file that is damaged further on loads
 // nothing.
-png::Decoded png::ReadPng(std::span<const std::uint8_t> bytes, const ReadLimits& limits) {
+png::Parsed png::ParsePng(std::span<const std::uint8_t> bytes, const ReadLimits& limits) {
   CheckSignature(bytes);
   ByteReader file(bytes, msg::kPngUnexpectedEnd);
   file.Skip(sizeof png::kSignature);
@@ -257,8 +257,14 @@ png::Decoded png::ReadPng(std::span<const std::uint8_t> bytes, const ReadLimits&
   if (!haveIdat) throw PictureError(msg::kPngNoData);
   if (header.colorType == png::kPalette && !colorChunks.havePalette) throw PictureError(msg::kPngInvalidPalette);
 
-  const png::Colors colors = ApplyColors(header, colorChunks);
-  png::Decoded decoded = png::DecodeImage(header, colors, imageData, limits);
+  return Parsed{header, ApplyColors(header, colorChunks), imageData};
+}
+
+png::Decoded png::ReadPng(std::span<const std::uint8_t> bytes, const ReadLimits& limits) {
+  const Parsed parsed = ParsePng(bytes, limits);
+  const png::Header& header = parsed.header;
+  const png::Colors& colors = parsed.colors;
+  png::Decoded decoded = png::DecodeImage(header, colors, parsed.imageData, limits);
   if (colors.transparency == PngTransparency::SingleColor) {
     decoded.bitmap.SetTransparentColor(TransparentColor(header, colors));
   }

@@ -19,4 +19,12 @@ Decoded ReadPng(std::span<const std::uint8_t> bytes, const ReadLimits& limits = 
 // rest of it is read. Returns when the start is too short to tell.
 void CheckPngStart(std::span<const std::uint8_t> start, const ReadLimits& limits);
 
+// What the chunks say, checked as ReadPng checks them, before the image data is decoded.
+struct Parsed {
+  Header header;
+  Colors colors;
+  ImageData imageData;
+};
+Parsed ParsePng(std::span<const std::uint8_t> bytes, const ReadLimits& limits = {});
+
 }  // namespace velmora::graphics::png

@@ -1,0 +1,39 @@
+#include "graphics/png/png_row_source.h"
+
+#include <utility>
+
+#include "graphics/core/file_io.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/png/png_reader.h"
+
+namespace velmora::graphics {
+
+// The file's bytes and what its chunks say; the image data is read from the bytes.
+struct PngRowSource::Parts {
+  std::vector<std::uint8_t> bytes;
+  png::Parsed parsed;
+};
+
+PngRowSource::PngRowSource(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+PngRowSource::~PngRowSource() = default;
+
+std::unique_ptr<PngRowSource> PngRowSource::Open(const std::string& path, const ReadLimits& limits) {
+  try {
+    auto parts = std::make_unique<Parts>();
+    parts->bytes = ReadWholeFile(path);
+    parts->parsed = png::ParsePng(parts->bytes, limits);
+    if (parts->parsed.header.interlaced) return nullptr;
+    return std::unique_ptr<PngRowSource>(new PngRowSource(std::move(parts)));
+  } catch (const PictureError&) {
+    return nullptr;
+  }
+}
+
+int PngRowSource::Width() const { return parts_->parsed.header.width; }
+int PngRowSource::Height() const { return parts_->parsed.header.height; }
+
+void PngRowSource::ReadInto(ThumbnailSink& sink) const {
+  png::DecodeImageRows(parts_->parsed.header, parts_->parsed.colors, parts_->parsed.imageData, sink);
+}
+
+}  // namespace velmora::graphics

@@ -1,0 +1,320 @@
+// Both thumbnails of one file through a SourceMemo: the second routine uses what the first
+// read only while the file is provably unchanged, and the thumbnails, results and failures
+// are byte for byte those of the two routines run on their own.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics/core/picture_error.h"
+#include "jpeg_test_util.h"
+#include "support/bmp_builder.h"
+#include "support/gif_builder.h"
+#include "support/png_builder.h"
+#include "support/test_support.h"
+#include "thumbnail/thumbnail.h"
+
+namespace velmora::thumbnail {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint32_t Mixed(int x, int y, int seed) {
+  const auto v = static_cast<std::uint32_t>((x * 37 + y * 91 + seed * 13) ^ (x * y + seed));
+  return (v * 2654435761u) >> 8;
+}
+
+std::vector<std::uint8_t> Bmp(int width, int height, int bitCount, int seed, bool topDown = false) {
+  test::BmpBuilder builder(width, height, bitCount);
+  if (topDown) builder.TopDown();
+  builder.Pixels([=](int x, int y) {
+    const std::uint32_t v = Mixed(x, y, seed);
+    return bitCount <= 8 ? v % (1u << bitCount) : v & 0xFFFFFFu;
+  });
+  return builder.Build();
+}
+
+// trns: for a palette picture, the alpha of its first entries.
+std::vector<std::uint8_t> Png(int width, int height, int colorType, int seed, int bitDepth = 8,
+                              std::vector<std::uint8_t> trns = {}, bool interlaced = false) {
+  test::PngFileOptions options;
+  options.interlaced = interlaced;
+  if (colorType == 3) {
+    for (int i = 0; i < (1 << bitDepth); ++i) {
+      options.plte.insert(options.plte.end(), {static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i),
+                                               static_cast<std::uint8_t>(i * 3 + seed)});
+    }
+  }
+  options.trns = std::move(trns);
+  return test::MakePng(test::PatternPixels(width, height, colorType, bitDepth, static_cast<std::uint32_t>(seed)), options);
+}
+
+std::vector<std::uint8_t> Jpeg(int width, int height, test::jpeg::Space space, int seed, bool progressive = false) {
+  test::jpeg::Recipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.space = space;
+  recipe.progressive = progressive;
+  recipe.seed = static_cast<std::uint32_t>(seed);
+  return test::jpeg::EncodeJpeg(recipe);
+}
+
+std::vector<std::uint8_t> Gif(int width, int height, int seed) {
+  std::vector<graphics::TRgb> colors;
+  for (int i = 0; i < 256; ++i) {
+    colors.push_back(graphics::TRgb{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 5 + seed),
+                                    static_cast<std::uint8_t>(255 - i)});
+  }
+  test::GifFrameSpec frame;
+  frame.width = width;
+  frame.height = height;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) frame.indices.push_back(static_cast<std::uint8_t>(Mixed(x, y, seed)));
+  }
+  return test::GifBuilder(width, height).GlobalColorTable(colors).GraphicControl(0, 0, 3).Image(frame).Trailer().Bytes();
+}
+
+struct PictureCase {
+  const char* name;
+  const char* extension;
+  int thumbSize;
+  // The picture; each seed gives other pixels of the same size and kind.
+  std::function<std::vector<std::uint8_t>(int seed)> make;
+};
+
+std::ostream& operator<<(std::ostream& out, const PictureCase& c) { return out << c.name; }
+
+const PictureCase kPictures[] = {
+    {"Bmp24Shrunk", ".bmp", 50, [](int s) { return Bmp(301, 203, 24, s); }},
+    {"Bmp24TopDown", ".bmp", 60, [](int s) { return Bmp(150, 97, 24, s, true); }},
+    {"Bmp24Enlarged", ".bmp", 200, [](int s) { return Bmp(40, 30, 24, s); }},
+    {"Bmp32", ".bmp", 50, [](int s) { return Bmp(120, 90, 32, s); }},
+    {"Bmp8", ".bmp", 70, [](int s) { return Bmp(130, 170, 8, s); }},
+    {"Bmp1", ".bmp", 50, [](int s) { return Bmp(200, 133, 1, s); }},
+    {"PngRgb", ".png", 50, [](int s) { return Png(180, 120, 2, s); }},
+    {"PngRgba", ".png", 50, [](int s) { return Png(120, 180, 6, s); }},
+    {"PngPaletteOneTransparent", ".png", 55, [](int s) { return Png(160, 100, 3, s, 8, {0}); }},
+    {"PngPaletteAlpha", ".png", 55, [](int s) { return Png(160, 100, 3, s, 4, {0, 128, 255, 7}); }},
+    {"PngPalette2Bit", ".png", 50, [](int s) { return Png(99, 201, 3, s, 2); }},
+    {"PngGrey1Bit", ".png", 50, [](int s) { return Png(151, 77, 0, s, 1); }},
+    {"PngGreyAlpha16", ".png", 50, [](int s) { return Png(90, 140, 4, s, 16); }},
+    {"PngRgb16", ".png", 50, [](int s) { return Png(140, 90, 2, s, 16); }},
+    {"PngGreyKey", ".png", 50, [](int s) { return Png(140, 90, 0, s, 8, {0, 77}); }},
+    {"PngInterlaced", ".png", 50, [](int s) { return Png(130, 95, 6, s, 8, {}, true); }},
+    {"PngEnlarged", ".png", 200, [](int s) { return Png(30, 40, 6, s); }},
+    {"Jpeg", ".jpg", 50, [](int s) { return Jpeg(200, 150, test::jpeg::Space::YCbCr, s); }},
+    {"JpegProgressive", ".jpg", 60, [](int s) { return Jpeg(170, 150, test::jpeg::Space::YCbCr, s, true); }},
+    {"JpegGrey", ".jpg", 80, [](int s) { return Jpeg(97, 131, test::jpeg::Space::Grey, s); }},
+    {"JpegCmyk", ".jpg", 50, [](int s) { return Jpeg(120, 80, test::jpeg::Space::Cmyk, s); }},
+    {"JpegYcck", ".jpg", 50, [](int s) { return Jpeg(80, 120, test::jpeg::Space::Ycck, s); }},
+    {"JpegEnlarged", ".jpg", 200, [](int s) { return Jpeg(48, 40, test::jpeg::Space::YCbCr, s); }},
+    {"Gif", ".gif", 50, [](int s) { return Gif(90, 60, s); }},
+};
+
+// The two thumbnail files of one run, and the routines' results.
+struct Outcome {
+  std::string scaleResult, stretchResult;
+  std::vector<std::uint8_t> scaleFile, stretchFile;
+  std::string failure;  // the second routine's exception, if any
+};
+
+class SourceMemoTest : public ::testing::TestWithParam<PictureCase> {
+ protected:
+  std::string Source() const { return dir_.File(std::string("picture") + GetParam().extension); }
+  void WritePicture(int seed) { test::WriteBytes(Source(), GetParam().make(seed)); }
+
+  Outcome Collect(const std::string& scaleResult, const std::function<std::string()>& stretch) {
+    Outcome outcome;
+    outcome.scaleResult = scaleResult;
+    outcome.scaleFile = test::ReadBytes(scaleResult);
+    try {
+      outcome.stretchResult = stretch();
+      outcome.stretchFile = test::ReadBytes(outcome.stretchResult);
+    } catch (const graphics::PictureError& e) {
+      outcome.failure = e.what();
+    }
+    fs::remove(dir_.File("thumb_picture.png"));
+    fs::remove(dir_.File("thumb1_picture.png"));
+    return outcome;
+  }
+
+  // The two routines without a memo, with `between` run after the first.
+  Outcome Alone(const std::function<void()>& between) {
+    const std::string scale = MakeThumbScaleImage(Source(), GetParam().thumbSize);
+    between();
+    return Collect(scale, [&] { return MakeThumbStretchDraw(Source(), GetParam().thumbSize); });
+  }
+
+  Outcome Shared(SourceMemo& memo, const std::function<void()>& between) {
+    const std::string scale = MakeThumbScaleImage(Source(), GetParam().thumbSize, nullptr, &memo);
+    between();
+    return Collect(scale, [&] { return MakeThumbStretchDraw(Source(), GetParam().thumbSize, nullptr, &memo); });
+  }
+
+  static void ExpectSame(const Outcome& shared, const Outcome& alone) {
+    EXPECT_EQ(shared.scaleResult, alone.scaleResult);
+    EXPECT_EQ(shared.stretchResult, alone.stretchResult);
+    EXPECT_EQ(shared.failure, alone.failure);
+    EXPECT_FALSE(alone.scaleFile.empty());
+    EXPECT_TRUE(shared.scaleFile == alone.scaleFile) << "thumb_ differs";
+    EXPECT_TRUE(shared.stretchFile == alone.stretchFile) << "thumb1_ differs";
+  }
+
+  test::TempDir dir_;
+};
+
+TEST_P(SourceMemoTest, AnUnchangedFileIsReadOnce) {
+  WritePicture(1);
+  const Outcome alone = Alone([] {});
+  SourceMemo memo;
+  const Outcome shared = Shared(memo, [] {});
+  ExpectSame(shared, alone);
+  EXPECT_FALSE(alone.stretchFile.empty());
+  EXPECT_EQ(memo.FileReads(), 1);
+  EXPECT_FALSE(memo.Holds());
+}
+
+// What happens to the file between the two routines.
+struct Change {
+  const char* name;
+  std::function<void(const std::string& path, const std::function<void(int)>& write)> apply;
+};
+
+const Change kChanges[] = {
+    // New times, the same bytes.
+    {"Touched",
+     [](const std::string& path, const std::function<void(int)>&) {
+       struct stat info {};
+       ASSERT_EQ(::stat(path.c_str(), &info), 0);
+       timespec times[2] = {info.st_atim, info.st_mtim};
+       times[1].tv_sec += 7;
+       ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+     }},
+    // Other pixels written into the same file: same inode, same size.
+    {"RewrittenInPlace", [](const std::string&, const std::function<void(int)>& write) { write(2); }},
+    // Another file in its place, made while the old one still exists: another inode.
+    {"Replaced",
+     [](const std::string& path, const std::function<void(int)>& write) {
+       const std::string aside = path + ".old";
+       fs::rename(path, aside);
+       write(3);
+       fs::remove(aside);
+     }},
+    {"Deleted", [](const std::string& path, const std::function<void(int)>&) { fs::remove(path); }},
+};
+
+TEST_P(SourceMemoTest, AFileChangedBetweenTheRoutinesIsReadAgain) {
+  for (const Change& change : kChanges) {
+    SCOPED_TRACE(change.name);
+    const auto write = [this](int seed) { WritePicture(seed); };
+    WritePicture(1);
+    const Outcome alone = Alone([&] { change.apply(Source(), write); });
+    WritePicture(1);
+    SourceMemo memo;
+    const Outcome shared = Shared(memo, [&] { change.apply(Source(), write); });
+    ExpectSame(shared, alone);
+    EXPECT_EQ(memo.FileReads(), 2);
+    EXPECT_FALSE(memo.Holds());
+    if (std::string(change.name) == "Deleted") {
+      EXPECT_NE(shared.failure, "");
+    } else {
+      EXPECT_FALSE(shared.stretchFile.empty());
+    }
+  }
+}
+
+// A memo filled from one file is not used for another, even of the same kind and content.
+TEST_P(SourceMemoTest, AMemoOfAnotherFileIsNotUsed) {
+  WritePicture(1);
+  const std::string other = dir_.File(std::string("other") + GetParam().extension);
+  fs::copy_file(Source(), other);
+  SourceMemo memo;
+  ASSERT_NE(MakeThumbScaleImage(other, GetParam().thumbSize, nullptr, &memo), "");
+  EXPECT_TRUE(memo.Holds());
+  const std::string written = MakeThumbStretchDraw(Source(), GetParam().thumbSize, nullptr, &memo);
+  EXPECT_EQ(written, dir_.File("thumb1_picture.png"));
+  EXPECT_EQ(memo.FileReads(), 2);
+  EXPECT_TRUE(test::ReadBytes(written) == test::ReadBytes(MakeThumbStretchDraw(Source(), GetParam().thumbSize)));
+}
+
+// Damaged files fail in the first routine with the same message, with or without a memo.
+struct DamagedCase {
+  const char* name;
+  const char* extension;
+  std::function<std::vector<std::uint8_t>()> make;
+};
+
+std::ostream& operator<<(std::ostream& out, const DamagedCase& c) { return out << c.name; }
+
+std::vector<std::uint8_t> CutTo(std::vector<std::uint8_t> bytes, std::size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+std::vector<std::uint8_t> WithByte(std::vector<std::uint8_t> bytes, std::size_t at, std::uint8_t value) {
+  bytes.at(at) = value;
+  return bytes;
+}
+
+const DamagedCase kDamaged[] = {
+    {"EmptyBmp", ".bmp", [] { return std::vector<std::uint8_t>{}; }},
+    {"BmpCutInItsPixels", ".bmp", [] { auto b = Bmp(300, 200, 24, 1); return CutTo(b, b.size() / 2); }},
+    {"BmpBadSignature", ".bmp", [] { return WithByte(Bmp(300, 200, 24, 1), 0, 'X'); }},
+    {"PngCutInItsData", ".png", [] { auto b = Png(300, 200, 2, 1); return CutTo(b, b.size() / 2); }},
+    {"PngWithoutItsEnd", ".png", [] { auto b = Png(300, 200, 6, 1); return CutTo(b, b.size() - 12); }},
+    {"PngBadCrc", ".png", [] { auto b = Png(300, 200, 2, 1); return WithByte(b, b.size() / 2, b[b.size() / 2] ^ 1); }},
+    {"PngShortData", ".png", [] {
+       const std::vector<std::uint8_t> raw(10, 0);
+       return test::PngBuilder().Chunk("IHDR", test::IhdrData(300, 200, 8, 2)).Idat(test::Deflate(raw)).Iend().Bytes();
+     }},
+    {"PngBadFilter", ".png", [] {
+       std::vector<std::uint8_t> raw(static_cast<std::size_t>(200) * (1 + 300 * 3), 0);
+       raw[static_cast<std::size_t>(150) * (1 + 300 * 3)] = 9;
+       return test::PngBuilder().Chunk("IHDR", test::IhdrData(300, 200, 8, 2)).Idat(test::Deflate(raw)).Iend().Bytes();
+     }},
+    {"EmptyJpeg", ".jpg", [] { return std::vector<std::uint8_t>{}; }},
+    {"JpegCutAfterItsHeader", ".jpg", [] { auto b = Jpeg(400, 300, test::jpeg::Space::YCbCr, 1); return CutTo(b, 700); }},
+    {"JpegCutHalfway", ".jpg", [] { auto b = Jpeg(400, 300, test::jpeg::Space::YCbCr, 1); return CutTo(b, b.size() / 2); }},
+    {"JpegProgressiveCut", ".jpg", [] { auto b = Jpeg(400, 300, test::jpeg::Space::YCbCr, 1, true); return CutTo(b, b.size() * 2 / 3); }},
+};
+
+class DamagedSourceTest : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedSourceTest, FailsOrSucceedsAsWithoutAMemo) {
+  test::TempDir dir;
+  const std::string source = dir.File(std::string("picture") + GetParam().extension);
+  test::WriteBytes(source, GetParam().make());
+  const auto run = [&](SourceMemo* memo) {
+    std::string outcome;
+    try {
+      outcome = "ok " + MakeThumbScaleImage(source, 50, nullptr, memo);
+      outcome += " " + MakeThumbStretchDraw(source, 50, nullptr, memo);
+      for (const char* written : {"thumb_picture.png", "thumb1_picture.png"}) {
+        const std::vector<std::uint8_t> bytes = test::ReadBytes(dir.File(written));
+        outcome += " " + std::string(bytes.begin(), bytes.end());
+      }
+    } catch (const graphics::PictureError& e) {
+      outcome = std::string("failed: ") + e.what();
+    }
+    fs::remove(dir.File("thumb_picture.png"));
+    fs::remove(dir.File("thumb1_picture.png"));
+    return outcome;
+  };
+  const std::string alone = run(nullptr);
+  SourceMemo memo;
+  EXPECT_EQ(run(&memo), alone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedSourceTest, ::testing::ValuesIn(kDamaged),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Pictures, SourceMemoTest, ::testing::ValuesIn(kPictures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmora::thumbnail
