@@ -118,11 +118,32 @@ ChildOutcome RunInChild(std::uint64_t addressSpace, unsigned seconds, const std:
 }
 
 // Both routines in the window's order; the first failure ends the file, as in the tool.
-std::string MakeBothThumbnails(const std::string& path) {
-  for (auto* routine : {&thumbnail::MakeThumbScaleImage, &thumbnail::MakeThumbStretchDraw}) {
-    if (routine(path, 200, nullptr).empty()) return "no thumbnail written";
+// A memo streams the picture through both at once: a hostile file must cost no more that way.
+std::string MakeBothThumbnailsOnce(const std::string& path, thumbnail::SourceMemo* memo) {
+  using Routine = std::string (*)(const std::string&, int, thumbnail::SaveFailure*, thumbnail::SourceMemo*);
+  for (Routine routine : {Routine{&thumbnail::MakeThumbScaleImage}, Routine{&thumbnail::MakeThumbStretchDraw}}) {
+    if (routine(path, 200, nullptr, memo).empty()) return "no thumbnail written";
   }
   return "";
+}
+
+// Alone and through a memo; a difference between the two is a failure of its own.
+std::string MakeBothThumbnails(const std::string& path) {
+  std::string alone, shared;
+  try {
+    alone = MakeBothThumbnailsOnce(path, nullptr);
+  } catch (const std::exception& e) {
+    alone = e.what();
+  }
+  thumbnail::SourceMemo memo;
+  try {
+    shared = MakeBothThumbnailsOnce(path, &memo);
+  } catch (const std::exception& e) {
+    shared = e.what();
+  }
+  if (alone != shared) return "alone: " + alone + " / with a memo: " + shared;
+  if (!alone.empty()) throw graphics::PictureError(alone);
+  return alone;
 }
 
 // What a case expects the routines to end with, given the file's path and bytes; "" for

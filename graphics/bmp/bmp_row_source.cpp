@@ -15,7 +15,7 @@ constexpr std::size_t kSliceBytes = std::size_t{1} << 20;
 
 std::unique_ptr<BmpRowSource> BmpRowSource::Open(const std::string& path, const ReadLimits& limits) {
   try {
-    std::unique_ptr<BmpRowSource> source(new BmpRowSource(path));
+    std::unique_ptr<BmpRowSource> source(new BmpRowSource(path, limits));
     const std::uint64_t fileSize = source->file_.Size();
     if (fileSize == 0) return nullptr;
     std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, bmp::kHeadBytes)));

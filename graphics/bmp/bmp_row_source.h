@@ -32,7 +32,7 @@ class BmpRowSource {
   void ReadInto(ThumbnailSink& sink);
 
  private:
-  explicit BmpRowSource(const std::string& path) : file_(path) {}
+  BmpRowSource(const std::string& path, const ReadLimits& limits) : file_(path, limits) {}
 
   InputFile file_;
   int width_ = 0;

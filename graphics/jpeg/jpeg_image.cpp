@@ -27,7 +27,7 @@ const TBitmap& TJPEGImage::Decoded() const {
 }
 
 void TJPEGImage::DecodeRowsInto(ThumbnailSink& sink) const {
-  if (!data_.Bytes().empty()) DecodeJpegRows(data_.Bytes(), sink, Limits());
+  if (!data_.empty()) DecodeJpegRows(data_, sink, Limits());
 }
 
 void TJPEGImage::AssignTo(TBitmap& dest) const { dest.Assign(Decoded()); }

@@ -10,7 +10,7 @@ namespace velmora::graphics {
 
 // The file's bytes and what its chunks say; the image data is read from the bytes.
 struct PngRowSource::Parts {
-  std::vector<std::uint8_t> bytes;
+  FileBytes bytes;
   png::Parsed parsed;
 };
 
@@ -20,7 +20,7 @@ PngRowSource::~PngRowSource() = default;
 std::unique_ptr<PngRowSource> PngRowSource::Open(const std::string& path, const ReadLimits& limits) {
   try {
     auto parts = std::make_unique<Parts>();
-    parts->bytes = ReadWholeFile(path);
+    parts->bytes = ReadWholeFile(path, limits, png::CheckPngStart);
     parts->parsed = png::ParsePng(parts->bytes, limits);
     if (parts->parsed.header.interlaced) return nullptr;
     return std::unique_ptr<PngRowSource>(new PngRowSource(std::move(parts)));
