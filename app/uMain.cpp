@@ -40,11 +40,27 @@ std::optional<QString> DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
+namespace {
+
+// The two routines as the button runs them: one after the other, never two comparisons at
+// once (the controls are disabled meanwhile), so the second can use the picture the first
+// read while the file stays the same.
+ThumbnailRoutines DecodeOnceRoutines() {
+  auto memo = std::make_shared<thumbnail::SourceMemo>();
+  return {[memo](const std::string& source, int size) {
+            return thumbnail::MakeThumbScaleImage(source, size, nullptr, memo.get());
+          },
+          [memo](const std::string& source, int size) {
+            return thumbnail::MakeThumbStretchDraw(source, size, nullptr, memo.get());
+          }};
+}
+
+}  // namespace
+
 TForm40::TForm40(QWidget* parent)
     : QWidget(parent, kDialogFrame),
       OpenPictureDialog1(new TOpenPictureDialog(this)),
-      routines_{[](const std::string& source, int size) { return thumbnail::MakeThumbScaleImage(source, size); },
-                [](const std::string& source, int size) { return thumbnail::MakeThumbStretchDraw(source, size); }} {
+      routines_{DecodeOnceRoutines()} {
   setupUi(this);
   // The range the tool offers too; the form description carries the same ends so that
   // setupUi can set the slider to 200 before this line.
