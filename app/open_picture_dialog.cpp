@@ -76,8 +76,8 @@ std::vector<FilterEntry> PictureFilter() {
     all.patterns << pattern;
     entries.push_back({QString::fromUtf8(format.description) + QStringLiteral(" (") + pattern + u')', {pattern}});
   }
-  all.text = QString::fromUtf8(graphics::msg::kFilterAllDescription) + QStringLiteral(" (") +
-             all.patterns.join(u';') + u')';
+  all.text =
+      QString::fromUtf8(graphics::msg::kFilterAllDescription) + QStringLiteral(" (") + all.patterns.join(u';') + u')';
   entries.insert(entries.begin(), all);
   return entries;
 }
@@ -114,7 +114,8 @@ bool TOpenPictureDialog::Execute() {
   fileName_ = dialog->selectedFiles().constFirst();
   const QString chosenEntry = dialog->selectedNameFilter();
   for (std::size_t i = 0; i < filter_.size(); ++i) {
-    if (chosenEntry == filter_[i].text || chosenEntry == PatternText(filter_[i])) filterIndex_ = static_cast<int>(i) + 1;
+    if (chosenEntry == filter_[i].text || chosenEntry == PatternText(filter_[i]))
+      filterIndex_ = static_cast<int>(i) + 1;
   }
   return true;
 }

@@ -58,9 +58,7 @@ ThumbnailRoutines DecodeOnceRoutines() {
 }  // namespace
 
 TForm40::TForm40(QWidget* parent)
-    : QWidget(parent, kDialogFrame),
-      OpenPictureDialog1(new TOpenPictureDialog(this)),
-      routines_{DecodeOnceRoutines()} {
+    : QWidget(parent, kDialogFrame), OpenPictureDialog1(new TOpenPictureDialog(this)), routines_{DecodeOnceRoutines()} {
   setupUi(this);
   // The range the tool offers too; the form description carries the same ends so that
   // setupUi can set the slider to 200 before this line.

@@ -44,7 +44,8 @@ Bytes WriteGif(int width, int height, const std::vector<FrameToWrite>& frames, b
   EGifSetGifVersion(gif, true);
   GifColorType colors[256];
   for (int i = 0; i < 256; ++i) {
-    colors[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i), static_cast<GifByteType>((i * 7) & 255)};
+    colors[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i),
+                 static_cast<GifByteType>((i * 7) & 255)};
   }
   ColorMapObject* map = GifMakeMapObject(256, colors);
   bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;

@@ -126,8 +126,7 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
 // fresh memory.
 using PixelBuffer = std::vector<std::uint8_t, velmora::graphics::UninitialisedAllocator<std::uint8_t>>;
 
-bool ReadWithLibpng(png_structp png, png_infop info, bool bgr, PixelBuffer& pixels,
-                    std::vector<png_bytep>& rows) {
+bool ReadWithLibpng(png_structp png, png_infop info, bool bgr, PixelBuffer& pixels, std::vector<png_bytep>& rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
   if (bgr) png_set_bgr(png);

@@ -21,7 +21,8 @@ const TBitmap& Photo() {
     bitmap.AllocateUninitialised(6000, 4000, TPixelFormat::pf24bit, RowOrder::BottomUp);
     std::mt19937 random(1);
     auto bits = bitmap.MutableBits();
-    for (std::size_t i = 0; i < bits.size(); i += 64) std::memset(&bits[i], static_cast<int>(random() & 0xFF), std::min<std::size_t>(64, bits.size() - i));
+    for (std::size_t i = 0; i < bits.size(); i += 64)
+      std::memset(&bits[i], static_cast<int>(random() & 0xFF), std::min<std::size_t>(64, bits.size() - i));
     return bitmap;
   }();
   return photo;

@@ -10,7 +10,7 @@
 namespace velmora::cli {
 
 struct ThumbnailOutcome {
-  std::string path;  // as the routine returned it
+  std::string path;                  // as the routine returned it
   std::optional<int> width, height;  // from the written file's header
   std::optional<std::uint64_t> bytes;
   std::optional<double> psnr, ssim;  // with --metrics
@@ -19,8 +19,8 @@ struct ThumbnailOutcome {
 struct FileResult {
   std::string source;
   graphics::PictureKind kind = graphics::PictureKind::None;
-  std::optional<int> width, height;  // the source's, from its header
-  int size = 0;                      // asked for
+  std::optional<int> width, height;           // the source's, from its header
+  int size = 0;                               // asked for
   std::optional<ThumbnailOutcome> smooth;     // thumb_<name>.png, once written (or fresh)
   std::optional<ThumbnailOutcome> stretched;  // thumb1_<name>.png
   bool skipped = false;                       // --skip-fresh found both up to date

@@ -36,9 +36,7 @@ class Scanner {
     bool folder = false;
   };
 
-  void Failed(const std::string& path, std::string text) {
-    tasks_.push_back(FileTask{path, std::move(text), {}, {}});
-  }
+  void Failed(const std::string& path, std::string text) { tasks_.push_back(FileTask{path, std::move(text), {}, {}}); }
 
   void Folder(const std::string& folder) {
     std::error_code error;

@@ -36,9 +36,7 @@ std::size_t Columns(std::FILE* terminal) {
 ProgressLine::ProgressLine(std::FILE* terminal, std::size_t total)
     : terminal_(terminal), total_(total), start_(Clock::now()) {}
 
-bool ProgressLine::Wanted(bool quiet, std::size_t total) {
-  return !quiet && total > 1 && ::isatty(STDERR_FILENO) == 1;
-}
+bool ProgressLine::Wanted(bool quiet, std::size_t total) { return !quiet && total > 1 && ::isatty(STDERR_FILENO) == 1; }
 
 std::string ProgressLine::Render(std::size_t done, std::size_t total, std::size_t failed, double seconds) {
   std::string rate = "--", left = "--";

@@ -30,7 +30,8 @@ int PrintAndExit(const std::string& text, bool stdoutClosed) {
   std::fputs(text.c_str(), stdout);
   if (std::fflush(stdout) == 0 && !std::ferror(stdout) && !stdoutClosed) return 0;
   const int error = stdoutClosed ? EBADF : (errno != 0 ? errno : EIO);
-  std::fprintf(stderr, "%s: %s\n", msg::kProgram, graphics::msg::Format(msg::kStdoutFailed, std::strerror(error)).c_str());
+  std::fprintf(stderr, "%s: %s\n", msg::kProgram,
+               graphics::msg::Format(msg::kStdoutFailed, std::strerror(error)).c_str());
   return 1;
 }
 

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   namespace msg = velmora::cli::msg;
   try {
     return velmora::cli::RunThumbsTool(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
-                                      velmora::kVersion);
+                                       velmora::kVersion);
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "%s: %s\n", msg::kProgram, msg::kOutOfMemoryRun);
   } catch (const std::exception& e) {

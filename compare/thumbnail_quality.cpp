@@ -12,8 +12,8 @@
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/gif/gif_image.h"
-#include "graphics/png/png_image.h"
 #include "graphics/picture.h"
+#include "graphics/png/png_image.h"
 #include "thumbnail/thumbnail.h"
 
 namespace velmora::compare {

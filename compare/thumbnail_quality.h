@@ -31,8 +31,8 @@ struct ThumbnailFigures {
 };
 
 struct QualityReport {
-  ThumbnailFigures smooth;     // thumb_<name>.png against a reference over black
-  ThumbnailFigures stretched;  // thumb1_<name>.png against a reference onto white
+  ThumbnailFigures smooth;             // thumb_<name>.png against a reference over black
+  ThumbnailFigures stretched;          // thumb1_<name>.png against a reference onto white
   bool sourceHasTransparency = false;  // any source pixel with alpha below 255
 };
 

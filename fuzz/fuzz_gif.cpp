@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     converted.Assign(std::move(picture));
     if (std::uint64_t(converted.Width()) * std::uint64_t(converted.Height()) > kMaxScaledPixels) return 0;
     TBitmap scaled;
-    ScaleImage(converted, scaled, 40.0 / (converted.Width() > converted.Height() ? converted.Width() : converted.Height()));
+    ScaleImage(converted, scaled,
+               40.0 / (converted.Width() > converted.Height() ? converted.Width() : converted.Height()));
   } catch (const PictureError&) {
   }
   return 0;

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "graphics/core/bitmap.h"
-#include "graphics/jpeg/jpeg_image.h"
-#include "graphics/core/picture_error.h"
 #include "graphics/core/limits.h"
+#include "graphics/core/picture_error.h"
 #include "graphics/draw/resample.h"
+#include "graphics/jpeg/jpeg_image.h"
 
 namespace {
 

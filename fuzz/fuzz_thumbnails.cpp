@@ -58,9 +58,11 @@ bool FitsQuickBudget(const std::string& picture) {
 
 // What the two routines leave: each result or failure and the bytes of each file written.
 std::string RunBoth(const std::string& picture, int thumbSize, velmora::thumbnail::SourceMemo* memo) {
-  using Routine = std::string (*)(const std::string&, int, velmora::thumbnail::SaveFailure*, velmora::thumbnail::SourceMemo*);
+  using Routine =
+      std::string (*)(const std::string&, int, velmora::thumbnail::SaveFailure*, velmora::thumbnail::SourceMemo*);
   std::string outcome;
-  for (Routine routine : {Routine{&velmora::thumbnail::MakeThumbScaleImage}, Routine{&velmora::thumbnail::MakeThumbStretchDraw}}) {
+  for (Routine routine :
+       {Routine{&velmora::thumbnail::MakeThumbScaleImage}, Routine{&velmora::thumbnail::MakeThumbStretchDraw}}) {
     try {
       const std::string written = routine(picture, thumbSize, nullptr, memo);
       outcome += "wrote " + written + "\n";

@@ -17,7 +17,6 @@ namespace velmora::graphics {
 
 namespace {
 
-
 constexpr char kShort[] = "short header";
 
 class ReadOnlyFile {

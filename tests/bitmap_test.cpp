@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "graphics/core/bitmap.h"
+#include "graphics/core/limits.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
-#include "graphics/core/limits.h"
 #include "graphics/core/pixel_format.h"
 
 namespace velmora::graphics {
@@ -116,16 +116,15 @@ TEST_P(Conversion, KeepsColorsEveryFormatHolds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, Conversion,
-    ::testing::Values(ConvertCase{TPixelFormat::pf24bit, TPixelFormat::pf32bit},
-                      ConvertCase{TPixelFormat::pf32bit, TPixelFormat::pf24bit},
-                      ConvertCase{TPixelFormat::pfDevice, TPixelFormat::pf24bit},
-                      ConvertCase{TPixelFormat::pf24bit, TPixelFormat::pf1bit},
-                      ConvertCase{TPixelFormat::pf1bit, TPixelFormat::pf24bit},
-                      ConvertCase{TPixelFormat::pf4bit, TPixelFormat::pf32bit},
-                      ConvertCase{TPixelFormat::pf8bit, TPixelFormat::pf4bit},
-                      ConvertCase{TPixelFormat::pf24bit, TPixelFormat::pf8bit}));
+INSTANTIATE_TEST_SUITE_P(Formats, Conversion,
+                         ::testing::Values(ConvertCase{TPixelFormat::pf24bit, TPixelFormat::pf32bit},
+                                           ConvertCase{TPixelFormat::pf32bit, TPixelFormat::pf24bit},
+                                           ConvertCase{TPixelFormat::pfDevice, TPixelFormat::pf24bit},
+                                           ConvertCase{TPixelFormat::pf24bit, TPixelFormat::pf1bit},
+                                           ConvertCase{TPixelFormat::pf1bit, TPixelFormat::pf24bit},
+                                           ConvertCase{TPixelFormat::pf4bit, TPixelFormat::pf32bit},
+                                           ConvertCase{TPixelFormat::pf8bit, TPixelFormat::pf4bit},
+                                           ConvertCase{TPixelFormat::pf24bit, TPixelFormat::pf8bit}));
 
 TEST(Conversion, IndexedToTrueColorUsesThePalette) {
   TBitmap bitmap;

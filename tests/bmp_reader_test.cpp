@@ -4,9 +4,9 @@
 #include <cctype>
 #include <climits>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "graphics/core/bitmap.h"
+#include "graphics/core/limits.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
-#include "graphics/core/limits.h"
 #include "graphics/core/pixel_format.h"
 #include "support/bmp_builder.h"
 #include "support/test_support.h"
@@ -123,7 +123,8 @@ std::vector<TRgb> GreyRamp(int colours, int keep = -1) {
 // With VELMORA_BMP_SEED_DIR set, every generated fixture is also written there as a seed for
 // the fuzz target.
 void WriteSeed(const std::string& name, const Bytes& bytes) {
-  if (const char* dir = std::getenv("VELMORA_BMP_SEED_DIR")) test::WriteBytes(std::string(dir) + "/" + name + ".bmp", bytes);
+  if (const char* dir = std::getenv("VELMORA_BMP_SEED_DIR"))
+    test::WriteBytes(std::string(dir) + "/" + name + ".bmp", bytes);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -134,8 +135,8 @@ struct PixelCase {
   std::function<Bytes()> build;
   TPixelFormat format;
   int width, height;
-  std::vector<std::uint32_t> values;          // see PixelValues
-  std::optional<std::vector<TRgb>> palette;   // checked when given
+  std::vector<std::uint32_t> values;         // see PixelValues
+  std::optional<std::vector<TRgb>> palette;  // checked when given
 };
 
 std::ostream& operator<<(std::ostream& os, const PixelCase& c) { return os << c.name; }
@@ -273,36 +274,132 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A run, a literal of odd length with its pad byte, end of line, a delta, a run cut at the
         // row's end, end of bitmap.
-        PixelCase{"Rle8RunsLiteralsDeltaClip", [] { return BmpBuilder(6, 3, 8).Palette(GreyRamp(16)).Rle({3, 1, 0, 3, 2, 3, 4, 0, 0, 0, 0, 2, 2, 0, 2, 5, 0, 0, 8, 7, 0, 1}).Build(); },
-                  TPixelFormat::pf8bit, 6, 3, {7, 7, 7, 7, 7, 7, 0, 0, 5, 5, 0, 0, 1, 1, 1, 2, 3, 4}, GreyRamp(16)},
-        PixelCase{"Rle8DeltaAcrossRowsKeepsTheColumn", [] { return BmpBuilder(4, 2, 8).Rle({1, 9, 0, 2, 2, 1, 1, 8, 0, 1}).Build(); },
-                  TPixelFormat::pf8bit, 4, 2, {0, 0, 0, 8, 9, 0, 0, 0}, std::nullopt},
-        PixelCase{"Rle8EarlyEndOfBitmap", [] { return BmpBuilder(3, 2, 8).Rle({2, 5, 0, 1, 3, 6}).Build(); },
-                  TPixelFormat::pf8bit, 3, 2, {0, 0, 0, 5, 5, 0}, std::nullopt},
-        PixelCase{"Rle8WithoutEndOfBitmap", [] { return BmpBuilder(3, 2, 8).Rle({2, 5}).Build(); },
-                  TPixelFormat::pf8bit, 3, 2, {0, 0, 0, 5, 5, 0}, std::nullopt},
-        PixelCase{"Rle8CutInsideALiteral", [] { return BmpBuilder(4, 1, 8).Rle({0, 4, 1, 2}).Build(); },
-                  TPixelFormat::pf8bit, 4, 1, {1, 2, 0, 0}, std::nullopt},
-        PixelCase{"Rle8CutInsideADelta", [] { return BmpBuilder(2, 1, 8).Rle({1, 3, 0, 2, 1}).Build(); },
-                  TPixelFormat::pf8bit, 2, 1, {3, 0}, std::nullopt},
-        PixelCase{"Rle8DeltaAboveTheTopEnds", [] { return BmpBuilder(3, 2, 8).Rle({0, 2, 0, 5, 3, 3}).Build(); },
-                  TPixelFormat::pf8bit, 3, 2, {0, 0, 0, 0, 0, 0}, std::nullopt},
-        PixelCase{"Rle8LiteralPastTheRowEndIsDropped", [] { return BmpBuilder(2, 2, 8).Rle({0, 3, 1, 2, 3, 0, 0, 0, 1, 4}).Build(); },
-                  TPixelFormat::pf8bit, 2, 2, {4, 0, 1, 2}, std::nullopt},
-        PixelCase{"Rle8EmptyStream", [] { return BmpBuilder(2, 1, 8).Rle({}).Build(); },
-                  TPixelFormat::pf8bit, 2, 1, {0, 0}, std::nullopt},
-        PixelCase{"Rle4RunsAndLiteral", [] { return BmpBuilder(5, 2, 4).Rle({5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 1}).Build(); },
-                  TPixelFormat::pf4bit, 5, 2, {3, 4, 5, 0, 0, 1, 2, 1, 2, 1}, GreyRamp(16)},
-        PixelCase{"Rle4OddLiteralWithPad", [] { return BmpBuilder(6, 1, 4).Rle({0, 5, 0x12, 0x34, 0x50, 0, 1, 0xFF, 0, 1}).Build(); },
-                  TPixelFormat::pf4bit, 6, 1, {1, 2, 3, 4, 5, 15}, std::nullopt},
-        PixelCase{"Rle4DeltaAndEndOfLine", [] { return BmpBuilder(4, 2, 4).Rle({0, 2, 3, 0, 1, 0xA0, 0, 0, 2, 0xBC, 0, 1}).Build(); },
-                  TPixelFormat::pf4bit, 4, 2, {11, 12, 0, 0, 0, 0, 0, 10}, std::nullopt},
-        PixelCase{"Rle24InOs2Header", [] { return BmpBuilder(3, 2, 24).Header(BmpHeader::Os2).Rle({2, 0x30, 0x20, 0x10, 0, 0, 0, 3, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 1}).Build(); },
-                  TPixelFormat::pf24bit, 3, 2, {0x0000FF, 0x00FF00, 0xFF0000, 0x102030, 0x102030, 0x000000}, std::nullopt}),
+        PixelCase{"Rle8RunsLiteralsDeltaClip",
+                  [] {
+                    return BmpBuilder(6, 3, 8)
+                        .Palette(GreyRamp(16))
+                        .Rle({3, 1, 0, 3, 2, 3, 4, 0, 0, 0, 0, 2, 2, 0, 2, 5, 0, 0, 8, 7, 0, 1})
+                        .Build();
+                  },
+                  TPixelFormat::pf8bit,
+                  6,
+                  3,
+                  {7, 7, 7, 7, 7, 7, 0, 0, 5, 5, 0, 0, 1, 1, 1, 2, 3, 4},
+                  GreyRamp(16)},
+        PixelCase{"Rle8DeltaAcrossRowsKeepsTheColumn",
+                  [] {
+                    return BmpBuilder(4, 2, 8).Rle({1, 9, 0, 2, 2, 1, 1, 8, 0, 1}).Build();
+                  },
+                  TPixelFormat::pf8bit,
+                  4,
+                  2,
+                  {0, 0, 0, 8, 9, 0, 0, 0},
+                  std::nullopt},
+        PixelCase{"Rle8EarlyEndOfBitmap",
+                  [] {
+                    return BmpBuilder(3, 2, 8).Rle({2, 5, 0, 1, 3, 6}).Build();
+                  },
+                  TPixelFormat::pf8bit,
+                  3,
+                  2,
+                  {0, 0, 0, 5, 5, 0},
+                  std::nullopt},
+        PixelCase{"Rle8WithoutEndOfBitmap",
+                  [] {
+                    return BmpBuilder(3, 2, 8).Rle({2, 5}).Build();
+                  },
+                  TPixelFormat::pf8bit,
+                  3,
+                  2,
+                  {0, 0, 0, 5, 5, 0},
+                  std::nullopt},
+        PixelCase{"Rle8CutInsideALiteral",
+                  [] {
+                    return BmpBuilder(4, 1, 8).Rle({0, 4, 1, 2}).Build();
+                  },
+                  TPixelFormat::pf8bit,
+                  4,
+                  1,
+                  {1, 2, 0, 0},
+                  std::nullopt},
+        PixelCase{"Rle8CutInsideADelta",
+                  [] {
+                    return BmpBuilder(2, 1, 8).Rle({1, 3, 0, 2, 1}).Build();
+                  },
+                  TPixelFormat::pf8bit,
+                  2,
+                  1,
+                  {3, 0},
+                  std::nullopt},
+        PixelCase{"Rle8DeltaAboveTheTopEnds",
+                  [] {
+                    return BmpBuilder(3, 2, 8).Rle({0, 2, 0, 5, 3, 3}).Build();
+                  },
+                  TPixelFormat::pf8bit,
+                  3,
+                  2,
+                  {0, 0, 0, 0, 0, 0},
+                  std::nullopt},
+        PixelCase{"Rle8LiteralPastTheRowEndIsDropped",
+                  [] {
+                    return BmpBuilder(2, 2, 8).Rle({0, 3, 1, 2, 3, 0, 0, 0, 1, 4}).Build();
+                  },
+                  TPixelFormat::pf8bit,
+                  2,
+                  2,
+                  {4, 0, 1, 2},
+                  std::nullopt},
+        PixelCase{"Rle8EmptyStream",
+                  [] { return BmpBuilder(2, 1, 8).Rle({}).Build(); },
+                  TPixelFormat::pf8bit,
+                  2,
+                  1,
+                  {0, 0},
+                  std::nullopt},
+        PixelCase{"Rle4RunsAndLiteral",
+                  [] {
+                    return BmpBuilder(5, 2, 4).Rle({5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 1}).Build();
+                  },
+                  TPixelFormat::pf4bit,
+                  5,
+                  2,
+                  {3, 4, 5, 0, 0, 1, 2, 1, 2, 1},
+                  GreyRamp(16)},
+        PixelCase{"Rle4OddLiteralWithPad",
+                  [] {
+                    return BmpBuilder(6, 1, 4).Rle({0, 5, 0x12, 0x34, 0x50, 0, 1, 0xFF, 0, 1}).Build();
+                  },
+                  TPixelFormat::pf4bit,
+                  6,
+                  1,
+                  {1, 2, 3, 4, 5, 15},
+                  std::nullopt},
+        PixelCase{"Rle4DeltaAndEndOfLine",
+                  [] {
+                    return BmpBuilder(4, 2, 4).Rle({0, 2, 3, 0, 1, 0xA0, 0, 0, 2, 0xBC, 0, 1}).Build();
+                  },
+                  TPixelFormat::pf4bit,
+                  4,
+                  2,
+                  {11, 12, 0, 0, 0, 0, 0, 10},
+                  std::nullopt},
+        PixelCase{"Rle24InOs2Header",
+                  [] {
+                    return BmpBuilder(3, 2, 24)
+                        .Header(BmpHeader::Os2)
+                        .Rle({2, 0x30, 0x20, 0x10, 0, 0, 0, 3, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 1})
+                        .Build();
+                  },
+                  TPixelFormat::pf24bit,
+                  3,
+                  2,
+                  {0x0000FF, 0x00FF00, 0xFF0000, 0x102030, 0x102030, 0x000000},
+                  std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BmpColours, IndicesBeyondAShortColourTableAreBlack) {
-  const Loaded loaded = LoadBytes(BmpBuilder(3, 1, 8).Palette({{10, 20, 30}, {40, 50, 60}}).Pixels({1, 2, 255}).Build());
+  const Loaded loaded =
+      LoadBytes(BmpBuilder(3, 1, 8).Palette({{10, 20, 30}, {40, 50, 60}}).Pixels({1, 2, 255}).Build());
   ASSERT_TRUE(loaded.picture) << loaded.error;
   EXPECT_EQ(Colours(*loaded.picture), (std::vector<std::uint32_t>{0x28323C, 0, 0}));
 }
@@ -318,8 +415,12 @@ struct FaultCase {
 
 std::ostream& operator<<(std::ostream& os, const FaultCase& c) { return os << c.name; }
 
-Bytes Valid24() { return BmpBuilder(4, 3, 24).Pixels([](int x, int y) { return std::uint32_t(x * 50 + y); }).Build(); }
-Bytes Valid8() { return BmpBuilder(5, 3, 8).Pixels([](int x, int y) { return std::uint32_t(x + y); }).Build(); }
+Bytes Valid24() {
+  return BmpBuilder(4, 3, 24).Pixels([](int x, int y) { return std::uint32_t(x * 50 + y); }).Build();
+}
+Bytes Valid8() {
+  return BmpBuilder(5, 3, 8).Pixels([](int x, int y) { return std::uint32_t(x + y); }).Build();
+}
 Bytes With(Bytes bytes, const std::function<void(Bytes&)>& change) {
   change(bytes);
   return bytes;
@@ -361,34 +462,57 @@ INSTANTIATE_TEST_SUITE_P(
     NotValid, BmpFaults,
     ::testing::Values(
         FaultCase{"SignatureBA", [] { return With(Valid24(), [](Bytes& b) { b[1] = 'A'; }); }, kInvalid},
-        FaultCase{"TextFile", [] { return Bytes{'h', 'e', 'l', 'l', 'o'}; }, kInvalid},
+        FaultCase{"TextFile",
+                  [] {
+                    return Bytes{'h', 'e', 'l', 'l', 'o'};
+                  },
+                  kInvalid},
         FaultCase{"TwoPlanes", [] { return BmpBuilder(2, 2, 24).Planes(2).Build(); }, kInvalid},
         FaultCase{"ZeroPlanes", [] { return BmpBuilder(2, 2, 8).Header(BmpHeader::Core).Planes(0).Build(); }, kInvalid},
-        FaultCase{"HeaderSize66", [] { return With(Valid24(), [](Bytes& b) { test::PutU32Le(b, off::kHeaderSize, 66); }); }, kInvalid},
-        FaultCase{"HeaderSize0", [] { return With(Valid24(), [](Bytes& b) { test::PutU32Le(b, off::kHeaderSize, 0); }); }, kInvalid},
-        FaultCase{"HeaderSizeHuge", [] { return With(Valid24(), [](Bytes& b) { test::PutU32Le(b, off::kHeaderSize, 0xFFFFFFF0u); }); }, kInvalid},
+        FaultCase{"HeaderSize66",
+                  [] { return With(Valid24(), [](Bytes& b) { test::PutU32Le(b, off::kHeaderSize, 66); }); }, kInvalid},
+        FaultCase{"HeaderSize0",
+                  [] { return With(Valid24(), [](Bytes& b) { test::PutU32Le(b, off::kHeaderSize, 0); }); }, kInvalid},
+        FaultCase{"HeaderSizeHuge",
+                  [] { return With(Valid24(), [](Bytes& b) { test::PutU32Le(b, off::kHeaderSize, 0xFFFFFFF0u); }); },
+                  kInvalid},
         FaultCase{"BitCount0", [] { return BmpBuilder(2, 2, 0).Build(); }, kInvalid},
         FaultCase{"BitCount3", [] { return BmpBuilder(2, 2, 3).Build(); }, kInvalid},
         FaultCase{"BitCount64", [] { return BmpBuilder(2, 2, 64).Build(); }, kInvalid},
-        FaultCase{"BitCount65535", [] { return With(Valid24(), [](Bytes& b) { test::PutU16Le(b, off::kBitCount, 0xFFFF); }); }, kInvalid},
+        FaultCase{"BitCount65535",
+                  [] { return With(Valid24(), [](Bytes& b) { test::PutU16Le(b, off::kBitCount, 0xFFFF); }); },
+                  kInvalid},
         FaultCase{"Rle8With4Bits", [] { return BmpBuilder(2, 2, 4).Compression(comp::kRle8).Build(); }, kInvalid},
         FaultCase{"Rle4With8Bits", [] { return BmpBuilder(2, 2, 8).Compression(comp::kRle4).Build(); }, kInvalid},
-        FaultCase{"BitfieldsWith24Bits", [] { return BmpBuilder(2, 2, 24).Masks(0xFF0000, 0xFF00, 0xFF).Build(); }, kInvalid},
+        FaultCase{"BitfieldsWith24Bits", [] { return BmpBuilder(2, 2, 24).Masks(0xFF0000, 0xFF00, 0xFF).Build(); },
+                  kInvalid},
         FaultCase{"BitfieldsWith8Bits", [] { return BmpBuilder(2, 2, 8).Masks(0xE0, 0x1C, 0x3).Build(); }, kInvalid},
         FaultCase{"EmbeddedJpeg", [] { return BmpBuilder(2, 2, 24).Compression(comp::kJpeg).Build(); }, kInvalid},
         FaultCase{"EmbeddedPng", [] { return BmpBuilder(2, 2, 24).Compression(comp::kPng).Build(); }, kInvalid},
         FaultCase{"CompressionCode7", [] { return BmpBuilder(2, 2, 24).Compression(7).Build(); }, kInvalid},
-        FaultCase{"Os2Huffman", [] { return BmpBuilder(8, 1, 1).Header(BmpHeader::Os2).Compression(comp::kOs2Huffman).Build(); }, kInvalid},
-        FaultCase{"Os2Rle24With8Bits", [] { return BmpBuilder(2, 2, 8).Header(BmpHeader::Os2).Compression(comp::kOs2Rle24).Build(); }, kInvalid},
+        FaultCase{"Os2Huffman",
+                  [] { return BmpBuilder(8, 1, 1).Header(BmpHeader::Os2).Compression(comp::kOs2Huffman).Build(); },
+                  kInvalid},
+        FaultCase{"Os2Rle24With8Bits",
+                  [] { return BmpBuilder(2, 2, 8).Header(BmpHeader::Os2).Compression(comp::kOs2Rle24).Build(); },
+                  kInvalid},
         FaultCase{"ZeroWidth", [] { return BmpBuilder(2, 2, 24).RawWidth(0).Build(); }, kInvalid},
         FaultCase{"NegativeWidth", [] { return BmpBuilder(2, 2, 24).RawWidth(-2).Build(); }, kInvalid},
         FaultCase{"ZeroHeight", [] { return BmpBuilder(2, 2, 24).RawHeight(0).Build(); }, kInvalid},
         FaultCase{"HeightInt32Min", [] { return BmpBuilder(2, 2, 24).RawHeight(INT32_MIN).Build(); }, kInvalid},
-        FaultCase{"CoreZeroHeight", [] { return BmpBuilder(2, 2, 24).Header(BmpHeader::Core).RawHeight(0).Build(); }, kInvalid},
-        FaultCase{"TopDownRle8", [] { return BmpBuilder(2, 2, 8).TopDown().Rle({2, 1, 0, 1}).Build(); }, kInvalid},
-        FaultCase{"PixelOffsetInsideTheHeader", [] { return With(Valid24(), [](Bytes& b) { test::PutU32Le(b, off::kPixelOffset, 20); }); }, kInvalid},
-        FaultCase{"PixelOffsetZero", [] { return With(Valid24(), [](Bytes& b) { test::PutU32Le(b, off::kPixelOffset, 0); }); }, kInvalid},
-        FaultCase{"PixelOffsetBeforeTheMasks", [] { return BmpBuilder(2, 2, 16).Masks(0xF800, 0x7E0, 0x1F).PixelOffset(54).Build(); }, kInvalid}),
+        FaultCase{"CoreZeroHeight", [] { return BmpBuilder(2, 2, 24).Header(BmpHeader::Core).RawHeight(0).Build(); },
+                  kInvalid},
+        FaultCase{"TopDownRle8",
+                  [] {
+                    return BmpBuilder(2, 2, 8).TopDown().Rle({2, 1, 0, 1}).Build();
+                  },
+                  kInvalid},
+        FaultCase{"PixelOffsetInsideTheHeader",
+                  [] { return With(Valid24(), [](Bytes& b) { test::PutU32Le(b, off::kPixelOffset, 20); }); }, kInvalid},
+        FaultCase{"PixelOffsetZero",
+                  [] { return With(Valid24(), [](Bytes& b) { test::PutU32Le(b, off::kPixelOffset, 0); }); }, kInvalid},
+        FaultCase{"PixelOffsetBeforeTheMasks",
+                  [] { return BmpBuilder(2, 2, 16).Masks(0xF800, 0x7E0, 0x1F).PixelOffset(54).Build(); }, kInvalid}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -398,20 +522,61 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"CutInTheFileHeader", [] { return Cut(Valid24(), 10); }, kShort},
         FaultCase{"CutBeforeTheHeaderSize", [] { return Cut(Valid24(), 16); }, kShort},
         FaultCase{"CutInTheInfoHeader", [] { return Cut(Valid24(), 30); }, kShort},
-        FaultCase{"CutInTheCoreHeader", [] { return Cut(BmpBuilder(2, 2, 24).Header(BmpHeader::Core).Build(), 20); }, kShort},
-        FaultCase{"CutInTheMasks", [] { return Cut(BmpBuilder(2, 2, 16).Masks(0xF800, 0x7E0, 0x1F).Build(), 14 + 40 + 6); }, kShort},
+        FaultCase{"CutInTheCoreHeader", [] { return Cut(BmpBuilder(2, 2, 24).Header(BmpHeader::Core).Build(), 20); },
+                  kShort},
+        FaultCase{"CutInTheMasks",
+                  [] { return Cut(BmpBuilder(2, 2, 16).Masks(0xF800, 0x7E0, 0x1F).Build(), 14 + 40 + 6); }, kShort},
         FaultCase{"CutInTheColourTable", [] { return Cut(Valid8(), 14 + 40 + 100); }, kShort},
-        FaultCase{"PixelOffsetBeyondTheFile", [] { return With(Valid24(), [](Bytes& b) { test::PutU32Le(b, off::kPixelOffset, 1000000); }); }, kShort},
-        FaultCase{"CutInThe24bitPixels", [] { auto b = Valid24(); return Cut(b, b.size() - 1); }, kShort},
-        FaultCase{"CutInThe8bitPixels", [] { auto b = Valid8(); return Cut(b, b.size() - 5); }, kShort},
-        FaultCase{"CutInThe1bitPixels", [] { auto b = BmpBuilder(9, 4, 1).Build(); return Cut(b, b.size() - 1); }, kShort},
-        FaultCase{"CutInThe2bitPixels", [] { auto b = BmpBuilder(9, 4, 2).Build(); return Cut(b, b.size() - 1); }, kShort},
-        FaultCase{"CutInThe16bitPixels", [] { auto b = BmpBuilder(3, 3, 16).Build(); return Cut(b, b.size() - 1); }, kShort},
-        FaultCase{"CutInThe32bitMaskedPixels", [] { auto b = BmpBuilder(3, 3, 32).Masks(0xFF, 0xFF00, 0xFF0000).Build(); return Cut(b, b.size() - 1); }, kShort},
-        FaultCase{"CutInTheTopDownPixels", [] { auto b = BmpBuilder(3, 3, 24).TopDown().Build(); return Cut(b, b.size() - 1); }, kShort},
+        FaultCase{"PixelOffsetBeyondTheFile",
+                  [] { return With(Valid24(), [](Bytes& b) { test::PutU32Le(b, off::kPixelOffset, 1000000); }); },
+                  kShort},
+        FaultCase{"CutInThe24bitPixels",
+                  [] {
+                    auto b = Valid24();
+                    return Cut(b, b.size() - 1);
+                  },
+                  kShort},
+        FaultCase{"CutInThe8bitPixels",
+                  [] {
+                    auto b = Valid8();
+                    return Cut(b, b.size() - 5);
+                  },
+                  kShort},
+        FaultCase{"CutInThe1bitPixels",
+                  [] {
+                    auto b = BmpBuilder(9, 4, 1).Build();
+                    return Cut(b, b.size() - 1);
+                  },
+                  kShort},
+        FaultCase{"CutInThe2bitPixels",
+                  [] {
+                    auto b = BmpBuilder(9, 4, 2).Build();
+                    return Cut(b, b.size() - 1);
+                  },
+                  kShort},
+        FaultCase{"CutInThe16bitPixels",
+                  [] {
+                    auto b = BmpBuilder(3, 3, 16).Build();
+                    return Cut(b, b.size() - 1);
+                  },
+                  kShort},
+        FaultCase{"CutInThe32bitMaskedPixels",
+                  [] {
+                    auto b = BmpBuilder(3, 3, 32).Masks(0xFF, 0xFF00, 0xFF0000).Build();
+                    return Cut(b, b.size() - 1);
+                  },
+                  kShort},
+        FaultCase{"CutInTheTopDownPixels",
+                  [] {
+                    auto b = BmpBuilder(3, 3, 24).TopDown().Build();
+                    return Cut(b, b.size() - 1);
+                  },
+                  kShort},
         // Checked against the file's size before anything is allocated for the picture.
-        FaultCase{"HugeSidesInASmallFile", [] { return BmpBuilder(2, 2, 24).RawWidth(100000).RawHeight(100000).Build(); }, kShort},
-        FaultCase{"LargestSidesInASmallFile", [] { return BmpBuilder(2, 2, 32).RawWidth(INT32_MAX).RawHeight(-INT32_MAX).Build(); }, kShort}),
+        FaultCase{"HugeSidesInASmallFile",
+                  [] { return BmpBuilder(2, 2, 24).RawWidth(100000).RawHeight(100000).Build(); }, kShort},
+        FaultCase{"LargestSidesInASmallFile",
+                  [] { return BmpBuilder(2, 2, 32).RawWidth(INT32_MAX).RawHeight(-INT32_MAX).Build(); }, kShort}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string TooLarge(int width, int height, std::uint64_t budget = kDefaultPixelBudget) {
@@ -422,8 +587,16 @@ INSTANTIATE_TEST_SUITE_P(
     AboveThePixelBudget, BmpFaults,
     ::testing::Values(
         // A run-length stream can skip over any area, so only the budget bounds it.
-        FaultCase{"HugeRle8", [] { return BmpBuilder(1, 1, 8).Rle({0, 1}).RawWidth(100000).RawHeight(100000).Build(); }, TooLarge(100000, 100000)},
-        FaultCase{"WideRle4", [] { return BmpBuilder(1, 1, 4).Rle({0, 1}).RawWidth(INT32_MAX).RawHeight(2).Build(); }, TooLarge(INT32_MAX, 2)}),
+        FaultCase{"HugeRle8",
+                  [] {
+                    return BmpBuilder(1, 1, 8).Rle({0, 1}).RawWidth(100000).RawHeight(100000).Build();
+                  },
+                  TooLarge(100000, 100000)},
+        FaultCase{"WideRle4",
+                  [] {
+                    return BmpBuilder(1, 1, 4).Rle({0, 1}).RawWidth(INT32_MAX).RawHeight(2).Build();
+                  },
+                  TooLarge(INT32_MAX, 2)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BmpBudget, AWholeFileAboveTheBudgetIsTooLarge) {
@@ -547,8 +720,8 @@ TEST_P(BmpSuiteReference, MatchesTheReferenceRendering) {
                        std::abs(got.b - ref[2]) <= c.tolerance;
     if (!close && ++wrong <= 3) {
       ADD_FAILURE() << "pixel " << i % static_cast<std::size_t>(reference.width) << ","
-                    << i / static_cast<std::size_t>(reference.width) << ": " << std::hex << colours[i]
-                    << " instead of " << PackBgr(ref[0], ref[1], ref[2]);
+                    << i / static_cast<std::size_t>(reference.width) << ": " << std::hex << colours[i] << " instead of "
+                    << PackBgr(ref[0], ref[1], ref[2]);
     }
   }
   EXPECT_EQ(wrong, 0);
@@ -653,19 +826,19 @@ TEST_P(BmpSuiteOutcome, LoadsOrFailsWithOurMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     WithoutReference, BmpSuiteOutcome,
-    ::testing::Values(
-        SuiteOutcome{"q/pal1huffmsb.bmp", kInvalid}, SuiteOutcome{"q/rgb24jpeg.bmp", kInvalid},
-        SuiteOutcome{"q/rgb24png.bmp", kInvalid}, SuiteOutcome{"q/rgba64.bmp", kInvalid},
-        SuiteOutcome{"q/rgb24prof2.bmp", ""},  // its colour profile is not applied
-        SuiteOutcome{"b/badbitcount.bmp", kInvalid}, SuiteOutcome{"b/badbitssize.bmp", ""},
-        SuiteOutcome{"b/baddens1.bmp", ""}, SuiteOutcome{"b/baddens2.bmp", ""}, SuiteOutcome{"b/badfilesize.bmp", ""},
-        SuiteOutcome{"b/badheadersize.bmp", kInvalid}, SuiteOutcome{"b/badpalettesize.bmp", ""},
-        SuiteOutcome{"b/badplanes.bmp", kInvalid}, SuiteOutcome{"b/badrle.bmp", ""}, SuiteOutcome{"b/badrle4.bmp", ""},
-        SuiteOutcome{"b/badrle4bis.bmp", ""}, SuiteOutcome{"b/badrle4ter.bmp", ""}, SuiteOutcome{"b/badrlebis.bmp", ""},
-        SuiteOutcome{"b/badrleter.bmp", ""}, SuiteOutcome{"b/badwidth.bmp", kInvalid},
-        SuiteOutcome{"b/pal8badindex.bmp", ""}, SuiteOutcome{"b/reallybig.bmp", kShort},
-        SuiteOutcome{"b/rletopdown.bmp", kInvalid}, SuiteOutcome{"b/shortfile.bmp", kShort},
-        SuiteOutcome{"x/ba-bm.bmp", kInvalid}),
+    ::testing::Values(SuiteOutcome{"q/pal1huffmsb.bmp", kInvalid}, SuiteOutcome{"q/rgb24jpeg.bmp", kInvalid},
+                      SuiteOutcome{"q/rgb24png.bmp", kInvalid}, SuiteOutcome{"q/rgba64.bmp", kInvalid},
+                      SuiteOutcome{"q/rgb24prof2.bmp", ""},  // its colour profile is not applied
+                      SuiteOutcome{"b/badbitcount.bmp", kInvalid}, SuiteOutcome{"b/badbitssize.bmp", ""},
+                      SuiteOutcome{"b/baddens1.bmp", ""}, SuiteOutcome{"b/baddens2.bmp", ""},
+                      SuiteOutcome{"b/badfilesize.bmp", ""}, SuiteOutcome{"b/badheadersize.bmp", kInvalid},
+                      SuiteOutcome{"b/badpalettesize.bmp", ""}, SuiteOutcome{"b/badplanes.bmp", kInvalid},
+                      SuiteOutcome{"b/badrle.bmp", ""}, SuiteOutcome{"b/badrle4.bmp", ""},
+                      SuiteOutcome{"b/badrle4bis.bmp", ""}, SuiteOutcome{"b/badrle4ter.bmp", ""},
+                      SuiteOutcome{"b/badrlebis.bmp", ""}, SuiteOutcome{"b/badrleter.bmp", ""},
+                      SuiteOutcome{"b/badwidth.bmp", kInvalid}, SuiteOutcome{"b/pal8badindex.bmp", ""},
+                      SuiteOutcome{"b/reallybig.bmp", kShort}, SuiteOutcome{"b/rletopdown.bmp", kInvalid},
+                      SuiteOutcome{"b/shortfile.bmp", kShort}, SuiteOutcome{"x/ba-bm.bmp", kInvalid}),
     [](const auto& info) {
       std::string name = info.param.bmp;
       for (char& ch : name) {

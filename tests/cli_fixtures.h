@@ -18,8 +18,8 @@ namespace velmora::test::cli {
 inline std::vector<std::uint8_t> BusyBmp(int width, int height, std::uint32_t seed = 1) {
   return BmpBuilder(width, height, 24)
       .Pixels([seed](int x, int y) {
-        const std::uint32_t v = (static_cast<std::uint32_t>(x) * 2654435761u) ^ (static_cast<std::uint32_t>(y) * 40503u) ^
-                                (seed * 2246822519u);
+        const std::uint32_t v = (static_cast<std::uint32_t>(x) * 2654435761u) ^
+                                (static_cast<std::uint32_t>(y) * 40503u) ^ (seed * 2246822519u);
         return (v ^ (v >> 13)) & 0xFFFFFFu;
       })
       .Build();

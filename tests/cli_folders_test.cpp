@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,7 +27,9 @@ using test::ToolRun;
 using test::cli::BusyBmp;
 using test::cli::PathsOf;
 
-std::vector<std::uint8_t> SmallPng(std::uint32_t seed) { return test::MakePng(test::PatternPixels(30, 20, 2, 8, seed)); }
+std::vector<std::uint8_t> SmallPng(std::uint32_t seed) {
+  return test::MakePng(test::PatternPixels(30, 20, 2, 8, seed));
+}
 
 std::vector<std::uint8_t> SmallGif() {
   std::vector<std::uint8_t> indices(12 * 8);
@@ -135,32 +137,31 @@ TEST_P(BadOperands, FailInTheirPlaceAndTheOthersGoOn) {
   EXPECT_EQ(run.err, *c.err == '\0' ? "" : "velmora-thumbs: " + operand + ": " + c.err + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operands, BadOperands,
-    ::testing::Values(
-        BadOperandCase{"Fifo",
-                       [](const test::TempDir& d) {
-                         ::mkfifo(d.File("pipe.png").c_str(), 0600);
-                         return d.File("pipe.png");
-                       },
-                       false, 1, "not a regular file or folder"},
-        BadOperandCase{"Device", [](const test::TempDir&) { return std::string("/dev/null"); }, false, 1,
-                       "not a regular file or folder"},
-        BadOperandCase{"FolderWithoutPictures",
-                       [](const test::TempDir& d) {
-                         fs::create_directory(d.File("empty"));
-                         test::WriteBytes(d.File("empty/readme.txt"), {'h', 'i'});
-                         return d.File("empty");
-                       },
-                       false, 0, ""},
-        BadOperandCase{"UnreadableFolder",
-                       [](const test::TempDir& d) {
-                         fs::create_directory(d.File("closed"));
-                         ::chmod(d.File("closed").c_str(), 0);
-                         return d.File("closed");
-                       },
-                       true, 1, "cannot read the folder: Permission denied"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Operands, BadOperands,
+                         ::testing::Values(BadOperandCase{"Fifo",
+                                                          [](const test::TempDir& d) {
+                                                            ::mkfifo(d.File("pipe.png").c_str(), 0600);
+                                                            return d.File("pipe.png");
+                                                          },
+                                                          false, 1, "not a regular file or folder"},
+                                           BadOperandCase{"Device",
+                                                          [](const test::TempDir&) { return std::string("/dev/null"); },
+                                                          false, 1, "not a regular file or folder"},
+                                           BadOperandCase{"FolderWithoutPictures",
+                                                          [](const test::TempDir& d) {
+                                                            fs::create_directory(d.File("empty"));
+                                                            test::WriteBytes(d.File("empty/readme.txt"), {'h', 'i'});
+                                                            return d.File("empty");
+                                                          },
+                                                          false, 0, ""},
+                                           BadOperandCase{"UnreadableFolder",
+                                                          [](const test::TempDir& d) {
+                                                            fs::create_directory(d.File("closed"));
+                                                            ::chmod(d.File("closed").c_str(), 0);
+                                                            return d.File("closed");
+                                                          },
+                                                          true, 1, "cannot read the folder: Permission denied"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Messages the routines give, which name the path themselves.
 TEST(BadOperandMessages, MissingAndUnreadableFilesSayWhyInTheirPlace) {
@@ -175,8 +176,9 @@ TEST(BadOperandMessages, MissingAndUnreadableFilesSayWhyInTheirPlace) {
   const ToolRun run = RunThumbsTool({missing, closed, good}, options);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, PathsOf({good}));
-  EXPECT_EQ(run.err, "velmora-thumbs: " + missing + ": Cannot open file \"" + missing + "\". No such file or directory\n" +
-                         "velmora-thumbs: " + closed + ": Cannot open file \"" + closed + "\". Permission denied\n");
+  EXPECT_EQ(run.err, "velmora-thumbs: " + missing + ": Cannot open file \"" + missing +
+                         "\". No such file or directory\n" + "velmora-thumbs: " + closed + ": Cannot open file \"" +
+                         closed + "\". Permission denied\n");
 }
 
 // --- Collisions and parallel order ------------------------------------------------------
@@ -246,8 +248,8 @@ struct StaleCase {
   std::vector<std::string> extraArguments;
   // Changes something about b.bmp's files after the first run.
   std::function<void(const std::string& folder)> change;
-  bool allRedone;   // every file made again
-  bool bRedone;     // b.bmp made again
+  bool allRedone;  // every file made again
+  bool bRedone;    // b.bmp made again
 };
 
 void SetModified(const std::string& path, std::time_t seconds) {
@@ -295,16 +297,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StaleCase{"Nothing", {}, [](const std::string&) {}, false, false},
         StaleCase{"NothingWithTwoJobs", {"-j2"}, [](const std::string&) {}, false, false},
-        StaleCase{"SourceModifiedLater", {}, [](const std::string& d) { SetModified(d + "b.bmp", std::time(nullptr) + 100); },
-                  false, true},
+        StaleCase{"SourceModifiedLater",
+                  {},
+                  [](const std::string& d) { SetModified(d + "b.bmp", std::time(nullptr) + 100); },
+                  false,
+                  true},
         StaleCase{"OneThumbnailMissing", {}, [](const std::string& d) { fs::remove(d + "thumb1_b.png"); }, false, true},
-        StaleCase{"ThumbnailOfAnotherSize", {},
+        StaleCase{"ThumbnailOfAnotherSize",
+                  {},
                   [](const std::string& d) {
                     // Still older than its thumbnails, but now 60 x 30 at this size instead of 60 x 45.
                     test::WriteBytes(d + "b.bmp", BusyBmp(40, 20, 'b'));
                     SetModified(d + "b.bmp", std::time(nullptr) - 2000);
                   },
-                  false, true},
+                  false,
+                  true},
         StaleCase{"AnotherSizeAsked", {"-s", "61"}, [](const std::string&) {}, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

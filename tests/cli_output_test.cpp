@@ -131,14 +131,19 @@ TEST(QualityLines, FollowEachFilesPathsAndSayHowATransparentSourceWasFlattened) 
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 12u) << run.out;
-  const std::string figures = R"(: PSNR ([0-9]+\.[0-9]{2}|inf) dB, SSIM -?[01]\.[0-9]{4} against a Mitchell reference in linear light)";
+  const std::string figures =
+      R"(: PSNR ([0-9]+\.[0-9]{2}|inf) dB, SSIM -?[01]\.[0-9]{4} against a Mitchell reference in linear light)";
   for (std::size_t file = 0; file < 3; ++file) {
     const std::string smooth = lines[file * 4], stretched = lines[file * 4 + 1];
     const std::string suffix = file == 2 ? ", flattened over black" : "";
-    EXPECT_TRUE(std::regex_match(lines[file * 4 + 2], std::regex(std::regex_replace(smooth, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + figures + suffix)))
+    EXPECT_TRUE(std::regex_match(
+        lines[file * 4 + 2],
+        std::regex(std::regex_replace(smooth, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + figures + suffix)))
         << lines[file * 4 + 2];
     const std::string stretchedSuffix = file == 2 ? ", flattened onto white" : "";
-    EXPECT_TRUE(std::regex_match(lines[file * 4 + 3], std::regex(std::regex_replace(stretched, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + figures + stretchedSuffix)))
+    EXPECT_TRUE(std::regex_match(
+        lines[file * 4 + 3], std::regex(std::regex_replace(stretched, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                                        figures + stretchedSuffix)))
         << lines[file * 4 + 3];
   }
   // A flat picture's thumbnails equal their references.
@@ -169,18 +174,19 @@ TEST_P(SaveFailures, NameTheThumbnailAndTheSystemsReason) {
   EXPECT_EQ(run.err, "velmora-thumbs: " + source + ": cannot write " + dir.File(c.thumbnail) + ": " + c.reason + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Obstacles, SaveFailures,
-    ::testing::Values(
-        SaveCase{"FolderInTheWay", [](const test::TempDir& d) { fs::create_directory(d.File("thumb_a.png")); }, false,
-                 "thumb_a.png", "Is a directory"},
-        SaveCase{"ReadOnlyThumbnail",
-                 [](const test::TempDir& d) {
-                   test::WriteBytes(d.File("thumb1_a.png"), {1});
-                   ::chmod(d.File("thumb1_a.png").c_str(), 0444);
-                 },
-                 true, "thumb1_a.png", "Permission denied"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Obstacles, SaveFailures,
+                         ::testing::Values(SaveCase{"FolderInTheWay",
+                                                    [](const test::TempDir& d) {
+                                                      fs::create_directory(d.File("thumb_a.png"));
+                                                    },
+                                                    false, "thumb_a.png", "Is a directory"},
+                                           SaveCase{"ReadOnlyThumbnail",
+                                                    [](const test::TempDir& d) {
+                                                      test::WriteBytes(d.File("thumb1_a.png"), {1});
+                                                      ::chmod(d.File("thumb1_a.png").c_str(), 0444);
+                                                    },
+                                                    true, "thumb1_a.png", "Permission denied"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct StdoutCase {
   const char* name;

@@ -12,11 +12,11 @@
 #include "cli/json_report.h"
 #include "cli/memory_budget.h"
 #include "cli/options.h"
-#include "graphics/picture_header.h"
 #include "cli/progress_line.h"
 #include "cli/task_order.h"
 #include "cli/text_report.h"
 #include "graphics/picture.h"
+#include "graphics/picture_header.h"
 #include "jpeg_test_util.h"
 #include "support/bmp_builder.h"
 #include "support/gif_builder.h"
@@ -73,14 +73,30 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SizeSeparate", {"-s", "120", "a"}, R::Run, With({"a"}, [](Options& o) { o.size = 120; }), ""},
         CommandCase{"SizeAttached", {"-s50", "a"}, R::Run, With({"a"}, [](Options& o) { o.size = 50; }), ""},
         CommandCase{"SizeLongEquals", {"--size=220", "a"}, R::Run, With({"a"}, [](Options& o) { o.size = 220; }), ""},
-        CommandCase{"GroupedShortOptions", {"-rq0j3", "a"}, R::Run,
-                    With({"a"}, [](Options& o) { o.recursive = o.quiet = o.nullTerminated = true; o.jobs = 3; }), ""},
-        CommandCase{"EveryLongOption", {"--recursive", "--jobs", "2", "--quiet", "--skip-fresh", "--json", "--metrics", "--null", "a", "b"}, R::Run,
-                    With({"a", "b"}, [](Options& o) {
-                      o.recursive = o.quiet = o.skipFresh = o.json = o.metrics = o.nullTerminated = true;
-                      o.jobs = 2;
-                    }), ""},
-        CommandCase{"OptionsAfterOperands", {"a", "-r", "b"}, R::Run, With({"a", "b"}, [](Options& o) { o.recursive = true; }), ""},
+        CommandCase{"GroupedShortOptions",
+                    {"-rq0j3", "a"},
+                    R::Run,
+                    With({"a"},
+                         [](Options& o) {
+                           o.recursive = o.quiet = o.nullTerminated = true;
+                           o.jobs = 3;
+                         }),
+                    ""},
+        CommandCase{
+            "EveryLongOption",
+            {"--recursive", "--jobs", "2", "--quiet", "--skip-fresh", "--json", "--metrics", "--null", "a", "b"},
+            R::Run,
+            With({"a", "b"},
+                 [](Options& o) {
+                   o.recursive = o.quiet = o.skipFresh = o.json = o.metrics = o.nullTerminated = true;
+                   o.jobs = 2;
+                 }),
+            ""},
+        CommandCase{"OptionsAfterOperands",
+                    {"a", "-r", "b"},
+                    R::Run,
+                    With({"a", "b"}, [](Options& o) { o.recursive = true; }),
+                    ""},
         CommandCase{"DoubleDashEndsOptions", {"--", "-s", "--json"}, R::Run, With({"-s", "--json"}), ""},
         CommandCase{"LoneDashIsAnOperand", {"-"}, R::Run, With({"-"}), ""},
         CommandCase{"Help", {"--help", "--frobnicate"}, R::Help, {}, ""},
@@ -162,14 +178,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HeaderCase{"Png", "a.png", [] { return test::MakePng(test::PatternPixels(37, 19, 2, 8, 1)); }, 37, 19},
         HeaderCase{"Gif", "a.gif", [] { return Gif(23, 11); }, 23, 11},
-        HeaderCase{"BmpInfo", "a.bmp", [] { return test::BmpBuilder(6, 4, 24).Pixels([](int, int) { return 7u; }).Build(); }, 6, 4},
-        HeaderCase{"BmpTopDown", "a.BMP", [] { return test::BmpBuilder(5, 9, 8).TopDown().Pixels([](int, int) { return 1u; }).Build(); }, 5, 9},
-        HeaderCase{"BmpCore", "a.bmp", [] { return test::BmpBuilder(3, 7, 24).Header(test::BmpHeader::Core).Pixels([](int, int) { return 1u; }).Build(); }, 3, 7},
+        HeaderCase{"BmpInfo", "a.bmp",
+                   [] { return test::BmpBuilder(6, 4, 24).Pixels([](int, int) { return 7u; }).Build(); }, 6, 4},
+        HeaderCase{"BmpTopDown", "a.BMP",
+                   [] { return test::BmpBuilder(5, 9, 8).TopDown().Pixels([](int, int) { return 1u; }).Build(); }, 5,
+                   9},
+        HeaderCase{"BmpCore", "a.bmp",
+                   [] {
+                     return test::BmpBuilder(3, 7, 24)
+                         .Header(test::BmpHeader::Core)
+                         .Pixels([](int, int) { return 1u; })
+                         .Build();
+                   },
+                   3, 7},
         HeaderCase{"Jpeg", "a.jpg", [] { return Jpeg(33, 17, false); }, 33, 17},
         HeaderCase{"JpegProgressive", "a.JPG", [] { return Jpeg(17, 40, true); }, 17, 40},
         HeaderCase{"JpegSegmentsBeforeFrame", "a.jpg", JpegWithSegmentsFirst, 41, 29},
-        HeaderCase{"PngCutShort", "a.png", [] { return Cut(test::MakePng(test::PatternPixels(9, 9, 2, 8, 1)), 20); }, std::nullopt, std::nullopt},
-        HeaderCase{"JpegCutBeforeFrame", "a.jpg", [] { return Cut(JpegWithSegmentsFirst(), 12); }, std::nullopt, std::nullopt},
+        HeaderCase{"PngCutShort", "a.png", [] { return Cut(test::MakePng(test::PatternPixels(9, 9, 2, 8, 1)), 20); },
+                   std::nullopt, std::nullopt},
+        HeaderCase{"JpegCutBeforeFrame", "a.jpg", [] { return Cut(JpegWithSegmentsFirst(), 12); }, std::nullopt,
+                   std::nullopt},
         HeaderCase{"GifNamedPng", "a.png", [] { return Gif(5, 5); }, std::nullopt, std::nullopt},
         HeaderCase{"Empty", "a.gif", [] { return std::vector<std::uint8_t>{}; }, std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -215,8 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"SameFileTwice", {"d/a.png", "d/./a.png"}, {{}, {0}}, {"", ""}},
         OrderCase{"ReadsAnEarlierTasksThumbnail", {"d/a.png", "d/thumb_a.png"}, {{}, {0}}, {"", ""}},
         OrderCase{"WritesWhatAnEarlierTaskReads", {"d/thumb1_a.png", "d/a.bmp"}, {{}, {0}}, {"", ""}},
-        OrderCase{"ReadersSinceTheLastWriter", {"d/a.png", "d/thumb_a.png", "d/thumb_a.png", "d/a.jpg"},
-                  {{}, {0}, {0, 1}, {0, 1, 2}}, {"", "", "", "d/a.png"}},
+        OrderCase{"ReadersSinceTheLastWriter",
+                  {"d/a.png", "d/thumb_a.png", "d/thumb_a.png", "d/a.jpg"},
+                  {{}, {0}, {0, 1}, {0, 1, 2}},
+                  {"", "", "", "d/a.png"}},
         OrderCase{"NoPictureKindTouchesNothing", {"d/a.jpeg", "d/a.png"}, {{}, {}}, {"", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -278,12 +308,13 @@ TEST_P(ProgressText, SaysFilesFailuresRateAndTimeLeft) {
   EXPECT_EQ(ProgressLine::Render(c.done, c.total, c.failed, c.seconds), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ProgressText,
-                         ::testing::Values(ProgressCase{0, 10, 0, 0.0, "0/10 files, 0 failed, -- pictures/s, -- left"},
-                                           ProgressCase{5, 10, 1, 2.0, "5/10 files, 1 failed, 2.5 pictures/s, 0:02 left"},
-                                           ProgressCase{100, 4000, 3, 10.0, "100/4000 files, 3 failed, 10.0 pictures/s, 6:30 left"},
-                                           ProgressCase{1, 7201, 0, 1.0, "1/7201 files, 0 failed, 1.0 pictures/s, 2:00:00 left"},
-                                           ProgressCase{8, 8, 0, 4.0, "8/8 files, 0 failed, 2.0 pictures/s, 0:00 left"}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ProgressText,
+    ::testing::Values(ProgressCase{0, 10, 0, 0.0, "0/10 files, 0 failed, -- pictures/s, -- left"},
+                      ProgressCase{5, 10, 1, 2.0, "5/10 files, 1 failed, 2.5 pictures/s, 0:02 left"},
+                      ProgressCase{100, 4000, 3, 10.0, "100/4000 files, 3 failed, 10.0 pictures/s, 6:30 left"},
+                      ProgressCase{1, 7201, 0, 1.0, "1/7201 files, 0 failed, 1.0 pictures/s, 2:00:00 left"},
+                      ProgressCase{8, 8, 0, 4.0, "8/8 files, 0 failed, 2.0 pictures/s, 0:00 left"}));
 
 TEST(QualityLine, NamesTheThumbnailWithItsFiguresAndHowItWasFlattened) {
   ThumbnailOutcome t;
@@ -292,13 +323,15 @@ TEST(QualityLine, NamesTheThumbnailWithItsFiguresAndHowItWasFlattened) {
   t.ssim = 0.97314;
   EXPECT_EQ(TextReport::QualityLine(t, false, true),
             "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light");
-  EXPECT_EQ(TextReport::QualityLine(t, true, true),
-            "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light, flattened over black");
+  EXPECT_EQ(
+      TextReport::QualityLine(t, true, true),
+      "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light, flattened over black");
   t.path = "d/thumb1_a.png";
   t.psnr = std::numeric_limits<double>::infinity();
   t.ssim = 1.0;
-  EXPECT_EQ(TextReport::QualityLine(t, true, false),
-            "d/thumb1_a.png: PSNR inf dB, SSIM 1.0000 against a Mitchell reference in linear light, flattened onto white");
+  EXPECT_EQ(
+      TextReport::QualityLine(t, true, false),
+      "d/thumb1_a.png: PSNR inf dB, SSIM 1.0000 against a Mitchell reference in linear light, flattened onto white");
 }
 
 std::string Base64Decode(const std::string& text) {
@@ -331,7 +364,8 @@ TEST_P(JsonNames, EveryNameGivesOneLineOfValidJsonThatKeepsItsBytes) {
   result.source = source;
   result.kind = graphics::PictureKind::Bitmap;
   result.size = 120;
-  result.smooth = ThumbnailOutcome{"dir/thumb_" + GetParam().fileName + ".png", 120, 80, 999, std::nullopt, std::nullopt};
+  result.smooth =
+      ThumbnailOutcome{"dir/thumb_" + GetParam().fileName + ".png", 120, 80, 999, std::nullopt, std::nullopt};
   result.error = "Cannot open file \"" + source + "\". No such file or directory";
 
   const std::string line = JsonReport::Format(result);
@@ -374,10 +408,23 @@ TEST(JsonReportFields, ASuccessWithFiguresHasEveryField) {
   result.milliseconds = 12.345;
   const nlohmann::json object = nlohmann::json::parse(JsonReport::Format(result));
   const nlohmann::json expected = {
-      {"source", "d/a.png"}, {"kind", "png"}, {"width", 640}, {"height", 480}, {"size", 200},
-      {"smooth", {{"path", "d/thumb_a.png"}, {"width", 200}, {"height", 150}, {"bytes", 1234}, {"psnr", "inf"}, {"ssim", 1.0}}},
-      {"stretched", {{"path", "d/thumb1_a.png"}, {"width", 200}, {"height", 150}, {"bytes", 2345}, {"psnr", 31.46}, {"ssim", 0.9123}}},
-      {"transparent", false}, {"skipped", false}, {"ms", 12.3}};
+      {"source", "d/a.png"},
+      {"kind", "png"},
+      {"width", 640},
+      {"height", 480},
+      {"size", 200},
+      {"smooth",
+       {{"path", "d/thumb_a.png"}, {"width", 200}, {"height", 150}, {"bytes", 1234}, {"psnr", "inf"}, {"ssim", 1.0}}},
+      {"stretched",
+       {{"path", "d/thumb1_a.png"},
+        {"width", 200},
+        {"height", 150},
+        {"bytes", 2345},
+        {"psnr", 31.46},
+        {"ssim", 0.9123}}},
+      {"transparent", false},
+      {"skipped", false},
+      {"ms", 12.3}};
   EXPECT_EQ(object, expected) << object.dump();
 }
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gif/gif_image.h"
-#include "graphics/gif/gif_reader.h"
+#include "graphics/core/limits.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
-#include "graphics/core/limits.h"
+#include "graphics/gif/gif_image.h"
+#include "graphics/gif/gif_reader.h"
 #include "support/gif_builder.h"
 #include "support/test_support.h"
 
@@ -29,7 +29,8 @@ std::vector<std::uint8_t> RandomIndices(int width, int height, int colors, std::
   std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   std::uint8_t value = 0;
   for (std::size_t i = 0; i < indices.size(); ++i) {
-    if (i % static_cast<std::size_t>(runLength) == 0) value = static_cast<std::uint8_t>(random() % static_cast<unsigned>(colors));
+    if (i % static_cast<std::size_t>(runLength) == 0)
+      value = static_cast<std::uint8_t>(random() % static_cast<unsigned>(colors));
     indices[i] = value;
   }
   return indices;
@@ -200,17 +201,25 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"EndsInGlobalColorTable", Cut(Valid(), 20), msg::kGifPrematureEnd},
         RefusedCase{"EndsInImageDescriptor", Cut(Valid(), kHeaderAndTable + 5), msg::kGifPrematureEnd},
         RefusedCase{"EndsInLocalColorTable",
-                    Cut(Base().Image([] {
-                      GifFrameSpec s = Frame(0, 0, 2, 2, {0, 1, 2, 3});
-                      s.localColorTable = test::DistinctColors(4);
-                      return s;
-                    }()).Bytes(),
+                    Cut(Base()
+                            .Image([] {
+                              GifFrameSpec s = Frame(0, 0, 2, 2, {0, 1, 2, 3});
+                              s.localColorTable = test::DistinctColors(4);
+                              return s;
+                            }())
+                            .Bytes(),
                         kHeaderAndTable + 10 + 7),
                     msg::kGifPrematureEnd},
         RefusedCase{"EndsAfterExtensionIntroducer", AppendTo(Base().Bytes(), {0x21}), msg::kGifPrematureEnd},
         RefusedCase{"EndsInComment", AppendTo(Base().Bytes(), {0x21, 0xFE, 5, 'a', 'b'}), msg::kGifPrematureEnd},
         RefusedCase{"EndsInGraphicControl", AppendTo(Base().Bytes(), {0x21, 0xF9, 4, 1, 0}), msg::kGifPrematureEnd},
-        RefusedCase{"OtherSignature", [] { Bytes b = Valid(); b[2] = 'T'; return b; }(), msg::kGifBadSignature},
+        RefusedCase{"OtherSignature",
+                    [] {
+                      Bytes b = Valid();
+                      b[2] = 'T';
+                      return b;
+                    }(),
+                    msg::kGifBadSignature},
         RefusedCase{"PngFile", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13}, msg::kGifBadSignature},
         RefusedCase{"ShortFileOfAnotherKind", {'B', 'M'}, msg::kGifBadSignature},
         RefusedCase{"NoColorTable", GifBuilder(2, 2).Image(Frame(0, 0, 1, 1, {0})).Trailer().Bytes(),
@@ -223,15 +232,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"CodeBeyondTable", Base().Image(RawFrame({{4, 3}, {1, 3}, {7, 3}})).Trailer().Bytes(),
                     msg::kGifInvalidData},
         RefusedCase{"LiteralOutsideColorTable",
-                    GifBuilder(2, 2).GlobalColorTable(test::DistinctColors(2))
+                    GifBuilder(2, 2)
+                        .GlobalColorTable(test::DistinctColors(2))
                         .Image(RawFrame({{4, 3}, {3, 3}, {5, 3}}))
                         .Trailer()
                         .Bytes(),
                     msg::kGifInvalidData},
         RefusedCase{"SelfReferenceAfterClear", Base().Image(RawFrame({{4, 3}, {6, 3}})).Trailer().Bytes(),
                     msg::kGifCircularEntry},
-        RefusedCase{"SelfReferenceAtStart", Base().Image(RawFrame({{6, 3}})).Trailer().Bytes(),
-                    msg::kGifCircularEntry},
+        RefusedCase{"SelfReferenceAtStart", Base().Image(RawFrame({{6, 3}})).Trailer().Bytes(), msg::kGifCircularEntry},
         RefusedCase{"SelfReferenceAfterSecondClear",
                     Base().Image(RawFrame({{4, 3}, {1, 3}, {2, 3}, {4, 3}, {6, 3}})).Trailer().Bytes(),
                     msg::kGifCircularEntry},
@@ -293,11 +302,15 @@ INSTANTIATE_TEST_SUITE_P(
         LenientCase{"FileEndsInImageData", ImageDataCut(2), 1, 1},
         // The codes run out at the empty sub-block; the next frame's bytes are not codes.
         LenientCase{"CodesWantedPastEmptySubBlock",
-                    Base().Image([] {
-                      GifFrameSpec s = RawFrame({{4, 3}, {1, 3}});
-                      s.subBlockSize = 1;
-                      return s;
-                    }()).Image(Frame(0, 0, 1, 1, {2})).Trailer().Bytes(),
+                    Base()
+                        .Image([] {
+                          GifFrameSpec s = RawFrame({{4, 3}, {1, 3}});
+                          s.subBlockSize = 1;
+                          return s;
+                        }())
+                        .Image(Frame(0, 0, 1, 1, {2}))
+                        .Trailer()
+                        .Bytes(),
                     2, 1},
         // Found by the fuzz target: the same, with a comment block and a one-byte sub-block.
         LenientCase{"FuzzCrashCodesPastEmptySubBlock",
@@ -305,11 +318,12 @@ INSTANTIATE_TEST_SUITE_P(
                      0x00, 0xff, 0xff, 0xff, 0xfe, 0x00, 0xff, 0xff, 0x00, 0xf6, 0x00, 0x00, 0xff, 0x00, 0xff,
                      0xff, 0xff, 0x00, 0xff, 0xff, 0x61, 0x00, 0x21, 0xfe, 0x03, 0xc3, 0x83, 0x28, 0x00, 0x2c,
                      0x00, 0x00, 0x00, 0x00, 0xc5, 0x00, 0x21, 0x00, 0x00, 0x03, 0x02, 0x18, 0x01, 0x00, 0x3b},
-                    1, 3},
+                    1,
+                    3},
         LenientCase{"FileEndsBeforeMinimumCodeSize", Cut(Valid(), kHeaderAndTable + 10), 1, 0},
         // 1, then 6 = "1 1" defined by itself, then 6 again: five pixels for a frame of four.
-        LenientCase{"ExtraPixelsIgnored", Base().Image(RawFrame({{4, 3}, {1, 3}, {6, 3}, {6, 3}, {5, 4}})).Trailer().Bytes(),
-                    1, 4},
+        LenientCase{"ExtraPixelsIgnored",
+                    Base().Image(RawFrame({{4, 3}, {1, 3}, {6, 3}, {6, 3}, {5, 4}})).Trailer().Bytes(), 1, 4},
         // Once the frame is full, whatever follows in its data is not decoded.
         LenientCase{"FaultAfterLastPixelNotRead",
                     Base().Image(RawFrame({{4, 3}, {0, 3}, {1, 3}, {2, 3}, {3, 4}, {15, 4}})).Trailer().Bytes(), 1, 4},
@@ -318,8 +332,10 @@ INSTANTIATE_TEST_SUITE_P(
         LenientCase{"ZeroHeightFrameSkipped", Base().Image(Frame(0, 0, 2, 0, {})).Image(Frame(0, 0, 1, 1, {2})).Bytes(),
                     1, 1},
         // A zero-size frame cut short inside its colour table, as some writers leave it.
-        LenientCase{"ZeroSizeFrameEndsFile", AppendTo(Base().Bytes(), {0x2C, 0, 0, 0, 0, 1, 0, 0, 0, 0x80, 0x3B}), 0, 0},
-        LenientCase{"ZeroSizeScreen", GifBuilder(0, 0).GlobalColorTable(test::DistinctColors(2)).Trailer().Bytes(), 0, 0},
+        LenientCase{"ZeroSizeFrameEndsFile", AppendTo(Base().Bytes(), {0x2C, 0, 0, 0, 0, 1, 0, 0, 0, 0x80, 0x3B}), 0,
+                    0},
+        LenientCase{"ZeroSizeScreen", GifBuilder(0, 0).GlobalColorTable(test::DistinctColors(2)).Trailer().Bytes(), 0,
+                    0},
         LenientCase{"NoImage", Base().Trailer().Bytes(), 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -348,7 +364,8 @@ TEST(GifReader, CoveredWidthFollowsStoredOrder) {
     // Encode only the first pixels of the stored order, then an end code.
     std::vector<std::uint8_t> stored;
     if (frameDesc.interlaced) {
-      for (int y : {0, 8, 4, 2, 6, 1, 3, 5, 7}) stored.insert(stored.end(), frameDesc.indices.begin() + y * 3, frameDesc.indices.begin() + y * 3 + 3);
+      for (int y : {0, 8, 4, 2, 6, 1, 3, 5, 7})
+        stored.insert(stored.end(), frameDesc.indices.begin() + y * 3, frameDesc.indices.begin() + y * 3 + 3);
     } else {
       stored = frameDesc.indices;
     }
@@ -381,8 +398,8 @@ TEST(GifReader, EveryCutAndChangedByteIsReadOrRefused) {
   local.localColorTable = test::DistinctColors(4);
   const Bytes file = gif.Image(local).Trailer().Bytes();
 
-  const std::vector<std::string> texts = {msg::kGifPrematureEnd, msg::kGifBadSignature, msg::kGifInvalidData,
-                                          msg::kGifCircularEntry, msg::kGifBadIntroducer, msg::kGifUnknownExtension,
+  const std::vector<std::string> texts = {msg::kGifPrematureEnd,   msg::kGifBadSignature,  msg::kGifInvalidData,
+                                          msg::kGifCircularEntry,  msg::kGifBadIntroducer, msg::kGifUnknownExtension,
                                           msg::kGifBadAppBlockSize};
   auto check = [&](const Bytes& bytes, const std::string& what) {
     TGIFImage picture;
@@ -419,7 +436,8 @@ TEST(GifReader, EveryCutAndChangedByteIsReadOrRefused) {
 TEST(GifBudget, HugeScreenWithOneSmallFrameKeepsOnlyTheFrame) {
   TGIFImage gif;
   gif.SetReadLimits(ReadLimits{.maxPixels = 1u << 20});
-  gif.LoadFromBytes(GifBuilder(65535, 65535).GlobalColorTable(test::DistinctColors(2))
+  gif.LoadFromBytes(GifBuilder(65535, 65535)
+                        .GlobalColorTable(test::DistinctColors(2))
                         .Image(Frame(65534, 65534, 1, 1, {1}))
                         .Trailer()
                         .Bytes());

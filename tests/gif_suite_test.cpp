@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gif/gif_image.h"
-#include "graphics/gif/gif_reader.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
+#include "graphics/gif/gif_image.h"
+#include "graphics/gif/gif_reader.h"
 #include "support/test_support.h"
 
 namespace velmora::graphics {
@@ -48,7 +48,8 @@ std::map<std::string, std::string> ReadListing(const std::string& name) {
     }
     const auto eq = line.find(" = ");
     if (eq == std::string::npos) {
-      if (line.size() > 2 && line.compare(line.size() - 2, 2, " =") == 0) values[section + "." + line.substr(0, line.size() - 2)] = "";
+      if (line.size() > 2 && line.compare(line.size() - 2, 2, " =") == 0)
+        values[section + "." + line.substr(0, line.size() - 2)] = "";
       continue;
     }
     values[section + "." + line.substr(0, eq)] = line.substr(eq + 3);
@@ -146,8 +147,9 @@ std::optional<std::vector<GiflibFrame>> ReadWithGiflib(const Bytes& bytes) {
       const SavedImage& image = file->SavedImages[i];
       const GifImageDesc& d = image.ImageDesc;
       if (d.Width <= 0 || d.Height <= 0) continue;
-      frames->push_back(GiflibFrame{d.Left, d.Top, d.Width, d.Height,
-                                    Bytes(image.RasterBits, image.RasterBits + std::size_t(d.Width) * std::size_t(d.Height))});
+      frames->push_back(
+          GiflibFrame{d.Left, d.Top, d.Width, d.Height,
+                      Bytes(image.RasterBits, image.RasterBits + std::size_t(d.Width) * std::size_t(d.Height))});
     }
   }
   DGifCloseFile(file, &error);
@@ -198,7 +200,10 @@ TEST_P(GifSuite, DecodesAsListed) {
   EXPECT_EQ(gif->height, std::stoi(listing["config.height"]));
   const std::string loop = listing["config.loop-count"];
   // A forced animation is listed as looping whether or not the file says so.
-  if (listing["config.force-animation"] != "yes") EXPECT_EQ(gif->loopCount, loop == "infinite" ? std::optional<int>(0) : loop == "0" ? std::nullopt : std::optional<int>(std::stoi(loop)));
+  if (listing["config.force-animation"] != "yes")
+    EXPECT_EQ(gif->loopCount, loop == "infinite" ? std::optional<int>(0)
+                              : loop == "0"      ? std::nullopt
+                                                 : std::optional<int>(std::stoi(loop)));
   if (listing.count("config.comment")) EXPECT_EQ(gif->comment, Unquote(listing["config.comment"]));
 
   const auto shown = ShownFrames(*gif, listing["config.force-animation"] == "yes");
@@ -206,7 +211,8 @@ TEST_P(GifSuite, DecodesAsListed) {
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const std::string pixels = listing[expectedFrames[i] + ".pixels"];
     ASSERT_FALSE(pixels.empty()) << expectedFrames[i];
-    EXPECT_TRUE(shown[i] == test::ReadBytes((SuiteDir() / pixels).string())) << "frame " << i << " differs from " << pixels;
+    EXPECT_TRUE(shown[i] == test::ReadBytes((SuiteDir() / pixels).string()))
+        << "frame " << i << " differs from " << pixels;
   }
 }
 

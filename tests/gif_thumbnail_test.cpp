@@ -2,8 +2,8 @@
 // with pictures worked out here from the rules alone: the smooth one shows the first frame
 // over the background colour, the stretched one the first frame's rectangle scaled into
 // the thumbnail over white, transparent pixels merged by AND or left white.
-#include <png.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdint>
 #include <random>
@@ -25,8 +25,12 @@ using Bytes = std::vector<std::uint8_t>;
 struct RgbImage {
   int width = 0, height = 0;
   std::vector<TRgb> pixels;
-  TRgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
-  TRgb& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+  TRgb At(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  }
+  TRgb& At(int x, int y) {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  }
 };
 
 RgbImage ReadPng(const std::string& path) {
@@ -94,19 +98,25 @@ struct GifModel {
     const auto rows = StoredRows();
     const std::size_t order = static_cast<std::size_t>(std::find(rows.begin(), rows.end(), fy) - rows.begin());
     if (order * static_cast<std::size_t>(first.width) + static_cast<std::size_t>(fx) >= covered) return std::nullopt;
-    const int index = first.indices[static_cast<std::size_t>(fy) * static_cast<std::size_t>(first.width) + static_cast<std::size_t>(fx)];
+    const int index = first.indices[static_cast<std::size_t>(fy) * static_cast<std::size_t>(first.width) +
+                                    static_cast<std::size_t>(fx)];
     if (transparent == index) return std::nullopt;
     return FirstTable()[static_cast<std::size_t>(index)];
   }
   bool Masked() const {
-    return transparent.has_value() || covered < static_cast<std::size_t>(first.width) * static_cast<std::size_t>(first.height);
+    return transparent.has_value() ||
+           covered < static_cast<std::size_t>(first.width) * static_cast<std::size_t>(first.height);
   }
 };
 
 // The first frame over the background colour, at the screen's size.
 RgbImage Screen(const GifModel& gif) {
-  const TRgb background = gif.background < static_cast<int>(gif.global.size()) ? gif.global[static_cast<std::size_t>(gif.background)] : TRgb{};
-  RgbImage out{gif.width, gif.height, std::vector<TRgb>(static_cast<std::size_t>(gif.width) * static_cast<std::size_t>(gif.height), background)};
+  const TRgb background = gif.background < static_cast<int>(gif.global.size())
+                              ? gif.global[static_cast<std::size_t>(gif.background)]
+                              : TRgb{};
+  RgbImage out{
+      gif.width, gif.height,
+      std::vector<TRgb>(static_cast<std::size_t>(gif.width) * static_cast<std::size_t>(gif.height), background)};
   for (int y = 0; y < gif.height; ++y) {
     for (int x = 0; x < gif.width; ++x) {
       if (const auto c = gif.FrameColor(x, y)) out.At(x, y) = *c;
@@ -157,7 +167,8 @@ RgbImage StretchReference(const GifModel& gif, int size) {
     tw = size;
     th = size * gif.height / gif.width;
   }
-  RgbImage out{tw, th, std::vector<TRgb>(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th), TRgb{255, 255, 255})};
+  RgbImage out{tw, th,
+               std::vector<TRgb>(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th), TRgb{255, 255, 255})};
   const GifFrameSpec& f = gif.first;
   const int x0 = std::min(f.left, gif.width), x1 = std::min(f.left + f.width, gif.width);
   const int y0 = std::min(f.top, gif.height), y1 = std::min(f.top + f.height, gif.height);
@@ -180,9 +191,10 @@ RgbImage StretchReference(const GifModel& gif, int size) {
         for (int u = sx; u < sx1; ++u) {
           const auto c = gif.FrameColor(x0 + u, y0 + v);
           if (!c) continue;
-          merged = merged ? TRgb{static_cast<std::uint8_t>(merged->r & c->r), static_cast<std::uint8_t>(merged->g & c->g),
-                                 static_cast<std::uint8_t>(merged->b & c->b)}
-                          : *c;
+          merged = merged
+                       ? TRgb{static_cast<std::uint8_t>(merged->r & c->r), static_cast<std::uint8_t>(merged->g & c->g),
+                              static_cast<std::uint8_t>(merged->b & c->b)}
+                       : *c;
         }
       }
       if (merged) out.At(x, y) = *merged;
@@ -201,7 +213,9 @@ std::vector<std::uint8_t> RandomIndices(int n, int colors, std::uint32_t seed) {
 std::vector<TRgb> RandomColors(int n, std::uint32_t seed) {
   std::mt19937 random(seed);
   std::vector<TRgb> out(static_cast<std::size_t>(n));
-  for (auto& c : out) c = TRgb{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+  for (auto& c : out)
+    c = TRgb{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+             static_cast<std::uint8_t>(random())};
   return out;
 }
 
@@ -228,7 +242,7 @@ GifModel Model(int width, int height, GifFrameSpec first, int background = 3) {
 struct ThumbCase {
   const char* name;
   GifModel gif;
-  int smoothSize;   // the screen's longer side, or half of it
+  int smoothSize;  // the screen's longer side, or half of it
   int stretchSize;
 };
 
@@ -276,7 +290,8 @@ const ThumbCase kCases[] = {
     {"NoGlobalTableBlackBackground", LocalTableOnly(Model(200, 150, Rect(10, 10, 50, 50, 16, 17), 1)), 200, 200},
     {"BackgroundIndexPastTable", Model(200, 150, Rect(10, 10, 50, 50, 256, 18), 255), 200, 200},
     {"DataEndsEarly", Covering(Model(400, 300, Rect(0, 0, 400, 300, 256, 19)), 400 * 170 + 33), 200, 200},
-    {"InterlacedDataEndsEarly", Covering(Interlaced(Model(200, 150, Rect(0, 0, 200, 150, 256, 20))), 200 * 60 + 7), 200, 130},
+    {"InterlacedDataEndsEarly", Covering(Interlaced(Model(200, 150, Rect(0, 0, 200, 150, 256, 20))), 200 * 60 + 7), 200,
+     130},
     {"TallScreen", Model(120, 440, Rect(5, 100, 100, 300, 256, 21)), 220, 200},
 };
 

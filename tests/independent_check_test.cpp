@@ -41,14 +41,14 @@ struct SizeAt {
 std::vector<CheckCase> BuildCases() {
   // Every worked example's size, plus the ones that give a side of 0 to one routine or both.
   const SizeAt workedExamples[] = {
-      {300, 300, 200},  {400, 101, 200},  {640, 480, 50},   {400, 300, 200}, {100, 80, 220},  {200, 150, 200},
-      {1, 100, 200},    {1, 150, 220},    {1, 300, 200},    {10, 210, 200},  {300, 1, 200},   {1000, 1000, 50},
-      {1000, 1000, 220}, {1, 1, 50},      {1, 1, 220},      {1024, 768, 200}, {768, 1024, 200}, {1000, 333, 200},
-      {333, 1000, 200}, {500, 500, 120},  {40, 30, 200},    {1, 400, 200},   {1000, 4, 200},  {1000, 1, 50}};
+      {300, 300, 200},   {400, 101, 200}, {640, 480, 50}, {400, 300, 200},  {100, 80, 220},   {200, 150, 200},
+      {1, 100, 200},     {1, 150, 220},   {1, 300, 200},  {10, 210, 200},   {300, 1, 200},    {1000, 1000, 50},
+      {1000, 1000, 220}, {1, 1, 50},      {1, 1, 220},    {1024, 768, 200}, {768, 1024, 200}, {1000, 333, 200},
+      {333, 1000, 200},  {500, 500, 120}, {40, 30, 200},  {1, 400, 200},    {1000, 4, 200},   {1000, 1, 50}};
   // Odd sizes and sizes between the ends of the slider, shrinking and enlarging both ways.
-  const SizeAt oddSizes[] = {{37, 23, 50},   {123, 77, 200}, {57, 219, 113}, {221, 3, 220}, {3, 221, 60},
-                             {199, 201, 200}, {641, 479, 51}, {97, 13, 220},  {13, 97, 131}, {255, 255, 128},
-                             {2, 2, 50},     {511, 3, 171},  {7, 5, 219},    {219, 218, 219}, {220, 221, 220},
+  const SizeAt oddSizes[] = {{37, 23, 50},    {123, 77, 200}, {57, 219, 113}, {221, 3, 220},   {3, 221, 60},
+                             {199, 201, 200}, {641, 479, 51}, {97, 13, 220},  {13, 97, 131},   {255, 255, 128},
+                             {2, 2, 50},      {511, 3, 171},  {7, 5, 219},    {219, 218, 219}, {220, 221, 220},
                              {601, 599, 200}, {150, 450, 50}, {81, 1, 219}};
   const int depths[] = {24, 32, 8, 1};
   const Pattern patterns[] = {Pattern::Random, Pattern::VerticalStripes, Pattern::HorizontalStripes,
@@ -91,8 +91,8 @@ std::string CheckRoutine(const CheckCase& c, Routine routine) {
   std::vector<std::uint8_t> expected;
   Failure expectedFailure = Failure::None;
   try {
-    const test::ref::Image thumb = smooth ? test::ref::SmoothThumbnail(picture, c.thumbSize)
-                                          : test::ref::StretchThumbnail(picture, c.thumbSize);
+    const test::ref::Image thumb =
+        smooth ? test::ref::SmoothThumbnail(picture, c.thumbSize) : test::ref::StretchThumbnail(picture, c.thumbSize);
     expected = test::ref::EncodeThumbnailPng(thumb);
   } catch (const test::ref::ReferenceFailure& f) {
     expectedFailure = f.Kind();
@@ -174,15 +174,14 @@ TEST_P(SizeSweep, BothRoutinesMatchReference) {
   EXPECT_EQ(failures, 0) << "of " << runs << " runs";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BmpSources, SizeSweep,
-    ::testing::Values(Sweep{"SmallPictures", 1, 10, 1, 10, {50, 77, 199, 220}, 24},
-                      Sweep{"SmallOneBitPictures", 1, 10, 1, 10, {50, 131}, 1},
-                      Sweep{"ShrinkFactorsTo200", 201, 420, 2, 3, {200}, 24},
-                      Sweep{"ShrinkFactorsTo220", 221, 480, 1, 2, {220}, 8},
-                      Sweep{"EnlargeFactors", 20, 60, 3, 4, {50, 219, 220}, 32},
-                      Sweep{"TallPictures", 2, 3, 190, 260, {50, 200}, 24}),
-    [](const ::testing::TestParamInfo<Sweep>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BmpSources, SizeSweep,
+                         ::testing::Values(Sweep{"SmallPictures", 1, 10, 1, 10, {50, 77, 199, 220}, 24},
+                                           Sweep{"SmallOneBitPictures", 1, 10, 1, 10, {50, 131}, 1},
+                                           Sweep{"ShrinkFactorsTo200", 201, 420, 2, 3, {200}, 24},
+                                           Sweep{"ShrinkFactorsTo220", 221, 480, 1, 2, {220}, 8},
+                                           Sweep{"EnlargeFactors", 20, 60, 3, 4, {50, 219, 220}, 32},
+                                           Sweep{"TallPictures", 2, 3, 190, 260, {50, 200}, 24}),
+                         [](const ::testing::TestParamInfo<Sweep>& info) { return std::string(info.param.name); });
 
 // The reference itself, on the rounding facts that everything above leans on, so that a slip
 // in it cannot hide behind agreement with the product.
@@ -199,22 +198,22 @@ TEST_P(ReferenceSizes, FollowTheWorkedExamples) {
   EXPECT_EQ(test::ref::StretchSize(c.width, c.height, c.thumbSize), c.stretched);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedExamples, ReferenceSizes,
-    ::testing::Values(ReferenceSizeCase{300, 300, 200, {200, 200}, {200, 200}},
-                      ReferenceSizeCase{400, 101, 200, {200, 50}, {200, 50}},
-                      ReferenceSizeCase{640, 480, 50, {50, 38}, {50, 37}},
-                      ReferenceSizeCase{100, 80, 220, {220, 176}, {220, 176}},
-                      ReferenceSizeCase{1, 100, 200, {2, 200}, {2, 200}},
-                      ReferenceSizeCase{10, 210, 200, {10, 200}, {9, 200}},
-                      ReferenceSizeCase{1000, 333, 200, {200, 67}, {200, 66}},
-                      ReferenceSizeCase{333, 1000, 200, {67, 200}, {66, 200}},
-                      ReferenceSizeCase{40, 30, 200, {200, 150}, {200, 150}}));
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, ReferenceSizes,
+                         ::testing::Values(ReferenceSizeCase{300, 300, 200, {200, 200}, {200, 200}},
+                                           ReferenceSizeCase{400, 101, 200, {200, 50}, {200, 50}},
+                                           ReferenceSizeCase{640, 480, 50, {50, 38}, {50, 37}},
+                                           ReferenceSizeCase{100, 80, 220, {220, 176}, {220, 176}},
+                                           ReferenceSizeCase{1, 100, 200, {2, 200}, {2, 200}},
+                                           ReferenceSizeCase{10, 210, 200, {10, 200}, {9, 200}},
+                                           ReferenceSizeCase{1000, 333, 200, {200, 67}, {200, 66}},
+                                           ReferenceSizeCase{333, 1000, 200, {67, 200}, {66, 200}},
+                                           ReferenceSizeCase{40, 30, 200, {200, 150}, {200, 150}}));
 
 TEST(ReferenceSmooth, ShrinksThreeHundredInBlocksOfTwoAndOne) {
   // Column c holds the value c, so a thumbnail column's value tells its block.
-  const test::ref::Picture ramp = test::ref::MakeDirectPicture(
-      300, 1, [](int x, int) { return test::ref::Rgb{std::uint8_t(x % 200), 0, 0}; });
+  const test::ref::Picture ramp = test::ref::MakeDirectPicture(300, 1, [](int x, int) {
+    return test::ref::Rgb{std::uint8_t(x % 200), 0, 0};
+  });
   const test::ref::Image thumb = test::ref::SmoothThumbnail(ramp, 200);
   ASSERT_EQ(thumb.width, 200);
   // Blocks 0-1, 2, 3-4, 5: means 0.5 -> 0, 2, 3.5 -> 4, 5.
@@ -225,8 +224,7 @@ TEST(ReferenceSmooth, ShrinksThreeHundredInBlocksOfTwoAndOne) {
 }
 
 TEST(ReferenceSmooth, RatioOfOneKeepsEveryPixelAndRepeatsTheLastRow) {
-  const test::ref::Picture column =
-      test::ref::MakePicture(1, 150, 24, Pattern::Random, false, 7);
+  const test::ref::Picture column = test::ref::MakePicture(1, 150, 24, Pattern::Random, false, 7);
   const test::ref::Image thumb = test::ref::SmoothThumbnail(column, 220);
   ASSERT_EQ(thumb.width, 1);
   ASSERT_EQ(thumb.height, 220);

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics/jpeg/jpeg_image.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/draw/resample.h"
+#include "graphics/jpeg/jpeg_image.h"
 #include "jpeg_test_util.h"
 #include "thumbnail/thumbnail.h"
 

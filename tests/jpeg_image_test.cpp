@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "graphics/jpeg/jpeg_image.h"
-#include "graphics/jpeg/jpeg_reader.h"
+#include "graphics/core/limits.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
-#include "graphics/core/limits.h"
 #include "graphics/draw/stretch.h"
+#include "graphics/jpeg/jpeg_image.h"
+#include "graphics/jpeg/jpeg_reader.h"
 #include "jpeg_test_util.h"
 
 namespace velmora::graphics {
@@ -57,20 +57,13 @@ std::vector<KindCase> Kinds() {
     return r;
   };
   std::vector<KindCase> kinds = {
-      {"ycc420", make(203, 131, Space::YCbCr, 2, 2)},
-      {"ycc422", make(203, 131, Space::YCbCr, 2, 1)},
-      {"ycc440", make(203, 131, Space::YCbCr, 1, 2)},
-      {"ycc444", make(203, 131, Space::YCbCr, 1, 1)},
-      {"ycc411", make(203, 131, Space::YCbCr, 4, 1)},
-      {"luma1x4", make(203, 131, Space::YCbCr, 1, 4)},
-      {"luma2x4", make(97, 131, Space::YCbCr, 2, 4)},
-      {"grey", make(203, 131, Space::Grey, 1, 1)},
-      {"grey2x2", make(45, 77, Space::Grey, 2, 2)},
-      {"rgb", make(97, 61, Space::Rgb, 1, 1)},
-      {"cmykAdobe", make(97, 61, Space::Cmyk, 1, 1)},
-      {"ycckAdobe", make(97, 61, Space::Ycck, 2, 2)},
-      {"onePixel", make(1, 1, Space::YCbCr, 2, 2)},
-      {"oneColumn", make(1, 300, Space::YCbCr, 2, 2)},
+      {"ycc420", make(203, 131, Space::YCbCr, 2, 2)}, {"ycc422", make(203, 131, Space::YCbCr, 2, 1)},
+      {"ycc440", make(203, 131, Space::YCbCr, 1, 2)}, {"ycc444", make(203, 131, Space::YCbCr, 1, 1)},
+      {"ycc411", make(203, 131, Space::YCbCr, 4, 1)}, {"luma1x4", make(203, 131, Space::YCbCr, 1, 4)},
+      {"luma2x4", make(97, 131, Space::YCbCr, 2, 4)}, {"grey", make(203, 131, Space::Grey, 1, 1)},
+      {"grey2x2", make(45, 77, Space::Grey, 2, 2)},   {"rgb", make(97, 61, Space::Rgb, 1, 1)},
+      {"cmykAdobe", make(97, 61, Space::Cmyk, 1, 1)}, {"ycckAdobe", make(97, 61, Space::Ycck, 2, 2)},
+      {"onePixel", make(1, 1, Space::YCbCr, 2, 2)},   {"oneColumn", make(1, 300, Space::YCbCr, 2, 2)},
       {"oneRow", make(300, 1, Space::YCbCr, 2, 2)},
   };
   KindCase progressive{"progressive420", make(203, 131, Space::YCbCr, 2, 2)};
@@ -90,8 +83,8 @@ std::vector<KindCase> Kinds() {
   restartProgressive.recipe.restartBlocks = 5;
   KindCase arithmetic{"arithmetic420", make(203, 131, Space::YCbCr, 2, 2)};
   arithmetic.recipe.arithmetic = true;
-  kinds.insert(kinds.end(), {progressive, progressiveGrey, progressiveCmyk, progressiveThin, restartRows,
-                             restartBlocks, restartProgressive, arithmetic});
+  kinds.insert(kinds.end(), {progressive, progressiveGrey, progressiveCmyk, progressiveThin, restartRows, restartBlocks,
+                             restartProgressive, arithmetic});
   return kinds;
 }
 
@@ -127,10 +120,10 @@ TEST_P(JpegKinds, StretchingBeforeDecodingDrawsWhatTheWholePictureDraws) {
     TRect rect;
   };
   const Target targets[] = {
-      {TPixelFormat::pfDevice, 50, 33, {0, 0, 50, 33}},                    // shrink
-      {TPixelFormat::pfDevice, 7, 200, {0, 0, 7, 200}},                   // shrink one way, enlarge the other
+      {TPixelFormat::pfDevice, 50, 33, {0, 0, 50, 33}},  // shrink
+      {TPixelFormat::pfDevice, 7, 200, {0, 0, 7, 200}},  // shrink one way, enlarge the other
       {TPixelFormat::pf24bit, r.width * 2 + 1, r.height * 3, {0, 0, r.width * 2 + 1, r.height * 3}},  // enlarge
-      {TPixelFormat::pfDevice, r.width, r.height, {0, 0, r.width, r.height}},                       // same size
+      {TPixelFormat::pfDevice, r.width, r.height, {0, 0, r.width, r.height}},                         // same size
       {TPixelFormat::pfDevice, 40, 30, {-13, -7, 51, 35}},  // partly off the destination
       {TPixelFormat::pf24bit, 1, 1, {0, 0, 1, 1}},
   };
@@ -327,7 +320,8 @@ std::vector<std::uint8_t> BadSecondScan() {
   scan.at(sos + 3 + 2 * components + 1) = 200;  // Se
   std::vector<std::uint8_t> file = parts.head;
   file.insert(file.end(), scan.begin(), scan.end());
-  for (std::size_t i = 1; i < parts.scans.size(); ++i) file.insert(file.end(), parts.scans[i].begin(), parts.scans[i].end());
+  for (std::size_t i = 1; i < parts.scans.size(); ++i)
+    file.insert(file.end(), parts.scans[i].begin(), parts.scans[i].end());
   file.insert(file.end(), parts.tail.begin(), parts.tail.end());
   return file;
 }
@@ -362,16 +356,19 @@ std::vector<RecoveredCase> Recovered() {
   progressive.progressive = true;
   const std::vector<std::uint8_t> goodProgressive = EncodeJpeg(progressive);
   std::vector<std::uint8_t> garbled = good;
-  for (std::size_t i = garbled.size() / 2; i < garbled.size() / 2 + 40; ++i) garbled[i] = static_cast<std::uint8_t>(i * 37);
+  for (std::size_t i = garbled.size() / 2; i < garbled.size() / 2 + 40; ++i)
+    garbled[i] = static_cast<std::uint8_t>(i * 37);
   // What follows the last row of a one-scan picture is never read: a broken segment there
   // does not spoil a picture whose rows are all decoded.
   std::vector<std::uint8_t> brokenTail(good.begin(), good.end() - 2);
   brokenTail.insert(brokenTail.end(), {0xFF, 0xDB, 0x00, 0x02, 0xFF, 0xD9});
   return {
-      {"cutInScan", std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() * 2 / 3))},
+      {"cutInScan",
+       std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() * 2 / 3))},
       {"cutAfterOneScan", test::jpeg::SplitScans(goodProgressive).head},
       {"cutInProgressiveScan",
-       std::vector<std::uint8_t>(goodProgressive.begin(), goodProgressive.begin() + static_cast<std::ptrdiff_t>(goodProgressive.size() / 2))},
+       std::vector<std::uint8_t>(goodProgressive.begin(),
+                                 goodProgressive.begin() + static_cast<std::ptrdiff_t>(goodProgressive.size() / 2))},
       {"garbledScanData", garbled},
       {"brokenSegmentAfterTheScan", brokenTail},
   };

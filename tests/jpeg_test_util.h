@@ -37,8 +37,8 @@ struct Recipe {
   Space space = Space::YCbCr;
   int hSamp = 2, vSamp = 2;  // of the first component; the others are 1 x 1
   bool progressive = false;
-  int restartRows = 0;     // a restart marker every this many MCU rows
-  int restartBlocks = 0;   // or every this many MCUs
+  int restartRows = 0;      // a restart marker every this many MCU rows
+  int restartBlocks = 0;    // or every this many MCUs
   bool adobeMarker = true;  // CMYK and YCCK only: without it, the CMYK is not inverted
   bool arithmetic = false;  // arithmetic coding instead of Huffman coding
   int quality = 90;
@@ -88,7 +88,7 @@ inline std::vector<std::uint8_t> EncodeJpeg(const Recipe& r) {
   c.image_width = static_cast<JDIMENSION>(r.width);
   c.image_height = static_cast<JDIMENSION>(r.height);
   c.input_components = ChannelsOf(r.space);
-  c.in_color_space = r.space == Space::Grey ? JCS_GRAYSCALE
+  c.in_color_space = r.space == Space::Grey                               ? JCS_GRAYSCALE
                      : (r.space == Space::Cmyk || r.space == Space::Ycck) ? JCS_CMYK
                                                                           : JCS_RGB;
   jpeg_set_defaults(&c);
@@ -259,7 +259,8 @@ inline Pixels ParsePnm(const std::vector<std::uint8_t>& pnm) {
   ++pos;  // the single whitespace after maxval
   const std::size_t size = static_cast<std::size_t>(p.width) * p.height * p.channels;
   if (pnm.size() - pos < size) throw std::runtime_error("ParsePnm: short");
-  p.samples.assign(pnm.begin() + static_cast<std::ptrdiff_t>(pos), pnm.begin() + static_cast<std::ptrdiff_t>(pos + size));
+  p.samples.assign(pnm.begin() + static_cast<std::ptrdiff_t>(pos),
+                   pnm.begin() + static_cast<std::ptrdiff_t>(pos + size));
   return p;
 }
 
@@ -271,7 +272,8 @@ inline Pixels DjpegDecode(const std::string& jpegPath) {
   const std::string out = dir.File("out.pnm");
   const std::string command = "djpeg -dct int -pnm -outfile '" + out + "' '" + jpegPath + "' 2>/dev/null";
   const int status = std::system(command.c_str());
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) == 127) throw std::runtime_error("djpeg did not run: " + command);
+  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) == 127)
+    throw std::runtime_error("djpeg did not run: " + command);
   if (!std::filesystem::exists(out) || std::filesystem::file_size(out) == 0) return {};
   return ParsePnm(ReadBytes(out));
 }
@@ -337,7 +339,8 @@ inline std::string CompareBitmaps(const graphics::TBitmap& a, const graphics::TB
 inline Pixels ReadPng(const std::string& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) throw std::runtime_error("libpng: " + path + ": " + image.message);
+  if (!png_image_begin_read_from_file(&image, path.c_str()))
+    throw std::runtime_error("libpng: " + path + ": " + image.message);
   image.format = PNG_FORMAT_RGB;
   Pixels p;
   p.width = static_cast<int>(image.width);

@@ -61,10 +61,10 @@ struct SaveCase {
   Before before;
   Limit limit;
   After after;
-  std::string reason;        // the system's reason for the failure; empty: the save succeeds
-  mode_t afterMode = 0;      // permission bits of the new file; 0: not checked
+  std::string reason;    // the system's reason for the failure; empty: the save succeeds
+  mode_t afterMode = 0;  // permission bits of the new file; 0: not checked
   mode_t umask = 022;
-  int sourceNameBytes = 0;   // length of the source's file name with ".bmp"; 0: "photo.bmp"
+  int sourceNameBytes = 0;      // length of the source's file name with ".bmp"; 0: "photo.bmp"
   bool inWorkerThread = false;  // saved from a second thread, as the window does
 };
 
@@ -94,7 +94,7 @@ struct Observed {
   std::string result;
   std::string failurePath;
   std::string failureReason;
-  std::string kind;     // regular, directory, fifo, symlink, missing, other
+  std::string kind;  // regular, directory, fifo, symlink, missing, other
   mode_t mode = 0;
   std::string content;  // png, previous, other, none
   std::string target;   // previous, missing, other
@@ -104,8 +104,15 @@ struct Observed {
 
 std::string Serialize(const Observed& o) {
   std::ostringstream out;
-  out << o.status << '\n' << o.result << '\n' << o.failurePath << '\n' << o.failureReason << '\n' << o.kind << '\n'
-      << o.mode << '\n' << o.content << '\n' << o.target << '\n' << o.listing << '\n'
+  out << o.status << '\n'
+      << o.result << '\n'
+      << o.failurePath << '\n'
+      << o.failureReason << '\n'
+      << o.kind << '\n'
+      << o.mode << '\n'
+      << o.content << '\n'
+      << o.target << '\n'
+      << o.listing << '\n'
       << o.signal << '\n';
   return out.str();
 }
@@ -205,20 +212,11 @@ Observed RunCase(const SaveCase& c, const fs::path& root) {
   }
   ::umask(c.umask);
   switch (c.before) {
-    case Before::Nothing:
-      break;
-    case Before::WritableFile:
-      WriteFileWithMode(thumbPath, kWritableMode);
-      break;
-    case Before::ReadOnlyFile:
-      WriteFileWithMode(thumbPath, 0444);
-      break;
-    case Before::Folder:
-      fs::create_directory(thumbPath);
-      break;
-    case Before::Fifo:
-      MakeFifo(thumbPath);
-      break;
+    case Before::Nothing: break;
+    case Before::WritableFile: WriteFileWithMode(thumbPath, kWritableMode); break;
+    case Before::ReadOnlyFile: WriteFileWithMode(thumbPath, 0444); break;
+    case Before::Folder: fs::create_directory(thumbPath); break;
+    case Before::Fifo: MakeFifo(thumbPath); break;
     case Before::LinkToWritableFile:
       WriteFileWithMode(target, kWritableMode);
       fs::create_symlink(target, thumbPath);
@@ -227,9 +225,7 @@ Observed RunCase(const SaveCase& c, const fs::path& root) {
       WriteFileWithMode(target, 0444);
       fs::create_symlink(target, thumbPath);
       break;
-    case Before::DanglingLink:
-      fs::create_symlink(target, thumbPath);
-      break;
+    case Before::DanglingLink: fs::create_symlink(target, thumbPath); break;
   }
   if (c.limit == Limit::FolderNotWritable) {
     ::chmod(folder.c_str(), 0555);
@@ -315,14 +311,10 @@ Observed RunCaseInChild(const SaveCase& c, const fs::path& root) {
 const char* KindAfter(After after) {
   switch (after) {
     case After::Png:
-    case After::Previous:
-      return "regular";
-    case After::Folder:
-      return "directory";
-    case After::Fifo:
-      return "fifo";
-    case After::Missing:
-      return "missing";
+    case After::Previous: return "regular";
+    case After::Folder: return "directory";
+    case After::Fifo: return "fifo";
+    case After::Missing: return "missing";
   }
   return "";
 }
@@ -425,9 +417,7 @@ TEST_P(FailureText, NamesThePathAndTheSystemsReason) {
       path = dir.File("thumb_a.png");
       fs::create_directory(path);
       break;
-    case Obstacle::MissingFolder:
-      path = dir.File("missing/thumb_a.png");
-      break;
+    case Obstacle::MissingFolder: path = dir.File("missing/thumb_a.png"); break;
     case Obstacle::FileAsFolder:
       test::WriteBytes(dir.File("file"), kPrevious);
       path = dir.File("file/thumb_a.png");

@@ -31,20 +31,19 @@ TEST_P(WindowsNaming, ExtensionAndThumbnailPaths) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, WindowsNaming,
-    ::testing::Values(
-        NamingCase{"C:\\Pictures\\Holiday.JPG", ".JPG", "C:\\Pictures\\thumb_Holiday.png",
-                   "C:\\Pictures\\thumb1_Holiday.png"},
-        NamingCase{"D:\\scans.old\\my.cat.Gif", ".Gif", "D:\\scans.old\\thumb_my.cat.png",
-                   "D:\\scans.old\\thumb1_my.cat.png"},
-        NamingCase{"C:\\Pictures\\thumb_logo.png", ".png", "C:\\Pictures\\thumb_thumb_logo.png",
-                   "C:\\Pictures\\thumb1_thumb_logo.png"},
-        NamingCase{"C:photo.bmp", ".bmp", "C:thumb_photo.png", "C:thumb1_photo.png"},
-        NamingCase{"C:\\Pictures\\photo.jpeg", ".jpeg", "", ""},
-        NamingCase{"C:\\my.pics\\photo", "", "", ""},
-        NamingCase{"C:\\Pictures\\.png", ".png", "C:\\Pictures\\thumb_.png", "C:\\Pictures\\thumb1_.png"},
-        NamingCase{"C:\\Pictures\\photo.", ".", "", ""},
-        // The forward slash is an ordinary character of a Windows name.
-        NamingCase{"C:\\a/b.png", ".png", "C:\\thumb_a/b.png", "C:\\thumb1_a/b.png"}));
+    ::testing::Values(NamingCase{"C:\\Pictures\\Holiday.JPG", ".JPG", "C:\\Pictures\\thumb_Holiday.png",
+                                 "C:\\Pictures\\thumb1_Holiday.png"},
+                      NamingCase{"D:\\scans.old\\my.cat.Gif", ".Gif", "D:\\scans.old\\thumb_my.cat.png",
+                                 "D:\\scans.old\\thumb1_my.cat.png"},
+                      NamingCase{"C:\\Pictures\\thumb_logo.png", ".png", "C:\\Pictures\\thumb_thumb_logo.png",
+                                 "C:\\Pictures\\thumb1_thumb_logo.png"},
+                      NamingCase{"C:photo.bmp", ".bmp", "C:thumb_photo.png", "C:thumb1_photo.png"},
+                      NamingCase{"C:\\Pictures\\photo.jpeg", ".jpeg", "", ""},
+                      NamingCase{"C:\\my.pics\\photo", "", "", ""},
+                      NamingCase{"C:\\Pictures\\.png", ".png", "C:\\Pictures\\thumb_.png", "C:\\Pictures\\thumb1_.png"},
+                      NamingCase{"C:\\Pictures\\photo.", ".", "", ""},
+                      // The forward slash is an ordinary character of a Windows name.
+                      NamingCase{"C:\\a/b.png", ".png", "C:\\thumb_a/b.png", "C:\\thumb1_a/b.png"}));
 
 // This system's rules: only the slash ends a folder part.
 class HostNaming : public ::testing::TestWithParam<NamingCase> {};
@@ -60,16 +59,15 @@ TEST_P(HostNaming, ExtensionAndThumbnailPaths) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, HostNaming,
-    ::testing::Values(
-        NamingCase{"/home/ana/Pictures/Holiday.JPG", ".JPG", "/home/ana/Pictures/thumb_Holiday.png",
-                   "/home/ana/Pictures/thumb1_Holiday.png"},
-        NamingCase{"/srv/scans.old/my.cat.Gif", ".Gif", "/srv/scans.old/thumb_my.cat.png",
-                   "/srv/scans.old/thumb1_my.cat.png"},
-        NamingCase{"/srv/my.pics/photo", "", "", ""},
-        NamingCase{"relative.bmp", ".bmp", "thumb_relative.png", "thumb1_relative.png"},
-        // Backslash and colon are ordinary characters here.
-        NamingCase{"/tmp/C:\\x.png", ".png", "/tmp/thumb_C:\\x.png", "/tmp/thumb1_C:\\x.png"},
-        NamingCase{"/tmp/a.b\\c", ".b\\c", "", ""}));
+    ::testing::Values(NamingCase{"/home/ana/Pictures/Holiday.JPG", ".JPG", "/home/ana/Pictures/thumb_Holiday.png",
+                                 "/home/ana/Pictures/thumb1_Holiday.png"},
+                      NamingCase{"/srv/scans.old/my.cat.Gif", ".Gif", "/srv/scans.old/thumb_my.cat.png",
+                                 "/srv/scans.old/thumb1_my.cat.png"},
+                      NamingCase{"/srv/my.pics/photo", "", "", ""},
+                      NamingCase{"relative.bmp", ".bmp", "thumb_relative.png", "thumb1_relative.png"},
+                      // Backslash and colon are ordinary characters here.
+                      NamingCase{"/tmp/C:\\x.png", ".png", "/tmp/thumb_C:\\x.png", "/tmp/thumb1_C:\\x.png"},
+                      NamingCase{"/tmp/a.b\\c", ".b\\c", "", ""}));
 
 TEST(LowerCaseAscii, OnlyLettersAToZChange) {
   EXPECT_EQ(LowerCaseAscii(".JPG"), ".jpg");
@@ -83,15 +81,18 @@ struct KindCase {
   PictureKind kind;
 };
 class Kinds : public ::testing::TestWithParam<KindCase> {};
-TEST_P(Kinds, ChosenByLowerCasedExtension) { EXPECT_EQ(thumbnail::ChoosePictureKind(GetParam().path), GetParam().kind); }
-INSTANTIATE_TEST_SUITE_P(Extensions, Kinds,
-                         ::testing::Values(KindCase{"/p/a.jpg", PictureKind::Jpeg}, KindCase{"/p/a.JPG", PictureKind::Jpeg},
-                                           KindCase{"/p/a.png", PictureKind::Png}, KindCase{"/p/a.Gif", PictureKind::Gif},
-                                           KindCase{"/p/a.BMP", PictureKind::Bitmap},
-                                           KindCase{"/p/a.jpeg", PictureKind::None}, KindCase{"/p/a.jpe", PictureKind::None},
-                                           KindCase{"/p/a.tif", PictureKind::None}, KindCase{"/p/a.ico", PictureKind::None},
-                                           KindCase{"/p/a.", PictureKind::None}, KindCase{"/p/a", PictureKind::None},
-                                           KindCase{"/p.png/a", PictureKind::None}, KindCase{"", PictureKind::None}));
+TEST_P(Kinds, ChosenByLowerCasedExtension) {
+  EXPECT_EQ(thumbnail::ChoosePictureKind(GetParam().path), GetParam().kind);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Extensions, Kinds,
+    ::testing::Values(KindCase{"/p/a.jpg", PictureKind::Jpeg}, KindCase{"/p/a.JPG", PictureKind::Jpeg},
+                      KindCase{"/p/a.png", PictureKind::Png}, KindCase{"/p/a.Gif", PictureKind::Gif},
+                      KindCase{"/p/a.BMP", PictureKind::Bitmap}, KindCase{"/p/a.jpeg", PictureKind::None},
+                      KindCase{"/p/a.jpe", PictureKind::None}, KindCase{"/p/a.tif", PictureKind::None},
+                      KindCase{"/p/a.ico", PictureKind::None}, KindCase{"/p/a.", PictureKind::None},
+                      KindCase{"/p/a", PictureKind::None}, KindCase{"/p.png/a", PictureKind::None},
+                      KindCase{"", PictureKind::None}));
 
 }  // namespace
 }  // namespace velmora::graphics

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "graphics/core/messages.h"
-#include "graphics/picture.h"
 #include "graphics/core/picture_error.h"
+#include "graphics/picture.h"
 #include "graphics/png/png_image.h"
 #include "support/png_builder.h"
 #include "support/test_support.h"

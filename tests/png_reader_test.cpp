@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "graphics/core/limits.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
-#include "graphics/core/limits.h"
 #include "graphics/png/png_decode.h"
 #include "graphics/png/png_image.h"
 #include "support/png_builder.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "graphics/core/pixel_format.h"
-#include "graphics/png/png_image.h"
 #include "graphics/draw/resample.h"
+#include "graphics/png/png_image.h"
 #include "support/png_builder.h"
 #include "support/test_support.h"
 #include "thumbnail/thumbnail.h"

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "graphics/core/limits.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
-#include "graphics/core/limits.h"
 #include "graphics/png/png_image.h"
 #include "support/png_builder.h"
 

@@ -108,10 +108,19 @@ TEST_P(TrueColorFile, HasExactlyTheThumbnailForm) {
   EXPECT_EQ(chunks.front().type, "IHDR");
   EXPECT_EQ(chunks.back().type, "IEND");
   EXPECT_TRUE(chunks.back().data.empty());
-  const std::vector<std::uint8_t> ihdr = {0, 0, static_cast<std::uint8_t>(c.width >> 8),
-                                          static_cast<std::uint8_t>(c.width), 0, 0,
+  const std::vector<std::uint8_t> ihdr = {0,
+                                          0,
+                                          static_cast<std::uint8_t>(c.width >> 8),
+                                          static_cast<std::uint8_t>(c.width),
+                                          0,
+                                          0,
                                           static_cast<std::uint8_t>(c.height >> 8),
-                                          static_cast<std::uint8_t>(c.height), 8, 2, 0, 0, 0};
+                                          static_cast<std::uint8_t>(c.height),
+                                          8,
+                                          2,
+                                          0,
+                                          0,
+                                          0};
   EXPECT_EQ(chunks.front().data, ihdr);
 
   std::vector<std::uint8_t> stream;
@@ -154,8 +163,8 @@ TEST_P(TrueColorFile, HasExactlyTheThumbnailForm) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, TrueColorFile,
     ::testing::Values(TrueColorCase{200, 150, TPixelFormat::pf24bit, 2},  // noise does not compress: 2 IDATs
-                      TrueColorCase{220, 220, TPixelFormat::pfDevice, 3},
-                      TrueColorCase{1, 1, TPixelFormat::pf32bit, 1}, TrueColorCase{50, 38, TPixelFormat::pf24bit, 1}));
+                      TrueColorCase{220, 220, TPixelFormat::pfDevice, 3}, TrueColorCase{1, 1, TPixelFormat::pf32bit, 1},
+                      TrueColorCase{50, 38, TPixelFormat::pf24bit, 1}));
 
 TEST(IndexedFile, BelowSixteenBitsHasAPaletteOfTwoToTheDepth) {
   TBitmap bitmap;

@@ -48,9 +48,9 @@ constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 // --- Running a case in a child process -----------------------------------------------------
 
 struct ChildOutcome {
-  bool exited = false;  // ended by returning, not by a signal
-  int signal = 0;       // what ended it otherwise: SIGALRM when it ran out of time
-  std::string message;  // what the work returned: a failure's text, or "" on success
+  bool exited = false;               // ended by returning, not by a signal
+  int signal = 0;                    // what ended it otherwise: SIGALRM when it ran out of time
+  std::string message;               // what the work returned: a failure's text, or "" on success
   std::uint64_t extraPeakBytes = 0;  // the peak resident memory above what the child began with
 };
 
@@ -266,7 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
         // smooth thumbnail's 24-bit copy (768 MiB) does not fit beside it under the cap, and
         // the failure says so in words.
         HostileCase{"BmpRunLengthAtTheBudgetOutOfMemory", "x.bmp",
-                    [] { return test::BmpBuilder(1, 1, 8).Rle({0, 1}).RawWidth(16384).RawHeight(16384).Build(); },
+                    [] {
+                      return test::BmpBuilder(1, 1, 8).Rle({0, 1}).RawWidth(16384).RawHeight(16384).Build();
+                    },
                     [](const std::string& path, const Bytes&) { return msg::Format(msg::kOutOfMemory, path.c_str()); }},
         // A logical screen at the budget with a one-pixel frame: 35 bytes that convert to 768 MiB,
         // within the cap; the background is copied row by row (a fuzz run once timed out
@@ -407,15 +409,18 @@ TEST_P(PicturePeakMemory, ConvertingALoadedPictureCostsOnePicture) {
 
 const Bytes kBlackAndWhite = {0, 0, 0, 255, 255, 255};
 
-INSTANTIATE_TEST_SUITE_P(
-    Png, PicturePeakMemory,
-    ::testing::Values(
-        // Partial transparency: drawn over black in the picture's own 32-bit pixels.
-        PeakCase{"PartialTransparency", [] { return test::ZeroRowsPng(8192, 8192, 1, 3, kBlackAndWhite, {128, 64}); },
-                 8192ull * 8192 * 4},
-        // Opaque: the bitmap shares the picture's 24-bit pixels.
-        PeakCase{"Opaque", [] { return test::ZeroRowsPng(8192, 8192, 1, 3, kBlackAndWhite); }, 8192ull * 8192 * 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Png, PicturePeakMemory,
+                         ::testing::Values(
+                             // Partial transparency: drawn over black in the picture's own 32-bit pixels.
+                             PeakCase{"PartialTransparency",
+                                      [] {
+                                        return test::ZeroRowsPng(8192, 8192, 1, 3, kBlackAndWhite, {128, 64});
+                                      },
+                                      8192ull * 8192 * 4},
+                             // Opaque: the bitmap shares the picture's 24-bit pixels.
+                             PeakCase{"Opaque", [] { return test::ZeroRowsPng(8192, 8192, 1, 3, kBlackAndWhite); },
+                                      8192ull * 8192 * 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- The file size limit and the checks of a file's start -----------------------------------
 
@@ -441,9 +446,9 @@ TEST_P(FileSizeLimit, AFileAboveTheLimitIsRefusedAndOneAtItIsRead) {
     below->LoadFromFile(path);
     ADD_FAILURE() << "loaded";
   } catch (const PictureError& e) {
-    EXPECT_EQ(std::string(e.what()), msg::Format(msg::kFileTooLarge, path.c_str(),
-                                                 static_cast<unsigned long long>(bytes.size()),
-                                                 static_cast<unsigned long long>(bytes.size() - 1)));
+    EXPECT_EQ(std::string(e.what()),
+              msg::Format(msg::kFileTooLarge, path.c_str(), static_cast<unsigned long long>(bytes.size()),
+                          static_cast<unsigned long long>(bytes.size() - 1)));
   }
   const auto at = c.picture();
   at->SetReadLimits(ReadLimits{.maxFileBytes = bytes.size()});
@@ -468,15 +473,16 @@ INSTANTIATE_TEST_SUITE_P(
                       [] { return std::make_unique<TJPEGImage>(); }},
         FileLimitCase{"Bmp", "x.bmp", [] { return test::BmpBuilder(64, 8, 24).Build(); },
                       [] { return std::make_unique<TBitmap>(); }},
-        FileLimitCase{"Gif", "x.gif",
-                      [] {
-                        test::GifFrameSpec frame;
-                        frame.width = 64;
-                        frame.height = 2;
-                        frame.indices.assign(128, 1);
-                        return test::GifBuilder(64, 2).GlobalColorTable(test::DistinctColors(2)).Image(frame).Trailer().Bytes();
-                      },
-                      [] { return std::make_unique<TGIFImage>(); }}),
+        FileLimitCase{
+            "Gif", "x.gif",
+            [] {
+              test::GifFrameSpec frame;
+              frame.width = 64;
+              frame.height = 2;
+              frame.indices.assign(128, 1);
+              return test::GifBuilder(64, 2).GlobalColorTable(test::DistinctColors(2)).Image(frame).Trailer().Bytes();
+            },
+            [] { return std::make_unique<TGIFImage>(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A fault in a long file's start is found there, before the rest is read, and reported as
@@ -514,20 +520,21 @@ Bytes WithByte(Bytes bytes, std::size_t at, std::uint8_t value) {
   return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Png, FileStartChecks,
-    ::testing::Values(StartCase{"BadSignature", [] { return WithByte(LargePng(), 1, 'Q'); }},
-                      StartCase{"IhdrNotFirst", [] { return WithByte(LargePng(), 12, 'i'); }},
-                      StartCase{"IhdrCrc", [] { return WithByte(LargePng(), 29, 0); }},
-                      StartCase{"IhdrLengthPastTheFile", [] { return WithByte(LargePng(), 8, 0x7F); }},
-                      StartCase{"WidthAbove65535", [] { return LargePng(70000, 64); }},
-                      StartCase{"AboveThePixelBudget", [] { return LargePng(65535, 65535); }},
-                      StartCase{"DamageAfterTheStart", [] {
-                                  Bytes b = LargePng();
-                                  b.resize(b.size() - 20);
-                                  return b;
-                                }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Png, FileStartChecks,
+                         ::testing::Values(StartCase{"BadSignature", [] { return WithByte(LargePng(), 1, 'Q'); }},
+                                           StartCase{"IhdrNotFirst", [] { return WithByte(LargePng(), 12, 'i'); }},
+                                           StartCase{"IhdrCrc", [] { return WithByte(LargePng(), 29, 0); }},
+                                           StartCase{"IhdrLengthPastTheFile",
+                                                     [] { return WithByte(LargePng(), 8, 0x7F); }},
+                                           StartCase{"WidthAbove65535", [] { return LargePng(70000, 64); }},
+                                           StartCase{"AboveThePixelBudget", [] { return LargePng(65535, 65535); }},
+                                           StartCase{"DamageAfterTheStart",
+                                                     [] {
+                                                       Bytes b = LargePng();
+                                                       b.resize(b.size() - 20);
+                                                       return b;
+                                                     }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora::graphics

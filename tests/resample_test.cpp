@@ -99,7 +99,8 @@ TEST(ScaleImage, AFactorOfOneCopiesAndRepeatsTheLastRow) {
   for (int y = 0; y < 220; ++y) {
     const int sy = std::min(y, 149);
     for (int channel = 0; channel < 3; ++channel) {
-      ASSERT_EQ(thumb.Row(y)[static_cast<std::size_t>(channel)], source.Row(sy)[static_cast<std::size_t>(channel)]) << y;
+      ASSERT_EQ(thumb.Row(y)[static_cast<std::size_t>(channel)], source.Row(sy)[static_cast<std::size_t>(channel)])
+          << y;
     }
   }
 }

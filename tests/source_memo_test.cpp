@@ -1,8 +1,8 @@
 // Both thumbnails of one file through a SourceMemo: the second routine uses what the first
 // read only while the file is provably unchanged, and the thumbnails, results and failures
 // are byte for byte those of the two routines run on their own.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -51,7 +51,8 @@ std::vector<std::uint8_t> Png(int width, int height, int colorType, int seed, in
     }
   }
   options.trns = std::move(trns);
-  return test::MakePng(test::PatternPixels(width, height, colorType, bitDepth, static_cast<std::uint32_t>(seed)), options);
+  return test::MakePng(test::PatternPixels(width, height, colorType, bitDepth, static_cast<std::uint32_t>(seed)),
+                       options);
 }
 
 std::vector<std::uint8_t> Jpeg(int width, int height, test::jpeg::Space space, int seed, bool progressive = false) {
@@ -76,7 +77,12 @@ std::vector<std::uint8_t> Gif(int width, int height, int seed) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) frame.indices.push_back(static_cast<std::uint8_t>(Mixed(x, y, seed)));
   }
-  return test::GifBuilder(width, height).GlobalColorTable(colors).GraphicControl(0, 0, 3).Image(frame).Trailer().Bytes();
+  return test::GifBuilder(width, height)
+      .GlobalColorTable(colors)
+      .GraphicControl(0, 0, 3)
+      .Image(frame)
+      .Trailer()
+      .Bytes();
 }
 
 struct PictureCase {
@@ -99,12 +105,18 @@ const PictureCase kPictures[] = {
     {"PngRgb", ".png", 50, [](int s) { return Png(180, 120, 2, s); }},
     {"PngRgba", ".png", 50, [](int s) { return Png(120, 180, 6, s); }},
     {"PngPaletteOneTransparent", ".png", 55, [](int s) { return Png(160, 100, 3, s, 8, {0}); }},
-    {"PngPaletteAlpha", ".png", 55, [](int s) { return Png(160, 100, 3, s, 4, {0, 128, 255, 7}); }},
+    {"PngPaletteAlpha", ".png", 55,
+     [](int s) {
+       return Png(160, 100, 3, s, 4, {0, 128, 255, 7});
+     }},
     {"PngPalette2Bit", ".png", 50, [](int s) { return Png(99, 201, 3, s, 2); }},
     {"PngGrey1Bit", ".png", 50, [](int s) { return Png(151, 77, 0, s, 1); }},
     {"PngGreyAlpha16", ".png", 50, [](int s) { return Png(90, 140, 4, s, 16); }},
     {"PngRgb16", ".png", 50, [](int s) { return Png(140, 90, 2, s, 16); }},
-    {"PngGreyKey", ".png", 50, [](int s) { return Png(140, 90, 0, s, 8, {0, 77}); }},
+    {"PngGreyKey", ".png", 50,
+     [](int s) {
+       return Png(140, 90, 0, s, 8, {0, 77});
+     }},
     {"PngInterlaced", ".png", 50, [](int s) { return Png(130, 95, 6, s, 8, {}, true); }},
     {"PngEnlarged", ".png", 200, [](int s) { return Png(30, 40, 6, s); }},
     {"Jpeg", ".jpg", 50, [](int s) { return Jpeg(200, 150, test::jpeg::Space::YCbCr, s); }},
@@ -263,24 +275,54 @@ std::vector<std::uint8_t> WithByte(std::vector<std::uint8_t> bytes, std::size_t 
 
 const DamagedCase kDamaged[] = {
     {"EmptyBmp", ".bmp", [] { return std::vector<std::uint8_t>{}; }},
-    {"BmpCutInItsPixels", ".bmp", [] { auto b = Bmp(300, 200, 24, 1); return CutTo(b, b.size() / 2); }},
+    {"BmpCutInItsPixels", ".bmp",
+     [] {
+       auto b = Bmp(300, 200, 24, 1);
+       return CutTo(b, b.size() / 2);
+     }},
     {"BmpBadSignature", ".bmp", [] { return WithByte(Bmp(300, 200, 24, 1), 0, 'X'); }},
-    {"PngCutInItsData", ".png", [] { auto b = Png(300, 200, 2, 1); return CutTo(b, b.size() / 2); }},
-    {"PngWithoutItsEnd", ".png", [] { auto b = Png(300, 200, 6, 1); return CutTo(b, b.size() - 12); }},
-    {"PngBadCrc", ".png", [] { auto b = Png(300, 200, 2, 1); return WithByte(b, b.size() / 2, b[b.size() / 2] ^ 1); }},
-    {"PngShortData", ".png", [] {
+    {"PngCutInItsData", ".png",
+     [] {
+       auto b = Png(300, 200, 2, 1);
+       return CutTo(b, b.size() / 2);
+     }},
+    {"PngWithoutItsEnd", ".png",
+     [] {
+       auto b = Png(300, 200, 6, 1);
+       return CutTo(b, b.size() - 12);
+     }},
+    {"PngBadCrc", ".png",
+     [] {
+       auto b = Png(300, 200, 2, 1);
+       return WithByte(b, b.size() / 2, b[b.size() / 2] ^ 1);
+     }},
+    {"PngShortData", ".png",
+     [] {
        const std::vector<std::uint8_t> raw(10, 0);
        return test::PngBuilder().Chunk("IHDR", test::IhdrData(300, 200, 8, 2)).Idat(test::Deflate(raw)).Iend().Bytes();
      }},
-    {"PngBadFilter", ".png", [] {
+    {"PngBadFilter", ".png",
+     [] {
        std::vector<std::uint8_t> raw(static_cast<std::size_t>(200) * (1 + 300 * 3), 0);
        raw[static_cast<std::size_t>(150) * (1 + 300 * 3)] = 9;
        return test::PngBuilder().Chunk("IHDR", test::IhdrData(300, 200, 8, 2)).Idat(test::Deflate(raw)).Iend().Bytes();
      }},
     {"EmptyJpeg", ".jpg", [] { return std::vector<std::uint8_t>{}; }},
-    {"JpegCutAfterItsHeader", ".jpg", [] { auto b = Jpeg(400, 300, test::jpeg::Space::YCbCr, 1); return CutTo(b, 700); }},
-    {"JpegCutHalfway", ".jpg", [] { auto b = Jpeg(400, 300, test::jpeg::Space::YCbCr, 1); return CutTo(b, b.size() / 2); }},
-    {"JpegProgressiveCut", ".jpg", [] { auto b = Jpeg(400, 300, test::jpeg::Space::YCbCr, 1, true); return CutTo(b, b.size() * 2 / 3); }},
+    {"JpegCutAfterItsHeader", ".jpg",
+     [] {
+       auto b = Jpeg(400, 300, test::jpeg::Space::YCbCr, 1);
+       return CutTo(b, 700);
+     }},
+    {"JpegCutHalfway", ".jpg",
+     [] {
+       auto b = Jpeg(400, 300, test::jpeg::Space::YCbCr, 1);
+       return CutTo(b, b.size() / 2);
+     }},
+    {"JpegProgressiveCut", ".jpg",
+     [] {
+       auto b = Jpeg(400, 300, test::jpeg::Space::YCbCr, 1, true);
+       return CutTo(b, b.size() * 2 / 3);
+     }},
 };
 
 class DamagedSourceTest : public ::testing::TestWithParam<DamagedCase> {};

@@ -98,7 +98,7 @@ struct Masked {
 
 TEST(DefaultMode, MaskedBlocksTakeTheAndOfTheirOpaquePixels) {
   TBitmap thumb = WhiteThumb(4, 1);
-  StretchMaskedAnd(Masked{}, thumb, TRect{0, 0, 3, 1});  // one to one
+  StretchMaskedAnd(Masked{}, thumb, TRect{0, 0, 3, 1});    // one to one
   EXPECT_EQ(ColorAt(thumb, 0, 0), (TRgb{255, 255, 255}));  // transparent: white stays
   EXPECT_EQ(PackBgr(ColorAt(thumb, 1, 0)), 0x00F0F0F0u);
   TBitmap small = WhiteThumb(1, 1);

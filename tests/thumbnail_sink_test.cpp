@@ -19,16 +19,17 @@ namespace {
 
 struct SinkCase {
   int width, height, thumbSize;
-  bool fourBytes;   // pixels of B, G, R and an unused byte
-  bool bottomUp;    // rows arrive from the last to the first
-  bool alpha = false;  // four bytes with alpha fourth, as a PNG with partial transparency
-  bool bits = false;   // 1 bit per pixel, stretched by merging the bits
+  bool fourBytes;       // pixels of B, G, R and an unused byte
+  bool bottomUp;        // rows arrive from the last to the first
+  bool alpha = false;   // four bytes with alpha fourth, as a PNG with partial transparency
+  bool bits = false;    // 1 bit per pixel, stretched by merging the bits
   bool masked = false;  // one transparent colour: stretched through a mask
 };
 
 std::ostream& operator<<(std::ostream& out, const SinkCase& c) {
   return out << c.width << "x" << c.height << "@" << c.thumbSize << (c.fourBytes ? "/32" : "/24")
-             << (c.bottomUp ? "/up" : "/down") << (c.alpha ? "/alpha" : "") << (c.bits ? "/bits" : "") << (c.masked ? "/masked" : "");
+             << (c.bottomUp ? "/up" : "/down") << (c.alpha ? "/alpha" : "") << (c.bits ? "/bits" : "")
+             << (c.masked ? "/masked" : "");
 }
 
 TBitmap RandomPicture(int width, int height, TPixelFormat format, unsigned seed) {
@@ -55,7 +56,9 @@ class ThumbnailSinkTest : public ::testing::TestWithParam<SinkCase> {};
 
 TEST_P(ThumbnailSinkTest, GivesWhatTheWholePictureGives) {
   const SinkCase c = GetParam();
-  const TPixelFormat format = c.bits ? TPixelFormat::pf1bit : c.fourBytes ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
+  const TPixelFormat format = c.bits        ? TPixelFormat::pf1bit
+                              : c.fourBytes ? TPixelFormat::pf32bit
+                                            : TPixelFormat::pf24bit;
   const TBitmap picture = RandomPicture(c.width, c.height, format, static_cast<unsigned>(c.width * 7919 + c.height));
   const double factor = thumbnail::SmoothScaleFactor(c.width, c.height, c.thumbSize);
   const ScaledSize stretchedSize = thumbnail::StretchedThumbSize(c.width, c.height, c.thumbSize);
@@ -78,7 +81,8 @@ TEST_P(ThumbnailSinkTest, GivesWhatTheWholePictureGives) {
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
         if (random() % 3 == 0 || (x < c.width / 2 && y < c.height / 2)) {
-          mask[static_cast<std::size_t>(y) * maskStride + static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+          mask[static_cast<std::size_t>(y) * maskStride + static_cast<std::size_t>(x) / 8] |=
+              static_cast<std::uint8_t>(0x80u >> (x % 8));
         }
       }
     }
@@ -107,7 +111,8 @@ TEST_P(ThumbnailSinkTest, GivesWhatTheWholePictureGives) {
     if (c.alpha) {
       sink.AddRowWithAlpha(y, picture.Row(y).data());
     } else if (c.masked) {
-      sink.AddRowWithMask(y, picture.Row(y).data(), std::span<const std::uint8_t>(&mask[static_cast<std::size_t>(y) * maskStride], maskStride));
+      sink.AddRowWithMask(y, picture.Row(y).data(),
+                          std::span<const std::uint8_t>(&mask[static_cast<std::size_t>(y) * maskStride], maskStride));
     } else if (c.bits) {
       ReadRowColors(picture, y, palette, colors.data());
       for (std::size_t x = 0; x < colors.size(); ++x) {
@@ -134,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ThumbnailSinkTest,
                                            SinkCase{640, 480, 50, true, false}, SinkCase{1000, 333, 200, false, true},
                                            SinkCase{333, 1000, 137, false, false}, SinkCase{221, 5, 220, false, true},
                                            SinkCase{250, 249, 220, true, true}, SinkCase{900, 20000, 50, false, true},
-                                           SinkCase{3001, 30, 220, true, false}, SinkCase{301, 203, 50, true, false, true},
+                                           SinkCase{3001, 30, 220, true, false},
+                                           SinkCase{301, 203, 50, true, false, true},
                                            SinkCase{333, 1000, 137, true, true, true},
                                            SinkCase{301, 203, 50, false, true, false, true},
                                            SinkCase{250, 700, 220, false, false, false, true},

@@ -225,15 +225,19 @@ class SmoothEnlargeColumns : public ::testing::TestWithParam<ColumnCase> {};
 TEST_P(SmoothEnlargeColumns, BlendOrRepeat) {
   // Source column 0 is red 220, column 1 green 220, column 2 blue 220, the rest black, so each
   // channel of a thumbnail pixel is 220 times the weight its source column gets.
-  static const Image thumb = ThumbnailOf(Routine::Smooth, test::ref::MakeDirectPicture(100, 80, [](int x, int) {
-                                           return Rgb{std::uint8_t(x == 0 ? 220 : 0), std::uint8_t(x == 1 ? 220 : 0),
-                                                      std::uint8_t(x == 2 ? 220 : 0)};
-                                         }),
-                                         220);
+  static const Image thumb = ThumbnailOf(
+      Routine::Smooth,
+      test::ref::MakeDirectPicture(
+          100, 80,
+          [](int x, int) {
+            return Rgb{std::uint8_t(x == 0 ? 220 : 0), std::uint8_t(x == 1 ? 220 : 0), std::uint8_t(x == 2 ? 220 : 0)};
+          }),
+      220);
   const ColumnCase& c = GetParam();
   ASSERT_EQ(thumb.width, 220);
   ASSERT_EQ(thumb.height, 176);
-  for (int y : {0, 87, 175}) EXPECT_EQ(thumb.At(c.x, y), c.colour) << c.what << ", row " << y << ": got " << Describe(thumb.At(c.x, y));
+  for (int y : {0, 87, 175})
+    EXPECT_EQ(thumb.At(c.x, y), c.colour) << c.what << ", row " << y << ": got " << Describe(thumb.At(c.x, y));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,9 +252,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SmoothEnlarge, LastRowsReadOnlySourceRow79) {
   // Row n is 3n in red: row 78 is 234, row 79 is 237.
-  const Image thumb = ThumbnailOf(
-      Routine::Smooth, test::ref::MakeDirectPicture(100, 80, [](int, int y) { return Rgb{std::uint8_t(3 * y), 0, 0}; }),
-      220);
+  const Image thumb = ThumbnailOf(Routine::Smooth,
+                                  test::ref::MakeDirectPicture(100, 80,
+                                                               [](int, int y) {
+                                                                 return Rgb{std::uint8_t(3 * y), 0, 0};
+                                                               }),
+                                  220);
   ASSERT_EQ(thumb.height, 176);
   struct RowCase {
     int y, red;
@@ -282,8 +289,8 @@ TEST_P(SmoothRatioOne, CopiesTheSourceAndRepeatsItsLastRow) {
   for (int y = 0; y < thumb.height; ++y) {
     for (int x = 0; x < thumb.width; ++x) {
       const Rgb want = picture.At(x, std::min(y, c.height - 1));
-      ASSERT_EQ(thumb.At(x, y), want) << "(" << x << ", " << y << "): got " << Describe(thumb.At(x, y))
-                                      << ", expected " << Describe(want);
+      ASSERT_EQ(thumb.At(x, y), want) << "(" << x << ", " << y << "): got " << Describe(thumb.At(x, y)) << ", expected "
+                                      << Describe(want);
     }
   }
 }
@@ -292,9 +299,9 @@ INSTANTIATE_TEST_SUITE_P(WorkedExamples, SmoothRatioOne,
                          ::testing::Values(RatioOneCase{200, 150, 200, 24, 150},  // factor 1
                                            RatioOneCase{200, 150, 200, 32, 150},  // fourth bytes dropped
                                            RatioOneCase{200, 150, 200, 8, 150},
-                                           RatioOneCase{1, 150, 220, 24, 220},    // 70 repeats of the last row
-                                           RatioOneCase{1, 300, 200, 24, 200},    // the top 200 rows
-                                           RatioOneCase{10, 210, 200, 24, 200})); // 9.52 rounds to 10
+                                           RatioOneCase{1, 150, 220, 24, 220},     // 70 repeats of the last row
+                                           RatioOneCase{1, 300, 200, 24, 200},     // the top 200 rows
+                                           RatioOneCase{10, 210, 200, 24, 200}));  // 9.52 rounds to 10
 
 TEST(SmoothEnlarge, OnePixelWideGivesTwoLikeColumns) {
   const Picture picture = test::ref::MakePicture(1, 100, 24, test::ref::Pattern::Random, false, 5);
@@ -316,8 +323,7 @@ TEST(StretchDraw, EnlargesByRepeatingWithoutBlending) {
   ASSERT_EQ(thumb.width, 200);
   ASSERT_EQ(thumb.height, 150);
   for (int y = 0; y < 150; ++y)
-    for (int x = 0; x < 200; ++x)
-      ASSERT_EQ(thumb.At(x, y), picture.At(x / 5, y / 5)) << "(" << x << ", " << y << ")";
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(thumb.At(x, y), picture.At(x / 5, y / 5)) << "(" << x << ", " << y << ")";
 }
 
 struct MergeCase {
@@ -427,15 +433,14 @@ TEST_P(SaveFailure, GivesAnEmptyResultWithoutException) {
   const std::filesystem::path folder = dir.Path() / "pictures";
   std::filesystem::create_directory(folder);
   const std::string source = (folder / "photo.bmp").string();
-  test::WriteBytes(source, test::ref::EncodeBmp(test::ref::MakePicture(64, 48, 24, test::ref::Pattern::Random, false, 17)));
+  test::WriteBytes(source,
+                   test::ref::EncodeBmp(test::ref::MakePicture(64, 48, 24, test::ref::Pattern::Random, false, 17)));
   const std::string thumbPath = (folder / (std::string(Prefix(c.routine)) + "photo.png")).string();
   const std::vector<std::uint8_t> previous = {'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'};
 
   std::string blocked;
   switch (c.blocker) {
-    case Blocker::FolderNotWritable:
-      blocked = folder.string();
-      break;
+    case Blocker::FolderNotWritable: blocked = folder.string(); break;
     case Blocker::FolderAtThumbnailPath:
       std::filesystem::create_directory(thumbPath);
       test::WriteBytes(thumbPath + "/keep", previous);
@@ -461,15 +466,16 @@ TEST_P(SaveFailure, GivesAnEmptyResultWithoutException) {
   if (c.blocker == Blocker::FolderAtThumbnailPath) EXPECT_EQ(test::ReadBytes(thumbPath + "/keep"), previous);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedExamples, SaveFailure,
-    ::testing::Values(SaveFailureCase{Routine::Smooth, Blocker::FolderNotWritable},
-                      SaveFailureCase{Routine::Smooth, Blocker::FolderAtThumbnailPath},
-                      SaveFailureCase{Routine::Smooth, Blocker::ReadOnlyThumbnailFile},
-                      SaveFailureCase{Routine::Stretched, Blocker::FolderNotWritable},
-                      SaveFailureCase{Routine::Stretched, Blocker::FolderAtThumbnailPath},
-                      SaveFailureCase{Routine::Stretched, Blocker::ReadOnlyThumbnailFile}),
-    [](const ::testing::TestParamInfo<SaveFailureCase>& info) { return SaveFailureName(info.param); });
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, SaveFailure,
+                         ::testing::Values(SaveFailureCase{Routine::Smooth, Blocker::FolderNotWritable},
+                                           SaveFailureCase{Routine::Smooth, Blocker::FolderAtThumbnailPath},
+                                           SaveFailureCase{Routine::Smooth, Blocker::ReadOnlyThumbnailFile},
+                                           SaveFailureCase{Routine::Stretched, Blocker::FolderNotWritable},
+                                           SaveFailureCase{Routine::Stretched, Blocker::FolderAtThumbnailPath},
+                                           SaveFailureCase{Routine::Stretched, Blocker::ReadOnlyThumbnailFile}),
+                         [](const ::testing::TestParamInfo<SaveFailureCase>& info) {
+                           return SaveFailureName(info.param);
+                         });
 
 // --- A second run replaces the file ------------------------------------------------------
 
@@ -479,8 +485,8 @@ TEST_P(Rerun, ReplacesAnOlderLongerFileWhole) {
   // An older file three times the size of the new one: nothing of it may stay behind.
   const Routine routine = GetParam();
   const Picture picture = test::ref::MakePicture(120, 90, 24, test::ref::Pattern::Random, false, 23);
-  const Image expected = routine == Routine::Smooth ? test::ref::SmoothThumbnail(picture, 60)
-                                                    : test::ref::StretchThumbnail(picture, 60);
+  const Image expected =
+      routine == Routine::Smooth ? test::ref::SmoothThumbnail(picture, 60) : test::ref::StretchThumbnail(picture, 60);
   const std::vector<std::uint8_t> expectedFile = test::ref::EncodeThumbnailPng(expected);
   test::TempDir dir;
   const std::string source = dir.File("photo.bmp");
@@ -513,7 +519,8 @@ TEST_P(ThumbnailNames, ExtensionDecidesAndNameFollowsTheSource) {
     const std::string source = dir.File(c.source);
     std::filesystem::create_directories(std::filesystem::path(source).parent_path());
     if (c.exists)
-      test::WriteBytes(source, test::ref::EncodeBmp(test::ref::MakePicture(8, 6, 24, test::ref::Pattern::Random, false, 19)));
+      test::WriteBytes(source,
+                       test::ref::EncodeBmp(test::ref::MakePicture(8, 6, 24, test::ref::Pattern::Random, false, 19)));
     const std::set<std::string> before = ListTree(dir.Path());
     std::string result = "not run";
     EXPECT_NO_THROW(result = RunRoutine(routine, source, 50)) << RoutineName(routine);
@@ -529,12 +536,10 @@ TEST_P(ThumbnailNames, ExtensionDecidesAndNameFollowsTheSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, ThumbnailNames,
-                         ::testing::Values(NameCase{"photo.jpeg", true, nullptr},  // BMP bytes, still no kind
+                         ::testing::Values(NameCase{"photo.jpeg", true, nullptr},     // BMP bytes, still no kind
                                            NameCase{"missing.jpeg", false, nullptr},  // never opened
-                                           NameCase{"photo.tif", true, nullptr},
-                                           NameCase{"photo", true, nullptr},
-                                           NameCase{"my.pics/photo", true, nullptr},
-                                           NameCase{"photo.", true, nullptr},
+                                           NameCase{"photo.tif", true, nullptr}, NameCase{"photo", true, nullptr},
+                                           NameCase{"my.pics/photo", true, nullptr}, NameCase{"photo.", true, nullptr},
                                            NameCase{"photo.bmp.jpeg", true, nullptr},
                                            NameCase{"Holiday.BMP", true, "Holiday.png"},
                                            NameCase{"scans.old/my.cat.Bmp", true, "my.cat.png"},

@@ -55,8 +55,7 @@ class SourceMemo {
   void KeepPicture(const std::string& path, const FileIdentity& identity, graphics::PictureKind kind,
                    std::unique_ptr<graphics::TGraphic> picture);
   // Keeps the stretched thumbnail of size thumbSize, made from the file at path.
-  void KeepStretched(const std::string& path, const FileIdentity& identity, int thumbSize,
-                     graphics::TBitmap stretched);
+  void KeepStretched(const std::string& path, const FileIdentity& identity, int thumbSize, graphics::TBitmap stretched);
   // The kept picture when it was loaded from the same path as that kind and the file's
   // identity is still the one taken before it was read; null otherwise. Empties the memo.
   std::unique_ptr<graphics::TGraphic> TakePicture(const std::string& path, graphics::PictureKind kind);

@@ -8,13 +8,13 @@
 #include "graphics/bmp/bmp_row_source.h"
 #include "graphics/core/file_write_error.h"
 #include "graphics/core/messages.h"
-#include "graphics/core/picture_error.h"
 #include "graphics/core/paths.h"
+#include "graphics/core/picture_error.h"
 #include "graphics/draw/resample.h"
 #include "graphics/draw/thumbnail_sink.h"
 #include "graphics/jpeg/jpeg_image.h"
-#include "graphics/png/png_row_source.h"
 #include "graphics/png/png_image.h"
+#include "graphics/png/png_row_source.h"
 #include "thumbnail/thumb_size.h"
 
 namespace velmora::thumbnail {
@@ -65,7 +65,8 @@ std::optional<graphics::ThumbnailSink> SinkFor(int width, int height, int thumbS
 // it is to be loaded whole as before: then only its headers have been read, and the whole load
 // reports any fault. A failure while the rows are read is the one the whole load gives.
 std::optional<BothThumbnails> StreamBitmap(const std::string& sourcePicture, int thumbSize) {
-  const std::unique_ptr<graphics::BmpRowSource> source = graphics::BmpRowSource::Open(sourcePicture, graphics::ReadLimits{});
+  const std::unique_ptr<graphics::BmpRowSource> source =
+      graphics::BmpRowSource::Open(sourcePicture, graphics::ReadLimits{});
   if (!source) return std::nullopt;
   std::optional<graphics::ThumbnailSink> sink = SinkFor(source->Width(), source->Height(), thumbSize);
   if (!sink) return std::nullopt;
@@ -75,7 +76,8 @@ std::optional<BothThumbnails> StreamBitmap(const std::string& sourcePicture, int
 
 // The same for a PNG file that decodes row by row.
 std::optional<BothThumbnails> StreamPng(const std::string& sourcePicture, int thumbSize) {
-  const std::unique_ptr<graphics::PngRowSource> source = graphics::PngRowSource::Open(sourcePicture, graphics::ReadLimits{});
+  const std::unique_ptr<graphics::PngRowSource> source =
+      graphics::PngRowSource::Open(sourcePicture, graphics::ReadLimits{});
   if (!source) return std::nullopt;
   std::optional<graphics::ThumbnailSink> sink = SinkFor(source->Width(), source->Height(), thumbSize);
   if (!sink) return std::nullopt;

@@ -5,9 +5,9 @@
 
 #include "graphics/bmp/bmp_header_reader.h"
 #include "graphics/core/byte_reader.h"
+#include "graphics/core/limits.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
-#include "graphics/core/limits.h"
 
 namespace velmora::graphics::bmp {
 namespace {
@@ -100,17 +100,23 @@ InfoFields ReadInfoHeader(ByteReader& file) {
 // Picks the pixel encoding and the picture's format, or rejects a bit count and compression
 // that do not go together.
 void ChooseEncoding(const InfoFields& info, Layout& layout) {
-  const bool os2 = info.headerSize == kCoreHeader || info.headerSize == kOs2ShortHeader ||
-                   info.headerSize == kOs2Header;
+  const bool os2 =
+      info.headerSize == kCoreHeader || info.headerSize == kOs2ShortHeader || info.headerSize == kOs2Header;
   const int bits = info.bitCount;
   switch (info.compression) {
     case kRgb:
       switch (bits) {
         case 1: layout.format = TPixelFormat::pf1bit; break;
-        case 2: layout.format = TPixelFormat::pf4bit; layout.encoding = PixelEncoding::Indexed2; return;
+        case 2:
+          layout.format = TPixelFormat::pf4bit;
+          layout.encoding = PixelEncoding::Indexed2;
+          return;
         case 4: layout.format = TPixelFormat::pf4bit; break;
         case 8: layout.format = TPixelFormat::pf8bit; break;
-        case 16: layout.format = TPixelFormat::pf24bit; layout.encoding = PixelEncoding::Masked16; return;
+        case 16:
+          layout.format = TPixelFormat::pf24bit;
+          layout.encoding = PixelEncoding::Masked16;
+          return;
         case 24: layout.format = TPixelFormat::pf24bit; break;
         case 32: layout.format = TPixelFormat::pf32bit; break;
         default: Invalid();

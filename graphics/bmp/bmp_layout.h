@@ -37,11 +37,11 @@ struct Layout {
   int bitCount = 0;
   PixelEncoding encoding = PixelEncoding::Direct;
   TPixelFormat format = TPixelFormat::pf24bit;
-  std::vector<TRgb> palette;             // indexed pictures only, at most 2^bitCount entries
-  std::array<ChannelMask, 3> channels;   // red, green, blue; masked encodings only
-  std::uint64_t pixelOffset = 0;         // where the pixel array starts in the file
-  std::size_t fileStrideBytes = 0;       // one row of an uncompressed pixel array, padding included
-  std::uint64_t pixelBytes = 0;          // uncompressed: the array's size; compressed: what the file holds from the offset on
+  std::vector<TRgb> palette;            // indexed pictures only, at most 2^bitCount entries
+  std::array<ChannelMask, 3> channels;  // red, green, blue; masked encodings only
+  std::uint64_t pixelOffset = 0;        // where the pixel array starts in the file
+  std::size_t fileStrideBytes = 0;      // one row of an uncompressed pixel array, padding included
+  std::uint64_t pixelBytes = 0;  // uncompressed: the array's size; compressed: what the file holds from the offset on
 };
 
 }  // namespace velmora::graphics::bmp

@@ -9,9 +9,7 @@
 namespace velmora::graphics {
 namespace {
 
-bool IsTrueColor32(TPixelFormat format) {
-  return format == TPixelFormat::pf32bit || format == TPixelFormat::pfDevice;
-}
+bool IsTrueColor32(TPixelFormat format) { return format == TPixelFormat::pf32bit || format == TPixelFormat::pfDevice; }
 
 unsigned NearestIndex(const std::vector<TRgb>& palette, std::uint32_t bgr) {
   const TRgb c = UnpackBgr(bgr);
@@ -47,17 +45,16 @@ void Compact32To24InPlace(std::uint8_t* bytes, std::size_t rows, std::size_t old
 
 }  // namespace
 
-
 std::span<const std::uint8_t> TBitmap::Row(int y) const {
-  const std::size_t line = order_ == RowOrder::BottomUp ? static_cast<std::size_t>(height_ - 1 - y)
-                                                        : static_cast<std::size_t>(y);
+  const std::size_t line =
+      order_ == RowOrder::BottomUp ? static_cast<std::size_t>(height_ - 1 - y) : static_cast<std::size_t>(y);
   return {store_->bytes + line * strideBytes_, rowBytes_};
 }
 
 std::span<std::uint8_t> TBitmap::MutableRow(int y) {
   Detach();
-  const std::size_t line = order_ == RowOrder::BottomUp ? static_cast<std::size_t>(height_ - 1 - y)
-                                                        : static_cast<std::size_t>(y);
+  const std::size_t line =
+      order_ == RowOrder::BottomUp ? static_cast<std::size_t>(height_ - 1 - y) : static_cast<std::size_t>(y);
   return {store_->bytes + line * strideBytes_, rowBytes_};
 }
 
@@ -87,8 +84,7 @@ void TBitmap::Detach() {
   store_ = std::move(copy);
 }
 
-void TBitmap::Reallocate(int width, int height, TPixelFormat format, RowOrder order,
-                         std::optional<std::uint8_t> fill) {
+void TBitmap::Reallocate(int width, int height, TPixelFormat format, RowOrder order, std::optional<std::uint8_t> fill) {
   const auto bits = CheckedMul(static_cast<std::size_t>(std::max(width, 0)), BitsPerPixel(format));
   const std::size_t rowBytes = (bits + 7) / 8;
   const std::size_t strideBytes = CheckedAdd(bits, 31) / 32 * 4;
@@ -141,8 +137,7 @@ std::vector<std::uint32_t> PackedPalette(const TBitmap& bitmap) {
   return packed;
 }
 
-void ReadRowColors(const TBitmap& bitmap, int y, const std::vector<std::uint32_t>& packedPalette,
-                   std::uint32_t* out) {
+void ReadRowColors(const TBitmap& bitmap, int y, const std::vector<std::uint32_t>& packedPalette, std::uint32_t* out) {
   const auto row = bitmap.Row(y);
   const int width = bitmap.Width();
   const int bits = BitsPerPixel(bitmap.PixelFormat());
@@ -178,8 +173,7 @@ void TBitmap::ConvertPixels(TPixelFormat format) {
   if (IsTrueColor32(from) && format == TPixelFormat::pf24bit && store_.use_count() == 1) {
     const std::size_t oldStride = strideBytes_;
     const std::size_t newStride = (static_cast<std::size_t>(width_) * 24 + 31) / 32 * 4;
-    Compact32To24InPlace(store_->bytes, static_cast<std::size_t>(height_), oldStride,
-                         newStride, width_);
+    Compact32To24InPlace(store_->bytes, static_cast<std::size_t>(height_), oldStride, newStride, width_);
     format_ = format;
     strideBytes_ = newStride;
     rowBytes_ = static_cast<std::size_t>(width_) * 3;
@@ -206,12 +200,8 @@ void TBitmap::ConvertPixels(TPixelFormat format) {
           p[2] = static_cast<std::uint8_t>(c >> 16);
           break;
         }
-        case 32:
-          std::memcpy(&out[static_cast<std::size_t>(x) * 4], &c, 4);
-          break;
-        case 8:
-          out[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(NearestIndex(palette, c));
-          break;
+        case 32: std::memcpy(&out[static_cast<std::size_t>(x) * 4], &c, 4); break;
+        case 8: out[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(NearestIndex(palette, c)); break;
         case 4:
           out[static_cast<std::size_t>(x) >> 1] |=
               static_cast<std::uint8_t>(NearestIndex(palette, c) << ((x & 1) ? 0 : 4));

@@ -94,7 +94,7 @@ class TBitmap : public TGraphic {
     PixelStore(const PixelStore&) = delete;
     PixelStore& operator=(const PixelStore&) = delete;
     std::uint8_t* bytes = nullptr;
-    std::size_t sizeBytes = 0;       // what the pixels use; less than allocated after 32 -> 24 bits
+    std::size_t sizeBytes = 0;  // what the pixels use; less than allocated after 32 -> 24 bits
     std::size_t allocatedBytes = 0;
   };
 
@@ -116,14 +116,12 @@ class TBitmap : public TGraphic {
   std::size_t strideBytes_ = 0;
   std::vector<TRgb> palette_;
   std::optional<TRgb> transparentColor_;
-
 };
 
 // The palette as packed colours with 256 entries; entries the bitmap lacks are black.
 std::vector<std::uint32_t> PackedPalette(const TBitmap& bitmap);
 
 // The colour of every pixel of row y as packed colours.
-void ReadRowColors(const TBitmap& bitmap, int y, const std::vector<std::uint32_t>& packedPalette,
-                   std::uint32_t* out);
+void ReadRowColors(const TBitmap& bitmap, int y, const std::vector<std::uint32_t>& packedPalette, std::uint32_t* out);
 
 }  // namespace velmora::graphics

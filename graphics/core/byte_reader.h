@@ -43,9 +43,7 @@ class ByteReader {
     return view;
   }
   // A reader over the next n bytes (a chunk, a sub-block) that cannot read past them.
-  ByteReader Take(std::size_t n, const char* shortReadMessage) {
-    return ByteReader(Bytes(n), shortReadMessage);
-  }
+  ByteReader Take(std::size_t n, const char* shortReadMessage) { return ByteReader(Bytes(n), shortReadMessage); }
   void Skip(std::size_t n) {
     Need(n);
     pos_ += n;

@@ -192,8 +192,7 @@ void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>
   std::string tempName;
   for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
     tempName = kTempPrefix + RandomChars(kTempRandomChars, attempt);
-    fd = ::openat(folderFd.Get(), tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  createMode);
+    fd = ::openat(folderFd.Get(), tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
     if (fd < 0 && errno != EEXIST) ThrowCannotCreate(path, errno);
   }
   if (fd < 0) ThrowCannotCreate(path, EEXIST);

@@ -19,13 +19,11 @@ bool IsIndexed(TPixelFormat format) { return BitsPerPixel(format) <= 8; }
 std::vector<TRgb> DefaultPalette(TPixelFormat format) {
   std::vector<TRgb> palette;
   switch (format) {
-    case TPixelFormat::pf1bit:
-      palette = {{0, 0, 0}, {255, 255, 255}};
-      break;
+    case TPixelFormat::pf1bit: palette = {{0, 0, 0}, {255, 255, 255}}; break;
     case TPixelFormat::pf4bit:
-      palette = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-                 {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-                 {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+      palette = {{0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},  {0, 0, 128}, {128, 0, 128},
+                 {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+                 {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
       break;
     case TPixelFormat::pf8bit:
       for (int i = 0; i < 256; ++i) {
@@ -34,8 +32,7 @@ std::vector<TRgb> DefaultPalette(TPixelFormat format) {
                                static_cast<std::uint8_t>((i & 3) * 255 / 3)});
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return palette;
 }

@@ -49,7 +49,8 @@ void PickRows(const TBitmap& src, TBitmap& dest, const TRect& rect, const DestCl
     const std::uint8_t* in = src.Row(rows[static_cast<std::size_t>(y - rect.Top)]).data();
     std::uint8_t* out = dest.MutableRow(y).data();
     for (int x = clip.x0; x < clip.x1; ++x) {
-      const std::uint8_t* p = in + static_cast<std::size_t>(columns[static_cast<std::size_t>(x - rect.Left)]) * kSrcBytes;
+      const std::uint8_t* p =
+          in + static_cast<std::size_t>(columns[static_cast<std::size_t>(x - rect.Left)]) * kSrcBytes;
       std::uint8_t* q = out + static_cast<std::size_t>(x) * kDstBytes;
       q[0] = p[0];
       q[1] = p[1];

@@ -62,7 +62,8 @@ void ThumbnailSink::FinishRow(int row, const Acc* sums) {
       g += p[1];
       r += p[2];
     }
-    const std::uint64_t count = blockRows * static_cast<std::uint64_t>(smoothColumns_[x].last - smoothColumns_[x].first + 1);
+    const std::uint64_t count =
+        blockRows * static_cast<std::uint64_t>(smoothColumns_[x].last - smoothColumns_[x].first + 1);
     out[x * 3 + 0] = RoundedMean(b, count);
     out[x * 3 + 1] = RoundedMean(g, count);
     out[x * 3 + 2] = RoundedMean(r, count);
@@ -76,7 +77,8 @@ void ThumbnailSink::PickRow(int y, const std::uint8_t* pixels, int bytesPerPixel
   const int y1 = static_cast<int>(last - pickRows_.begin());
   std::uint8_t* out = stretched_.MutableRow(y0).data();
   for (std::size_t x = 0; x < pickColumns_.size(); ++x) {
-    const std::uint8_t* p = pixels + static_cast<std::size_t>(pickColumns_[x]) * static_cast<std::size_t>(bytesPerPixel);
+    const std::uint8_t* p =
+        pixels + static_cast<std::size_t>(pickColumns_[x]) * static_cast<std::size_t>(bytesPerPixel);
     std::uint8_t* q = out + x * 4;
     q[0] = p[0];
     q[1] = p[1];
@@ -197,7 +199,8 @@ void ThumbnailSink::MergeOpaqueColors() {
 // and the rows of a block come one after another.
 int ThumbnailSink::MergeRowOf(int y, bool& starts) {
   const auto block = std::upper_bound(mergeRows_.begin(), mergeRows_.end(), y,
-                                      [](int row, const SourceBlock& b) { return row < b.x0; }) - 1;
+                                      [](int row, const SourceBlock& b) { return row < b.x0; }) -
+                     1;
   const int row = static_cast<int>(block - mergeRows_.begin());
   starts = row != mergeRow_;
   if (starts) {
@@ -212,12 +215,14 @@ void ThumbnailSink::AddRowWithBits(int y, const std::uint8_t* pixels, std::span<
   bool starts = false;
   const int row = MergeRowOf(y, starts);
   if (starts) std::fill(mergedBits_.begin(), mergedBits_.end(), std::uint8_t{1});
-  for (int x = 0; x < pictureWidth_; ++x) mergedBits_[static_cast<std::size_t>(x)] &= static_cast<std::uint8_t>(IndexAt(bits, 1, x));
+  for (int x = 0; x < pictureWidth_; ++x)
+    mergedBits_[static_cast<std::size_t>(x)] &= static_cast<std::uint8_t>(IndexAt(bits, 1, x));
   if (--mergeRowsLeft_ > 0) return;
   auto out = stretched_.MutableRow(row);
   for (std::size_t x = 0; x < mergeColumns_.size(); ++x) {
     std::uint8_t value = 1;
-    for (int sx = mergeColumns_[x].x0; sx < mergeColumns_[x].x1; ++sx) value &= mergedBits_[static_cast<std::size_t>(sx)];
+    for (int sx = mergeColumns_[x].x0; sx < mergeColumns_[x].x1; ++sx)
+      value &= mergedBits_[static_cast<std::size_t>(sx)];
     PutColor(out, 4, static_cast<int>(x), bitColors_[value]);
   }
 }

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "graphics/core/file_io.h"
-#include "graphics/gif/gif_reader.h"
 #include "graphics/core/pixel_format.h"
 #include "graphics/draw/stretch.h"
+#include "graphics/gif/gif_reader.h"
 
 namespace velmora::graphics {
 namespace {
@@ -40,8 +40,12 @@ std::array<std::uint32_t, 256> PackedColors(const std::vector<TRgb>& table) {
 class MaskedFrame {
  public:
   MaskedFrame(const GifFrame& frame, const ScreenClip& clip, const std::array<std::uint32_t, 256>& colors)
-      : frame_(frame), colors_(colors), x0_(clip.x0 - frame.left), y0_(clip.y0 - frame.top),
-        width_(clip.x1 - clip.x0), height_(clip.y1 - clip.y0),
+      : frame_(frame),
+        colors_(colors),
+        x0_(clip.x0 - frame.left),
+        y0_(clip.y0 - frame.top),
+        width_(clip.x1 - clip.x0),
+        height_(clip.y1 - clip.y0),
         transparent_(frame.transparentIndex ? int{*frame.transparentIndex} : -1),
         covered_(static_cast<std::size_t>(height_)) {
     for (int y = 0; y < height_; ++y) covered_[static_cast<std::size_t>(y)] = frame.CoveredWidth(y0_ + y) - x0_;

@@ -32,10 +32,10 @@
 #include <cstring>
 
 #include "graphics/core/byte_reader.h"
-#include "graphics/gif/lzw.h"
+#include "graphics/core/limits.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
-#include "graphics/core/limits.h"
+#include "graphics/gif/lzw.h"
 
 namespace velmora::graphics {
 namespace {
@@ -149,19 +149,16 @@ class GifReader {
           gif_.comment.append(text.begin(), text.end());
         }
         return;
-      case kApplicationLabel:
-        ReadApplication();
-        return;
-      default:
-        SkipSubBlocks(in_);
-        return;
+      case kApplicationLabel: ReadApplication(); return;
+      default: SkipSubBlocks(in_); return;
     }
   }
 
   void ReadApplication() {
     if (in_.U8() != 11) throw PictureError(msg::kGifBadAppBlockSize);
     const auto id = in_.Bytes(11);
-    const bool looping = std::memcmp(id.data(), "NETSCAPE2.0", 11) == 0 || std::memcmp(id.data(), "ANIMEXTS1.0", 11) == 0;
+    const bool looping =
+        std::memcmp(id.data(), "NETSCAPE2.0", 11) == 0 || std::memcmp(id.data(), "ANIMEXTS1.0", 11) == 0;
     if (!looping) {
       SkipSubBlocks(in_);
       return;

@@ -61,7 +61,6 @@ struct GifContents {
   TRgb BackgroundColor() const;
 };
 
-
 // Reads the whole file, every frame decoded, the frames together within limits' pixel
 // budget. Throws PictureError with the GIF texts of messages.h; lesser defects are passed
 // over, keeping what was read (gif_reader.cpp).

@@ -48,8 +48,10 @@ void TJPEGImage::StretchDrawOn(TBitmap& dest, const TRect& rect) const {
   // picked picture then maps one to one onto the clipped rectangle.
   const std::vector<int> columns = NearestMap(width_, rect.Width());
   const std::vector<int> rows = NearestMap(height_, rect.Height());
-  const std::span<const int> clippedColumns(columns.data() + (clip.x0 - rect.Left), static_cast<std::size_t>(clip.x1 - clip.x0));
-  const std::span<const int> clippedRows(rows.data() + (clip.y0 - rect.Top), static_cast<std::size_t>(clip.y1 - clip.y0));
+  const std::span<const int> clippedColumns(columns.data() + (clip.x0 - rect.Left),
+                                            static_cast<std::size_t>(clip.x1 - clip.x0));
+  const std::span<const int> clippedRows(rows.data() + (clip.y0 - rect.Top),
+                                         static_cast<std::size_t>(clip.y1 - clip.y0));
   TBitmap picked;
   DecodeJpegPicks(data_, clippedColumns, clippedRows, picked, Limits());
   StretchColorOnColor(picked, dest, TRect{clip.x0, clip.y0, clip.x1, clip.y1});

@@ -19,8 +19,9 @@ class TJPEGImage : public TGraphic {
   // The size in the header, at full scale; 0 x 0 for an empty file.
   int Width() const override { return width_; }
   int Height() const override { return height_; }
-  // Reads the whole file (after a check of its first two bytes, the start-of-image marker) and its header. An empty file loads as a 0 x 0 picture; a file whose
-  // header the library rejects fails with "JPEG error #%d" and leaves the picture as it was.
+  // Reads the whole file (after a check of its first two bytes, the start-of-image marker) and its header. An empty
+  // file loads as a 0 x 0 picture; a file whose header the library rejects fails with "JPEG error #%d" and leaves the
+  // picture as it was.
   void LoadFromFile(const std::string& path) override;
   void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
   // The picture decoded whole, once: later conversions share the same pixels. pf24bit, or

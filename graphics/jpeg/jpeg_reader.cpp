@@ -11,9 +11,9 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "graphics/core/limits.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
-#include "graphics/core/limits.h"
 
 namespace velmora::graphics {
 namespace {
@@ -136,9 +136,7 @@ Samples OpenJpeg(JpegSession& s, std::span<const std::uint8_t> data) {
   c.do_block_smoothing = TRUE;
   c.quantize_colors = FALSE;
   switch (c.jpeg_color_space) {
-    case JCS_GRAYSCALE:
-      c.out_color_space = JCS_GRAYSCALE;
-      return Samples::Grey;
+    case JCS_GRAYSCALE: c.out_color_space = JCS_GRAYSCALE; return Samples::Grey;
     case JCS_CMYK:
     case JCS_YCCK:
       // The library turns YCCK into CMYK; the step to RGB is ours. Adobe's APP14 marker means
@@ -306,7 +304,9 @@ bool DecodePicksFrame(JpegSession& s, Samples samples, const PickPlan& plan, con
   return true;
 }
 
-TPixelFormat FormatOf(Samples samples) { return samples == Samples::Grey ? TPixelFormat::pf8bit : TPixelFormat::pf24bit; }
+TPixelFormat FormatOf(Samples samples) {
+  return samples == Samples::Grey ? TPixelFormat::pf8bit : TPixelFormat::pf24bit;
+}
 
 std::size_t SamplesPerPixel(Samples samples) {
   switch (samples) {
@@ -377,7 +377,8 @@ void DecodeJpegPicks(std::span<const std::uint8_t> data, std::span<const int> co
   const int width = static_cast<int>(session.cinfo.image_width), height = static_cast<int>(session.cinfo.image_height);
   // The line buffer is indexed by these: a pick outside the picture is a caller's fault.
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i] < 0 || columns[i] >= width) throw std::invalid_argument("DecodeJpegPicks: column outside the picture");
+    if (columns[i] < 0 || columns[i] >= width)
+      throw std::invalid_argument("DecodeJpegPicks: column outside the picture");
   }
   for (std::size_t j = 0; j < rows.size(); ++j) {
     if (rows[j] < 0 || rows[j] >= height || (j > 0 && rows[j] < rows[j - 1])) {
@@ -391,7 +392,8 @@ void DecodeJpegPicks(std::span<const std::uint8_t> data, std::span<const int> co
     out = std::move(picked);
     return;
   }
-  RowSink sink = AllocateOutput(picked, static_cast<int>(columns.size()), static_cast<int>(rows.size()), samples, limits);
+  RowSink sink =
+      AllocateOutput(picked, static_cast<int>(columns.size()), static_cast<int>(rows.size()), samples, limits);
   std::vector<std::uint8_t> line(CheckedMul(static_cast<std::size_t>(width), SamplesPerPixel(samples)));
   sink.line = line.data();
   const PickPlan plan{columns.data(), columns.size(), rows.data(), rows.size(), picked.RowBytes()};

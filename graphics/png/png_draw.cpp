@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "graphics/core/pixel_format.h"
-#include "graphics/png/png_draw.h"
 #include "graphics/draw/stretch.h"
+#include "graphics/png/png_draw.h"
 
 namespace velmora::graphics::png {
 

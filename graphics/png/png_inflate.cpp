@@ -12,9 +12,9 @@
 #include <string>
 
 #include "graphics/core/byte_reader.h"
+#include "graphics/core/limits.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
-#include "graphics/core/limits.h"
 #include "graphics/png/png_decode.h"
 #include "graphics/png/png_row_converter.h"
 #include "graphics/png/png_row_filter.h"
@@ -227,7 +227,8 @@ void DecodeImageRows(const Header& header, const Colors& colors, const ImageData
 
   const RowConverter converter(header, colors);
   const bool alpha = converter.OutBytes() == 4;
-  std::vector<std::uint8_t> pixels(CheckedMul(static_cast<std::size_t>(header.width), static_cast<std::size_t>(converter.OutBytes())));
+  std::vector<std::uint8_t> pixels(
+      CheckedMul(static_cast<std::size_t>(header.width), static_cast<std::size_t>(converter.OutBytes())));
   const bool masked = colors.transparency == PngTransparency::SingleColor;
   std::vector<std::uint8_t> mask(masked ? (static_cast<std::size_t>(header.width) + 7) / 8 : 0);
   if (masked) sink.MergeOpaqueColors();

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "graphics/core/byte_reader.h"
+#include "graphics/core/limits.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
-#include "graphics/core/limits.h"
 #include "graphics/png/png_decode.h"
 #include "graphics/png/png_reader.h"
 
@@ -170,7 +170,8 @@ TRgb TransparentColor(const png::Header& header, const png::Colors& colors) {
 }
 
 void CheckSignature(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < sizeof png::kSignature || std::memcmp(bytes.data(), png::kSignature, sizeof png::kSignature) != 0) {
+  if (bytes.size() < sizeof png::kSignature ||
+      std::memcmp(bytes.data(), png::kSignature, sizeof png::kSignature) != 0) {
     throw PictureError(msg::kPngInvalidHeader);
   }
 }

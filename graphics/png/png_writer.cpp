@@ -97,10 +97,10 @@ std::vector<std::uint8_t> png::EncodePng(const TBitmap& bitmap) {
   PutU32Be(ihdr, static_cast<std::uint32_t>(bitmap.Width()));
   PutU32Be(ihdr, static_cast<std::uint32_t>(bitmap.Height()));
   ihdr.push_back(truecolor ? 8 : static_cast<std::uint8_t>(bits));  // bit depth
-  ihdr.push_back(truecolor ? 2 : 3);                                 // colour type
-  ihdr.push_back(0);                                                 // compression
-  ihdr.push_back(0);                                                 // filter method
-  ihdr.push_back(0);                                                 // no interlace
+  ihdr.push_back(truecolor ? 2 : 3);                                // colour type
+  ihdr.push_back(0);                                                // compression
+  ihdr.push_back(0);                                                // filter method
+  ihdr.push_back(0);                                                // no interlace
   PutChunk(file, "IHDR", ihdr.data(), ihdr.size());
 
   if (!truecolor) {

@@ -26,12 +26,12 @@ INSTANTIATE_TEST_SUITE_P(
     Messages, FullStop,
     ::testing::Values(FullStopCase{"Floating point division by zero", "Floating point division by zero."},
                       FullStopCase{"Unknown picture file extension (.)", "Unknown picture file extension (.)"},
-                      FullStopCase{"JPEG error #53", "JPEG error #53."},         // a digit
+                      FullStopCase{"JPEG error #53", "JPEG error #53."},  // a digit
                       FullStopCase{"Bitmap image is not valid.", "Bitmap image is not valid."},
                       FullStopCase{"Done!", "Done!"}, FullStopCase{"a,", "a,"},  // "!" and "," are below "."
                       FullStopCase{"trailing space ", "trailing space "}, FullStopCase{"slash/", "slash/."},
-                      FullStopCase{"colon:", "colon:."},                        // ":" is above "."
-                      FullStopCase{"minus-", "minus-"},                         // "-" is just below "."
+                      FullStopCase{"colon:", "colon:."},  // ":" is above "."
+                      FullStopCase{"minus-", "minus-"},   // "-" is just below "."
                       FullStopCase{"썸네일", "썸네일."}, FullStopCase{"", ""}));
 
 struct TitleCase {
@@ -44,12 +44,12 @@ TEST_P(Title, FileNameUpToItsFirstDotWithTheRestLowerCased) {
   EXPECT_EQ(ApplicationTitle(QString::fromUtf8(GetParam().executable)), QString::fromUtf8(GetParam().title));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Executables, Title,
-    ::testing::Values(TitleCase{"/usr/local/bin/velmora", "velmora"}, TitleCase{"velmora", "velmora"},
-                      TitleCase{"/opt/VELMORA.EXE", "Velmora"}, TitleCase{"/a.b/Velmora.Tool.exe", "Velmora"},
-                      TitleCase{"/opt/thumbViewer", "thumbviewer"}, TitleCase{"/opt/.hidden", ""},
-                      TitleCase{"/opt/x", "x"}, TitleCase{"/opt/ÉCLAIR", "Éclair"}));
+INSTANTIATE_TEST_SUITE_P(Executables, Title,
+                         ::testing::Values(TitleCase{"/usr/local/bin/velmora", "velmora"},
+                                           TitleCase{"velmora", "velmora"}, TitleCase{"/opt/VELMORA.EXE", "Velmora"},
+                                           TitleCase{"/a.b/Velmora.Tool.exe", "Velmora"},
+                                           TitleCase{"/opt/thumbViewer", "thumbviewer"}, TitleCase{"/opt/.hidden", ""},
+                                           TitleCase{"/opt/x", "x"}, TitleCase{"/opt/ÉCLAIR", "Éclair"}));
 
 TEST(ErrorBox, ShowsTheMessageWithTheRuleTitleErrorIconAndOneOkButton) {
   const auto boxes = test::CatchErrorBoxes([] { ShowErrorBox(nullptr, msg::kFloatDivisionByZero); });

@@ -309,7 +309,10 @@ TEST_F(Form, AJpegNamedDotJpegEndsInTheErrorBoxWritingNothingAndKeepingTheViews)
 
 TEST_F(Form, CancellingTheDialogChangesNothing) {
   int calls = 0;
-  const auto count = [&calls](const std::string&, int) { ++calls; return std::string(); };
+  const auto count = [&calls](const std::string&, int) {
+    ++calls;
+    return std::string();
+  };
   form.ReplaceThumbnailRoutines({count, count});
   dialog->chosen.reset();
   EXPECT_TRUE(test::CatchErrorBoxes([this] { form.Button1->click(); }).empty());
@@ -353,7 +356,10 @@ TEST_P(HandlerFailure, EndsTheHandlerThereAndKeepsTheViewsNotYetReached) {
     return {};
   };
   form.ReplaceThumbnailRoutines({[&](const std::string&, int) { return standIn(c.scale); },
-                                 [&](const std::string&, int) { ++stretchCalls; return standIn(c.stretch); }});
+                                 [&](const std::string&, int) {
+                                   ++stretchCalls;
+                                   return standIn(c.stretch);
+                                 }});
 
   const auto boxes = Press(dir.File("source.png"));
   ASSERT_EQ(boxes.size(), 1u);
@@ -521,8 +527,8 @@ class ControlsWhenABoxShows : public QObject {
 };
 
 TEST_F(Form, AFailureWhileBusyGivesTheControlsBackBeforeTheErrorBox) {
-  form.ReplaceThumbnailRoutines({[](const std::string&, int) { return std::string(); },
-                                 [](const std::string&, int) { return std::string(); }});
+  form.ReplaceThumbnailRoutines(
+      {[](const std::string&, int) { return std::string(); }, [](const std::string&, int) { return std::string(); }});
   ControlsWhenABoxShows controls(form);
   ASSERT_EQ(Press(dir.File("source.png")).size(), 1u);
   ASSERT_TRUE(controls.enabled.has_value());

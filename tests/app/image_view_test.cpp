@@ -72,9 +72,8 @@ TEST_P(WholeDevicePixels, NeverMoreThanTheScreenGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WholeDevicePixels,
-                         ::testing::Values(RatioCase{1.0, 1}, RatioCase{1.25, 1}, RatioCase{1.5, 1},
-                                           RatioCase{1.75, 1}, RatioCase{2.0, 2}, RatioCase{2.5, 2},
-                                           RatioCase{3.0, 3}, RatioCase{0.5, 1}));
+                         ::testing::Values(RatioCase{1.0, 1}, RatioCase{1.25, 1}, RatioCase{1.5, 1}, RatioCase{1.75, 1},
+                                           RatioCase{2.0, 2}, RatioCase{2.5, 2}, RatioCase{3.0, 3}, RatioCase{0.5, 1}));
 
 class View : public ::testing::Test {
  protected:
@@ -102,7 +101,7 @@ TEST_F(View, TakesThePictureAndItsSizeAndKeepsItsCorner) {
 struct FailedLoadCase {
   const char* name;
   std::optional<std::vector<std::uint8_t>> contents;  // nullopt: no such file
-  const char* message;                  // nullptr: any message
+  const char* message;                                // nullptr: any message
 };
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 

@@ -38,14 +38,14 @@ TEST_P(Filter, ListsEveryRegisteredFormatBehindOneEntryForAll) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, Filter,
-    ::testing::Values(
-        EntryCase{1, "All (*.png;*.gif;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff;*.ico;*.emf;*.wmf)",
-                  "*.png *.gif *.jpg *.jpeg *.bmp *.tif *.tiff *.ico *.emf *.wmf"},
-        EntryCase{2, "Portable Network Graphics (*.png)", "*.png"}, EntryCase{3, "GIF Image (*.gif)", "*.gif"},
-        EntryCase{4, "JPEG Image File (*.jpg)", "*.jpg"}, EntryCase{5, "JPEG Image File (*.jpeg)", "*.jpeg"},
-        EntryCase{6, "Bitmaps (*.bmp)", "*.bmp"}, EntryCase{7, "TIFF Images (*.tif)", "*.tif"},
-        EntryCase{8, "TIFF Images (*.tiff)", "*.tiff"}, EntryCase{9, "Icons (*.ico)", "*.ico"},
-        EntryCase{10, "Enhanced Metafiles (*.emf)", "*.emf"}, EntryCase{11, "Metafiles (*.wmf)", "*.wmf"}));
+    ::testing::Values(EntryCase{1, "All (*.png;*.gif;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff;*.ico;*.emf;*.wmf)",
+                                "*.png *.gif *.jpg *.jpeg *.bmp *.tif *.tiff *.ico *.emf *.wmf"},
+                      EntryCase{2, "Portable Network Graphics (*.png)", "*.png"},
+                      EntryCase{3, "GIF Image (*.gif)", "*.gif"}, EntryCase{4, "JPEG Image File (*.jpg)", "*.jpg"},
+                      EntryCase{5, "JPEG Image File (*.jpeg)", "*.jpeg"}, EntryCase{6, "Bitmaps (*.bmp)", "*.bmp"},
+                      EntryCase{7, "TIFF Images (*.tif)", "*.tif"}, EntryCase{8, "TIFF Images (*.tiff)", "*.tiff"},
+                      EntryCase{9, "Icons (*.ico)", "*.ico"}, EntryCase{10, "Enhanced Metafiles (*.emf)", "*.emf"},
+                      EntryCase{11, "Metafiles (*.wmf)", "*.wmf"}));
 
 TEST(PictureDialog, OpensWithTheFirstEntryAndShowsTheEntriesAsTheUserReadsThem) {
   QWidget owner;
@@ -101,10 +101,11 @@ TEST_P(Listing, ShowsTheFilesOfTheSelectedEntryInAnyCase) {
   EXPECT_EQ(ListedNames(picker, GetParam().index, QString::fromStdString(dir.Path().string()), expected), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, Listing,
-                         ::testing::Values(ListingCase{1, {"a.png", "b.gif", "c.jpg", "D.JPG", "e.jpeg", "f.bmp", "g.tif"}},
-                                           ListingCase{2, {"a.png"}}, ListingCase{4, {"c.jpg", "D.JPG"}},
-                                           ListingCase{5, {"e.jpeg"}}, ListingCase{6, {"f.bmp"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Entries, Listing,
+    ::testing::Values(ListingCase{1, {"a.png", "b.gif", "c.jpg", "D.JPG", "e.jpeg", "f.bmp", "g.tif"}},
+                      ListingCase{2, {"a.png"}}, ListingCase{4, {"c.jpg", "D.JPG"}}, ListingCase{5, {"e.jpeg"}},
+                      ListingCase{6, {"f.bmp"}}));
 
 // Answers the next modal file dialog with `answer`, as a user would.
 void AnswerFileDialog(QObject* context, std::function<void(QFileDialog&)> answer) {

@@ -25,8 +25,8 @@ std::vector<std::uint8_t> RgbBytes(int width, int height, const PixelFunction& p
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const std::uint32_t c = pixel(x, y);
-      rgb.insert(rgb.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                             static_cast<std::uint8_t>(c)});
+      rgb.insert(rgb.end(),
+                 {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
     }
   }
   return rgb;
@@ -100,7 +100,8 @@ std::vector<std::uint8_t> PngEndingAfterHeader() {
   png_alloc_size_t size = 0;
   if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb, 0, nullptr)) throw std::runtime_error(image.message);
   std::vector<std::uint8_t> bytes(size);
-  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb, 0, nullptr)) throw std::runtime_error(image.message);
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb, 0, nullptr))
+    throw std::runtime_error(image.message);
   bytes.resize(8 + 4 + 4 + 13 + 4);  // signature, then IHDR: length, type, data, CRC
   return bytes;
 }
@@ -120,8 +121,9 @@ QImage ReadPng(const std::string& path) {
   QImage out(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                            static_cast<std::size_t>(x)) * 3;
+      const std::uint8_t* p =
+          rgb.data() +
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
       out.setPixel(x, y, qRgb(p[0], p[1], p[2]));
     }
   }

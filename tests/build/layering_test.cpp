@@ -100,11 +100,11 @@ TEST(Layering, LayersIncludeOnlyDownwards) {
 // A codec's inner headers: only its own folder (and the tests) include them.
 TEST(Layering, CodecInnardsStayInTheirFolder) {
   // The BMP header reader is the bitmap format's public way to read a size without the pixels.
-  const std::set<std::string> inner = {
-      "graphics/bmp/bmp_pixel_reader.h",
-      "graphics/png/png_decode.h",         "graphics/png/png_draw.h",          "graphics/png/png_reader.h",
-      "graphics/png/png_row_converter.h",  "graphics/png/png_row_filter.h",    "graphics/png/png_writer.h",
-      "graphics/gif/lzw.h",                "graphics/jpeg/jpeg_reader.h"};
+  const std::set<std::string> inner = {"graphics/bmp/bmp_pixel_reader.h",  "graphics/png/png_decode.h",
+                                       "graphics/png/png_draw.h",          "graphics/png/png_reader.h",
+                                       "graphics/png/png_row_converter.h", "graphics/png/png_row_filter.h",
+                                       "graphics/png/png_writer.h",        "graphics/gif/lzw.h",
+                                       "graphics/jpeg/jpeg_reader.h"};
   for (const std::string& header : inner) EXPECT_TRUE(fs::exists(kRoot / header)) << header << " has moved";
   for (const std::string& file : SourceFiles()) {
     if (!LayerOf(file)) continue;

@@ -61,7 +61,7 @@ TEST_P(LargestChannel, IsThePixelsDifference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, LargestChannel,
-                         ::testing::Values(PixelCase{{255, 0, 0}, {0, 0, 0}, 255},     // red, full range
+                         ::testing::Values(PixelCase{{255, 0, 0}, {0, 0, 0}, 255},       // red, full range
                                            PixelCase{{10, 200, 30}, {12, 190, 31}, 10},  // green, b below a
                                            PixelCase{{5, 5, 5}, {5, 5, 9}, 4},           // blue
                                            PixelCase{{7, 7, 7}, {7, 7, 7}, 0}));

@@ -9,22 +9,38 @@ namespace velmora::compare::testing {
 
 inline constexpr QualityCase kQualityTable[] = {
     {"IdenticalGradient", 40, 30, Picture::Gradient, Change::Same, 0, 0, kInfinity, 1.0},  // SSIM: skimage
-    {"GradientLightNoise", 40, 30, Picture::Gradient, Change::Noise, 10, 1, 32.54721846358456, 0.935599412529733},  // SSIM: skimage
-    {"TextureHeavyNoise", 40, 30, Picture::Texture, Change::Noise, 40, 7, 21.227410168365992, 0.954593232960251},  // SSIM: skimage
-    {"CheckerShifted", 40, 30, Picture::Checker, Change::Shift, 0, 0, 9.326002366420397, 0.3363844501714867},  // SSIM: skimage
-    {"TextureShifted12", 12, 12, Picture::Texture, Change::Shift, 0, 0, 19.751793365790512, 0.9726999828386087},  // SSIM: skimage
-    {"GradientInverted12", 12, 12, Picture::Gradient, Change::Invert, 0, 0, 4.8416115095170245, -0.906499002192088},  // SSIM: skimage
-    {"CheckerNoiseSmallestWindow", 11, 11, Picture::Checker, Change::Noise, 25, 3, 24.987139580559177, 0.9930774417923509},  // SSIM: skimage
-    {"FlatDarkened", 16, 16, Picture::Flat, Change::Darken, 10, 0, 28.130803608679106, 0.9944771222382676},  // SSIM: skimage
-    {"TextureDarkenedClamped", 64, 48, Picture::Texture, Change::Darken, 30, 0, 19.018100739708327, 0.965662759684793},  // SSIM: skimage
-    {"CheckerInverted12", 12, 12, Picture::Checker, Change::Invert, 0, 0, 3.916135435436232, -0.9839172516076187},  // SSIM: skimage
-    {"ThumbnailSizeNoise", 220, 165, Picture::Texture, Change::Noise, 6, 11, 36.74433235098959, 0.9986749055715214},  // SSIM: skimage
-    {"Row200x1", 200, 1, Picture::Gradient, Change::Noise, 20, 5, 27.778975268921346, 0.7389587873097352},  // SSIM: truncated window
-    {"Column1x200", 1, 200, Picture::Texture, Change::Noise, 30, 9, 24.26299091636157, 0.9151841030481095},  // SSIM: truncated window
-    {"Small10x7", 10, 7, Picture::Checker, Change::Noise, 15, 2, 28.631330304610422, 0.9957934443598093},  // SSIM: truncated window
-    {"SinglePixel", 1, 1, Picture::Checker, Change::Darken, 40, 0, 17.338991148202854, 0.6648689798177566},  // SSIM: truncated window
-    {"Gradient5x5Inverted", 5, 5, Picture::Gradient, Change::Invert, 0, 0, 3.791908924932348, -0.9815895735090547},  // SSIM: truncated window
-    {"Strip30x4Shifted", 30, 4, Picture::Texture, Change::Shift, 0, 0, 13.835586535897196, 0.7790547010728262},  // SSIM: truncated window
+    {"GradientLightNoise", 40, 30, Picture::Gradient, Change::Noise, 10, 1, 32.54721846358456,
+     0.935599412529733},  // SSIM: skimage
+    {"TextureHeavyNoise", 40, 30, Picture::Texture, Change::Noise, 40, 7, 21.227410168365992,
+     0.954593232960251},  // SSIM: skimage
+    {"CheckerShifted", 40, 30, Picture::Checker, Change::Shift, 0, 0, 9.326002366420397,
+     0.3363844501714867},  // SSIM: skimage
+    {"TextureShifted12", 12, 12, Picture::Texture, Change::Shift, 0, 0, 19.751793365790512,
+     0.9726999828386087},  // SSIM: skimage
+    {"GradientInverted12", 12, 12, Picture::Gradient, Change::Invert, 0, 0, 4.8416115095170245,
+     -0.906499002192088},  // SSIM: skimage
+    {"CheckerNoiseSmallestWindow", 11, 11, Picture::Checker, Change::Noise, 25, 3, 24.987139580559177,
+     0.9930774417923509},  // SSIM: skimage
+    {"FlatDarkened", 16, 16, Picture::Flat, Change::Darken, 10, 0, 28.130803608679106,
+     0.9944771222382676},  // SSIM: skimage
+    {"TextureDarkenedClamped", 64, 48, Picture::Texture, Change::Darken, 30, 0, 19.018100739708327,
+     0.965662759684793},  // SSIM: skimage
+    {"CheckerInverted12", 12, 12, Picture::Checker, Change::Invert, 0, 0, 3.916135435436232,
+     -0.9839172516076187},  // SSIM: skimage
+    {"ThumbnailSizeNoise", 220, 165, Picture::Texture, Change::Noise, 6, 11, 36.74433235098959,
+     0.9986749055715214},  // SSIM: skimage
+    {"Row200x1", 200, 1, Picture::Gradient, Change::Noise, 20, 5, 27.778975268921346,
+     0.7389587873097352},  // SSIM: truncated window
+    {"Column1x200", 1, 200, Picture::Texture, Change::Noise, 30, 9, 24.26299091636157,
+     0.9151841030481095},  // SSIM: truncated window
+    {"Small10x7", 10, 7, Picture::Checker, Change::Noise, 15, 2, 28.631330304610422,
+     0.9957934443598093},  // SSIM: truncated window
+    {"SinglePixel", 1, 1, Picture::Checker, Change::Darken, 40, 0, 17.338991148202854,
+     0.6648689798177566},  // SSIM: truncated window
+    {"Gradient5x5Inverted", 5, 5, Picture::Gradient, Change::Invert, 0, 0, 3.791908924932348,
+     -0.9815895735090547},  // SSIM: truncated window
+    {"Strip30x4Shifted", 30, 4, Picture::Texture, Change::Shift, 0, 0, 13.835586535897196,
+     0.7790547010728262},  // SSIM: truncated window
 };
 
 }  // namespace velmora::compare::testing

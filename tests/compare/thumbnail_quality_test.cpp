@@ -43,10 +43,7 @@ std::vector<std::uint8_t> OpaqueBmp() {
 }
 
 std::vector<std::uint8_t> PalettedBmp() {
-  return test::BmpBuilder(2, 2, 8)
-      .Palette({{10, 20, 30}, {200, 100, 0}})
-      .Pixels({0, 1, 1, 0})
-      .Build();
+  return test::BmpBuilder(2, 2, 8).Palette({{10, 20, 30}, {200, 100, 0}}).Pixels({0, 1, 1, 0}).Build();
 }
 
 std::vector<std::uint8_t> AlphaPng() {
@@ -106,7 +103,8 @@ TEST_P(SourcePixels, ColoursAndAlphaAsTheKindGivesThem) {
       const std::uint8_t* got = &rgba.Row(y)[static_cast<std::size_t>(x) * 4];
       EXPECT_EQ(got[3], want[3]) << "alpha at " << x << "," << y;
       if (want[3] == 0) continue;
-      for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], c.tolerance) << "channel " << i << " at " << x << "," << y;
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], want[i], c.tolerance) << "channel " << i << " at " << x << "," << y;
     }
   }
 }
@@ -114,19 +112,51 @@ TEST_P(SourcePixels, ColoursAndAlphaAsTheKindGivesThem) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SourcePixels,
     ::testing::Values(
-        SourceCase{"OpaqueBmp", "bmp", OpaqueBmp, 3, 2,
-                   {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
-                    {0x10, 0x20, 0x30, 255}, {255, 255, 255, 255}, {128, 128, 128, 255}}, 0},
-        SourceCase{"PalettedBmp", "BMP", PalettedBmp, 2, 2,
-                   {{10, 20, 30, 255}, {200, 100, 0, 255}, {200, 100, 0, 255}, {10, 20, 30, 255}}, 0},
-        SourceCase{"PngAlphaChannel", "png", AlphaPng, 3, 1,
-                   {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}}, 0},
-        SourceCase{"PngTransparentColour", "png", KeyedPng, 2, 2,
-                   {{10, 20, 30, 0}, {40, 50, 60, 255}, {70, 80, 90, 255}, {10, 20, 30, 0}}, 0},
-        SourceCase{"GifFrameOnItsScreen", "gif", FramedGif, 4, 3,
-                   {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
-                    {0, 0, 0, 0}, Distinct(0), {0, 0, 0, 0}, {0, 0, 0, 0},
-                    {0, 0, 0, 0}, Distinct(2), Distinct(3), {0, 0, 0, 0}}, 0},
+        SourceCase{"OpaqueBmp",
+                   "bmp",
+                   OpaqueBmp,
+                   3,
+                   2,
+                   {{255, 0, 0, 255},
+                    {0, 255, 0, 255},
+                    {0, 0, 255, 255},
+                    {0x10, 0x20, 0x30, 255},
+                    {255, 255, 255, 255},
+                    {128, 128, 128, 255}},
+                   0},
+        SourceCase{"PalettedBmp",
+                   "BMP",
+                   PalettedBmp,
+                   2,
+                   2,
+                   {{10, 20, 30, 255}, {200, 100, 0, 255}, {200, 100, 0, 255}, {10, 20, 30, 255}},
+                   0},
+        SourceCase{"PngAlphaChannel", "png", AlphaPng, 3, 1, {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}}, 0},
+        SourceCase{"PngTransparentColour",
+                   "png",
+                   KeyedPng,
+                   2,
+                   2,
+                   {{10, 20, 30, 0}, {40, 50, 60, 255}, {70, 80, 90, 255}, {10, 20, 30, 0}},
+                   0},
+        SourceCase{"GifFrameOnItsScreen",
+                   "gif",
+                   FramedGif,
+                   4,
+                   3,
+                   {{0, 0, 0, 0},
+                    {0, 0, 0, 0},
+                    {0, 0, 0, 0},
+                    {0, 0, 0, 0},
+                    {0, 0, 0, 0},
+                    Distinct(0),
+                    {0, 0, 0, 0},
+                    {0, 0, 0, 0},
+                    {0, 0, 0, 0},
+                    Distinct(2),
+                    Distinct(3),
+                    {0, 0, 0, 0}},
+                   0},
         SourceCase{"JpegOpaque", "jpg", FlatJpeg, 16, 8, Repeat({90, 90, 90, 255}, 16 * 8), 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -149,7 +179,8 @@ RgbImage ReadWithLibpng(const std::string& path) {
 }
 
 std::uint32_t BusyColor(int x, int y) {
-  return static_cast<std::uint32_t>(((x * 37 + y * 11) & 0xFF) << 16 | ((x * y + 3 * y) & 0xFF) << 8 | ((x ^ y) * 29 & 0xFF));
+  return static_cast<std::uint32_t>(((x * 37 + y * 11) & 0xFF) << 16 | ((x * y + 3 * y) & 0xFF) << 8 |
+                                    ((x ^ y) * 29 & 0xFF));
 }
 
 struct Written {
@@ -186,7 +217,8 @@ TEST(MeasureThumbnails, OpaqueBitmapFiguresAreTheComparisonFunctionsOnTheFiles) 
   const RgbImage smooth = ReadWithLibpng(w.smooth);
   const RgbImage stretched = ReadWithLibpng(w.stretched);
   const RgbImage smoothReference = MakeReferenceThumbnail(source, smooth.width, smooth.height, Backdrop::Black);
-  const RgbImage stretchedReference = MakeReferenceThumbnail(source, stretched.width, stretched.height, Backdrop::White);
+  const RgbImage stretchedReference =
+      MakeReferenceThumbnail(source, stretched.width, stretched.height, Backdrop::White);
 
   const QualityReport report = MeasureThumbnails(w.source, w.smooth, w.stretched);
   EXPECT_FALSE(report.sourceHasTransparency);
@@ -240,8 +272,8 @@ TEST(MeasureThumbnails, TransparentSourceIsFlattenedAsEachMethodFlattensIt) {
 // A flat opaque picture: both methods and the reference give the same flat colour.
 TEST(MeasureThumbnails, IdenticalThumbnailAndReferenceGiveInfinitePsnr) {
   test::TempDir dir;
-  const Written w = WriteThumbnails(dir, "flat.bmp",
-                                    test::BmpBuilder(80, 40, 24).Pixels([](int, int) { return 0x3C78B4u; }).Build(), 60);
+  const Written w = WriteThumbnails(
+      dir, "flat.bmp", test::BmpBuilder(80, 40, 24).Pixels([](int, int) { return 0x3C78B4u; }).Build(), 60);
   const QualityReport report = MeasureThumbnails(w.source, w.smooth, w.stretched);
   EXPECT_EQ(report.smooth.thumbnail.rgb, report.smooth.reference.rgb);
   EXPECT_EQ(report.smooth.psnr, std::numeric_limits<double>::infinity());

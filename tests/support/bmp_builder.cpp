@@ -140,17 +140,16 @@ std::vector<std::uint8_t> BmpBuilder::Build() const {
     palette = GreyRamp(bitCount_);
   }
   const bool fullPalette = bitCount_ <= 8 && palette.size() == (std::size_t{1} << bitCount_);
-  const std::uint32_t coloursUsed =
-      coloursUsed_.value_or(fullPalette ? 0 : static_cast<std::uint32_t>(palette.size()));
+  const std::uint32_t coloursUsed = coloursUsed_.value_or(fullPalette ? 0 : static_cast<std::uint32_t>(palette.size()));
 
   std::uint32_t compression = bmp_compression::kRgb;
   if (rle_) {
-    compression = bitCount_ == 4 ? bmp_compression::kRle4
+    compression = bitCount_ == 4           ? bmp_compression::kRle4
                   : bitCount_ == 24 && os2 ? bmp_compression::kOs2Rle24
                                            : bmp_compression::kRle8;
   } else if (masks_) {
-    compression = alphaMask_ && header_ == BmpHeader::Info ? bmp_compression::kAlphaBitfields
-                                                           : bmp_compression::kBitfields;
+    compression =
+        alphaMask_ && header_ == BmpHeader::Info ? bmp_compression::kAlphaBitfields : bmp_compression::kBitfields;
   }
   compression = compression_.value_or(compression);
 

@@ -22,17 +22,17 @@ enum class BmpHeader : std::uint32_t {
   Core = 12,      // OS/2 1.x: 16-bit sides, 3-byte colours, no compression field
   Os2Short = 16,  // OS/2 2.x cut to its first fields
   Info = 40,
-  V2 = 52,        // adds red, green and blue masks
-  V3 = 56,        // adds the alpha mask
-  Os2 = 64,       // OS/2 2.x full size; compression 4 is RLE24 there
+  V2 = 52,   // adds red, green and blue masks
+  V3 = 56,   // adds the alpha mask
+  Os2 = 64,  // OS/2 2.x full size; compression 4 is RLE24 there
   V4 = 108,
   V5 = 124,
 };
 
 // Compression codes as they stand in the file.
 namespace bmp_compression {
-inline constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5,
-                               kAlphaBitfields = 6, kOs2Huffman = 3, kOs2Rle24 = 4;
+inline constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5, kAlphaBitfields = 6,
+                               kOs2Huffman = 3, kOs2Rle24 = 4;
 }
 
 // Byte offsets of fields in a built file (info headers; the core header has 16-bit sides).
@@ -72,7 +72,7 @@ class BmpBuilder {
   BmpBuilder& Planes(std::uint16_t planes);
   BmpBuilder& RawHeight(std::int32_t height);  // written as given, whatever TopDown says
   BmpBuilder& RawWidth(std::int32_t width);
-  BmpBuilder& PixelOffset(std::uint32_t offset);  // the file header's offset of the pixel array
+  BmpBuilder& PixelOffset(std::uint32_t offset);   // the file header's offset of the pixel array
   BmpBuilder& GapBeforePixels(std::size_t bytes);  // unused bytes between colour table and pixels
 
   std::vector<std::uint8_t> Build() const;

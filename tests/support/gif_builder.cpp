@@ -125,7 +125,8 @@ std::vector<std::uint8_t> SubBlocks(std::span<const std::uint8_t> data, std::siz
   for (std::size_t pos = 0; pos < data.size(); pos += blockSize) {
     const std::size_t n = std::min(blockSize, data.size() - pos);
     out.push_back(static_cast<std::uint8_t>(n));
-    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(pos), data.begin() + static_cast<std::ptrdiff_t>(pos + n));
+    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(pos),
+               data.begin() + static_cast<std::ptrdiff_t>(pos + n));
   }
   if (terminate) out.push_back(0);
   return out;
@@ -197,7 +198,8 @@ GifBuilder& GifBuilder::Image(const GifFrameSpec& image) {
   PutU16(blocks_, image.width);
   PutU16(blocks_, image.height);
   std::uint8_t flags = image.interlaced ? 0x40 : 0;
-  if (!image.localColorTable.empty()) flags |= static_cast<std::uint8_t>(0x80 | TableSizeBits(image.localColorTable.size()));
+  if (!image.localColorTable.empty())
+    flags |= static_cast<std::uint8_t>(0x80 | TableSizeBits(image.localColorTable.size()));
   blocks_.push_back(flags);
   if (!image.localColorTable.empty()) PutColorTable(blocks_, image.localColorTable);
 

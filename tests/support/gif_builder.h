@@ -51,8 +51,7 @@ class GifBuilder {
   // Padded with black to a power of two, at least 2 entries.
   GifBuilder& GlobalColorTable(std::vector<graphics::TRgb> colors);
   GifBuilder& Background(int index);
-  GifBuilder& GraphicControl(int disposal, int delayCs, std::optional<int> transparentIndex,
-                             int blockSize = 4);
+  GifBuilder& GraphicControl(int disposal, int delayCs, std::optional<int> transparentIndex, int blockSize = 4);
   GifBuilder& Comment(const std::string& text);
   GifBuilder& Application(const std::string& id, const std::vector<std::vector<std::uint8_t>>& subBlocks);
   GifBuilder& Looping(int count);

@@ -52,14 +52,10 @@ int PatternValue(Pattern pattern, int x, int y, int width, int height, int level
   const int period = 1 + int(seed % 3);
   const int cell = 1 + int(seed % 4);
   switch (pattern) {
-    case Pattern::Random:
-      return int(rng() % std::uint32_t(levels));
-    case Pattern::VerticalStripes:
-      return (x / period) % levels;
-    case Pattern::HorizontalStripes:
-      return (y / period) % levels;
-    case Pattern::Checkerboard:
-      return ((x / cell + y / cell) % 2) * (levels - 1);
+    case Pattern::Random: return int(rng() % std::uint32_t(levels));
+    case Pattern::VerticalStripes: return (x / period) % levels;
+    case Pattern::HorizontalStripes: return (y / period) % levels;
+    case Pattern::Checkerboard: return ((x / cell + y / cell) % 2) * (levels - 1);
     case Pattern::Gradient:
       if (levels == 2) {
         // A density ramp: more 1 bits towards the right, scattered by a fixed hash.
@@ -75,9 +71,7 @@ int PatternValue(Pattern pattern, int x, int y, int width, int height, int level
 
 }  // namespace
 
-Rgb Picture::At(int x, int y) const {
-  return Indexed() ? palette[IndexAt(x, y)] : colour[std::size_t(y) * width + x];
-}
+Rgb Picture::At(int x, int y) const { return Indexed() ? palette[IndexAt(x, y)] : colour[std::size_t(y) * width + x]; }
 
 const char* PatternName(Pattern pattern) {
   switch (pattern) {
@@ -105,7 +99,8 @@ Picture MakePicture(int width, int height, int bitsPerPixel, Pattern pattern, bo
     p.index.resize(count);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
-        p.index[std::size_t(y) * width + x] = std::uint8_t(PatternValue(pattern, x, y, width, height, levels, seed, rng));
+        p.index[std::size_t(y) * width + x] =
+            std::uint8_t(PatternValue(pattern, x, y, width, height, levels, seed, rng));
     return p;
   }
   // Direct colour: the pattern picks among a few colours, except for noise and the gradient.
@@ -170,9 +165,7 @@ std::vector<std::uint8_t> EncodeBmp(const Picture& p) {
         case 1:
           if (p.IndexAt(x, y) & 1) row[x / 8] |= std::uint8_t(0x80 >> (x % 8));
           break;
-        case 8:
-          row[x] = p.IndexAt(x, y);
-          break;
+        case 8: row[x] = p.IndexAt(x, y); break;
         case 24:
         case 32: {
           const int bytes = p.bitsPerPixel / 8;
@@ -183,8 +176,7 @@ std::vector<std::uint8_t> EncodeBmp(const Picture& p) {
           if (bytes == 4) row[x * 4 + 3] = p.fourth[std::size_t(y) * p.width + x];
           break;
         }
-        default:
-          throw std::logic_error("EncodeBmp: unsupported depth");
+        default: throw std::logic_error("EncodeBmp: unsupported depth");
       }
     }
     out.insert(out.end(), row.begin(), row.end());
@@ -283,9 +275,8 @@ Image SmoothThumbnail(const Picture& p, int thumbSize) {
         sum = sum + w11 * double(d);
         return std::uint8_t(RoundHalfEven(sum));
       };
-      out.pixels[std::size_t(y) * thumb.width + x] = {blend(p00.r, p10.r, p01.r, p11.r),
-                                                      blend(p00.g, p10.g, p01.g, p11.g),
-                                                      blend(p00.b, p10.b, p01.b, p11.b)};
+      out.pixels[std::size_t(y) * thumb.width + x] = {
+          blend(p00.r, p10.r, p01.r, p11.r), blend(p00.g, p10.g, p01.g, p11.g), blend(p00.b, p10.b, p01.b, p11.b)};
     }
   }
   return out;

@@ -21,11 +21,11 @@ struct Rgb {
 struct Picture {
   int width = 0;
   int height = 0;
-  int bitsPerPixel = 24;          // 1, 8, 24 or 32
-  bool topDown = false;           // stored with a negative height
-  std::vector<Rgb> palette;       // 2 or 256 colours for indexed pictures
-  std::vector<std::uint8_t> index;  // indexed: one index per pixel, rows from the top
-  std::vector<Rgb> colour;        // 24 and 32 bits: one colour per pixel, rows from the top
+  int bitsPerPixel = 24;             // 1, 8, 24 or 32
+  bool topDown = false;              // stored with a negative height
+  std::vector<Rgb> palette;          // 2 or 256 colours for indexed pictures
+  std::vector<std::uint8_t> index;   // indexed: one index per pixel, rows from the top
+  std::vector<Rgb> colour;           // 24 and 32 bits: one colour per pixel, rows from the top
   std::vector<std::uint8_t> fourth;  // 32 bits: the unused fourth byte of each pixel
 
   bool Indexed() const { return bitsPerPixel <= 8; }
