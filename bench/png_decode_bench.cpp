@@ -102,6 +102,37 @@ std::vector<std::uint8_t> Encode(int channels) {
   return file;
 }
 
+// Rows from a file stream into one row buffer; false (with a message) if libpng refuses it.
+bool DecodeRowsWithLibpng(const char* path) {
+  std::FILE* in = std::fopen(path, "rb");
+  if (in == nullptr) {
+    std::fprintf(stderr, "cannot read %s\n", path);
+    return false;
+  }
+  ErrorText error{};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, in);
+  std::vector<std::uint8_t> row;
+  bool ok = false;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_read_info(png, info);
+    png_read_update_info(png, info);
+    row.resize(png_get_rowbytes(png, info));
+    const png_uint_32 height = png_get_image_height(png, info);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(png, row.data(), nullptr);
+      benchmark::DoNotOptimize(row.data());
+    }
+    png_read_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(in);
+  if (!ok) std::fprintf(stderr, "libpng could not read the picture: %s\n", error.text);
+  return ok;
+}
+
 const std::vector<std::uint8_t>& Picture(int channels) {
   static const std::vector<std::uint8_t> rgb = Encode(3);
   static const std::vector<std::uint8_t> rgba = Encode(4);
@@ -221,6 +252,10 @@ int main(int argc, char** argv) {
     DecodeWithLibpng(file, true);
     return 0;
   }
+  // The harder floor: libpng reading the file as a stream, every row into one reused row
+  // buffer, in its own byte order. Nothing picture-sized is held, as a streamed thumbnail
+  // holds nothing picture-sized.
+  if (argc == 3 && std::strcmp(argv[1], "--rows") == 0) return DecodeRowsWithLibpng(argv[2]) ? 0 : 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

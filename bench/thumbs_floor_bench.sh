@@ -6,7 +6,8 @@
 # the maximum resident set that GNU time reports.
 #
 #   24 MP JPEG          against djpeg -dct int of it
-#   24 MP PNG RGB/RGBA  against one libpng row decode (png_decode_bench --decode)
+#   24 MP PNG RGB/RGBA  against one libpng row decode: the file streamed, every row into one
+#                       reused buffer (png_decode_bench --rows)
 #   24 MP BMP           against djpeg -dct int of the 24 MP JPEG
 #   1024 x 768 JPEG     against djpeg -dct int of it
 #   24 MP progressive JPEG and 96 MP JPEG (both made losslessly from the 24 MP one by jpegtran)
@@ -69,8 +70,8 @@ runs, tool, other, png_floor, work = int(sys.argv[1]), sys.argv[2], sys.argv[3],
 jpeg24, jpeg1024 = f"{work}/photo-6000x4000.jpg", f"{work}/photo-1024x768.jpg"
 cases = [
     ("24 MP JPEG", jpeg24, ["djpeg", "-dct", "int", "-outfile", "/dev/null", jpeg24], "djpeg"),
-    ("24 MP PNG RGB", f"{work}/photo-6000x4000-rgb.png", [png_floor, "--decode", f"{work}/photo-6000x4000-rgb.png"], "libpng"),
-    ("24 MP PNG RGBA", f"{work}/photo-6000x4000-rgba.png", [png_floor, "--decode", f"{work}/photo-6000x4000-rgba.png"], "libpng"),
+    ("24 MP PNG RGB", f"{work}/photo-6000x4000-rgb.png", [png_floor, "--rows", f"{work}/photo-6000x4000-rgb.png"], "libpng"),
+    ("24 MP PNG RGBA", f"{work}/photo-6000x4000-rgba.png", [png_floor, "--rows", f"{work}/photo-6000x4000-rgba.png"], "libpng"),
     ("24 MP BMP", f"{work}/photo-6000x4000.bmp", ["djpeg", "-dct", "int", "-outfile", "/dev/null", jpeg24], "djpeg 24 MP"),
     ("1024x768 JPEG", jpeg1024, ["djpeg", "-dct", "int", "-outfile", "/dev/null", jpeg1024], "djpeg"),
     ("24 MP prog JPEG", f"{work}/photo-6000x4000-progressive.jpg",
