@@ -425,7 +425,7 @@ TEST_P(FailureText, NamesThePathAndTheSystemsReason) {
   }
   const std::string reason = std::strerror(c.error);
   try {
-    graphics::WriteFileReplacing(path, {1, 2, 3});
+    graphics::WriteFileReplacing(path, std::vector<std::uint8_t>{1, 2, 3});
     FAIL() << "the write succeeded";
   } catch (const graphics::FileWriteError& e) {
     EXPECT_EQ(std::string(e.what()), msg::Format(msg::kCannotCreateFile, path.c_str(), reason.c_str()));

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "graphics/core/bitmap.h"
 #include "graphics/core/messages.h"
@@ -165,6 +166,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TrueColorCase{200, 150, TPixelFormat::pf24bit, 2},  // noise does not compress: 2 IDATs
                       TrueColorCase{220, 220, TPixelFormat::pfDevice, 3}, TrueColorCase{1, 1, TPixelFormat::pf32bit, 1},
                       TrueColorCase{50, 38, TPixelFormat::pf24bit, 1}));
+
+// A thread keeps its deflate stream and buffers from one file to the next: every file is
+// still the one a thread encoding it first writes, whatever came before it, large or small,
+// truecolour or indexed, saved to a file or to bytes.
+TEST(PngSave, EachFileIsTheSameWhateverTheThreadEncodedBefore) {
+  TBitmap indexed;
+  indexed.SetPixelFormat(TPixelFormat::pf8bit);
+  indexed.SetSize(37, 11);
+  for (int y = 0; y < indexed.Height(); ++y) {
+    for (auto& byte : indexed.MutableRow(y)) byte = static_cast<std::uint8_t>(y * 7);
+  }
+  const std::vector<TBitmap> bitmaps = {NoiseBitmap(200, 150, TPixelFormat::pf24bit, 1),
+                                        NoiseBitmap(1200, 400, TPixelFormat::pf32bit, 2),  // over 1 MiB of rows
+                                        indexed, NoiseBitmap(3, 2, TPixelFormat::pfDevice, 3),
+                                        NoiseBitmap(200, 150, TPixelFormat::pf24bit, 1)};
+  const auto bytesOf = [](const TBitmap& bitmap) {
+    TPngImage png;
+    png.Assign(bitmap);
+    return png.SaveToBytes();
+  };
+  std::vector<std::vector<std::uint8_t>> alone;
+  for (const TBitmap& bitmap : bitmaps) {
+    std::thread([&] { alone.push_back(bytesOf(bitmap)); }).join();
+  }
+  const test::TempDir dir;
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < bitmaps.size(); ++i) {
+      EXPECT_EQ(bytesOf(bitmaps[i]), alone[i]) << "bitmap " << i << ", round " << round;
+      TPngImage png;
+      png.Assign(bitmaps[i]);
+      png.SaveToFile(dir.File("thumb.png"));
+      EXPECT_EQ(test::ReadBytes(dir.File("thumb.png")), alone[i]) << "bitmap " << i << ", round " << round;
+    }
+  }
+}
 
 TEST(IndexedFile, BelowSixteenBitsHasAPaletteOfTwoToTheDepth) {
   TBitmap bitmap;

@@ -152,7 +152,7 @@ int OpenFolder(const std::string& folder) {
 
 }  // namespace
 
-void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

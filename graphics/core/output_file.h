@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "graphics/core/file_write_error.h"
 
@@ -18,6 +18,6 @@ namespace velmora::graphics {
 // calling thread is touched: no umask change, and the file-size signal is held back in that
 // thread alone. Every failure is a FileWriteError reading "Cannot create file \"%s\". %s"
 // with the system's reason ("File too large", "No space left on device", ...).
-void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes);
+void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace velmora::graphics

@@ -14,6 +14,7 @@
 #include "graphics/core/limits.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
+#include "graphics/core/uninitialised_allocator.h"
 
 namespace velmora::graphics {
 namespace {
@@ -426,7 +427,7 @@ void DecodeJpegRows(std::span<const std::uint8_t> data, ThumbnailSink& sink, con
   const auto height = static_cast<JDIMENSION>(session.cinfo.image_height);
   if (!StartDecompressFrame(session)) ThrowJpegError(session);
   const std::size_t lineBytes = CheckedMul(width, SamplesPerPixel(samples));
-  std::vector<std::uint8_t> strip(CheckedMul(lineBytes, kRowsPerRead));
+  std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> strip(CheckedMul(lineBytes, kRowsPerRead));
   std::vector<std::uint8_t> bgr(samples == Samples::Bgr ? 0 : CheckedMul(width, 3));
   JSAMPROW rows[kRowsPerRead];
   for (int i = 0; i < kRowsPerRead; ++i) rows[i] = strip.data() + static_cast<std::size_t>(i) * lineBytes;

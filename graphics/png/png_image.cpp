@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "graphics/core/file_io.h"
-#include "graphics/core/output_file.h"
 #include "graphics/draw/stretch.h"
 #include "graphics/png/png_draw.h"
 #include "graphics/png/png_reader.h"
@@ -66,6 +65,6 @@ void TPngImage::Assign(const TBitmap& source) {
 
 std::vector<std::uint8_t> TPngImage::SaveToBytes() const { return png::EncodePng(bitmap_); }
 
-void TPngImage::SaveToFile(const std::string& path) const { WriteFileReplacing(path, SaveToBytes()); }
+void TPngImage::SaveToFile(const std::string& path) const { png::WritePngFile(bitmap_, path); }
 
 }  // namespace velmora::graphics

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "graphics/core/messages.h"
+#include "graphics/core/output_file.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/core/pixel_format.h"
+#include "graphics/core/uninitialised_allocator.h"
 #include "graphics/png/png_decode.h"
 #include "graphics/png/png_writer.h"
 
@@ -14,14 +16,22 @@ namespace {
 
 constexpr std::uint8_t kFilterSub = 1;
 
-void PutU32Be(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v >> 24));
-  out.push_back(static_cast<std::uint8_t>(v >> 16));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v));
+using Buffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
+void PutU32Be(std::uint8_t* out, std::uint32_t v) {
+  out[0] = static_cast<std::uint8_t>(v >> 24);
+  out[1] = static_cast<std::uint8_t>(v >> 16);
+  out[2] = static_cast<std::uint8_t>(v >> 8);
+  out[3] = static_cast<std::uint8_t>(v);
 }
 
-void PutChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uint8_t* data, std::size_t size) {
+void PutU32Be(Buffer& out, std::uint32_t v) {
+  std::uint8_t bytes[4];
+  PutU32Be(bytes, v);
+  out.insert(out.end(), bytes, bytes + 4);
+}
+
+void PutChunk(Buffer& out, const char type[4], const std::uint8_t* data, std::size_t size) {
   PutU32Be(out, static_cast<std::uint32_t>(size));
   const std::size_t typeAt = out.size();
   out.insert(out.end(), type, type + 4);
@@ -30,78 +40,133 @@ void PutChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uin
   PutU32Be(out, static_cast<std::uint32_t>(crc));
 }
 
-// Owns a deflate stream.
-class Deflater {
+// What a thread keeps from one encode to the next: the deflate stream and the buffers for the
+// filtered rows and the compressed stream. The routines write two small files in a row, and
+// the tool many more; fresh memory for each (the stream alone is about 256 KiB) costs more in
+// page faults than compressing a thumbnail does, and memory handed back between the two is
+// handed out fresh again. A reset stream compresses exactly as a new one.
+class EncoderScratch {
  public:
-  explicit Deflater(int level) {
-    if (deflateInit(&stream_, level) != Z_OK) throw PictureError(msg::kPngWriteFailed);
+  static EncoderScratch& ForThisThread() {
+    thread_local EncoderScratch scratch;
+    return scratch;
   }
-  ~Deflater() { deflateEnd(&stream_); }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
+  ~EncoderScratch() {
+    if (ready_) deflateEnd(&stream_);
+  }
+  EncoderScratch(const EncoderScratch&) = delete;
+  EncoderScratch& operator=(const EncoderScratch&) = delete;
 
-  std::vector<std::uint8_t> Compress(std::vector<std::uint8_t>& input) {
-    std::vector<std::uint8_t> output(deflateBound(&stream_, static_cast<uLong>(input.size())));
-    stream_.next_in = input.data();
-    stream_.avail_in = static_cast<uInt>(input.size());
-    stream_.next_out = output.data();
-    stream_.avail_out = static_cast<uInt>(output.size());
-    if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) throw PictureError(msg::kPngWriteFailed);
-    output.resize(stream_.total_out);
-    return output;
+  // The stream, ready for a new compression at the given level.
+  z_stream& Stream(int level) {
+    if (ready_ && level_ != level) {
+      deflateEnd(&stream_);
+      ready_ = false;
+    }
+    if (ready_) {
+      if (deflateReset(&stream_) != Z_OK) throw PictureError(msg::kPngWriteFailed);
+    } else {
+      stream_ = z_stream{};
+      if (deflateInit(&stream_, level) != Z_OK) throw PictureError(msg::kPngWriteFailed);
+      ready_ = true;
+      level_ = level;
+    }
+    return stream_;
   }
+
+  // Lets go of buffers grown for a large picture, so that one large write does not stay
+  // with the thread for ever.
+  struct TrimOnExit {
+    EncoderScratch& scratch;
+    ~TrimOnExit() { scratch.Trim(); }
+  };
+  void Trim() noexcept {
+    constexpr std::size_t kKeptBytes = std::size_t{1} << 20;
+    if (rows.capacity() > kKeptBytes) Buffer().swap(rows);
+    if (compressed.capacity() > kKeptBytes) Buffer().swap(compressed);
+    if (file.capacity() > kKeptBytes) Buffer().swap(file);
+  }
+
+  Buffer rows;        // the filter byte and the Sub-filtered bytes of every row
+  Buffer compressed;  // the zlib stream of the rows
+  Buffer file;        // the whole file
 
  private:
+  EncoderScratch() = default;
+
   z_stream stream_{};
+  bool ready_ = false;
+  int level_ = 0;
 };
 
-// The rows, each as the Sub filter byte and the row's Sub-filtered bytes.
-std::vector<std::uint8_t> FilteredRows(const TBitmap& bitmap, bool truecolor) {
+// Compresses scratch.rows into scratch.compressed, whole.
+void Compress(EncoderScratch& scratch, int level) {
+  z_stream& stream = scratch.Stream(level);
+  scratch.compressed.resize(deflateBound(&stream, static_cast<uLong>(scratch.rows.size())));
+  stream.next_in = scratch.rows.data();
+  stream.avail_in = static_cast<uInt>(scratch.rows.size());
+  stream.next_out = scratch.compressed.data();
+  stream.avail_out = static_cast<uInt>(scratch.compressed.size());
+  if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw PictureError(msg::kPngWriteFailed);
+  scratch.compressed.resize(stream.total_out);
+}
+
+// Fills rows with each row's filter byte (Sub) and its Sub-filtered bytes.
+void FilterRows(const TBitmap& bitmap, bool truecolor, Buffer& rows) {
   const int width = bitmap.Width();
   const std::size_t pngRowBytes = truecolor ? static_cast<std::size_t>(width) * 3 : bitmap.RowBytes();
   const std::size_t pixelBytes = truecolor ? 3 : 1;  // the Sub filter's distance
-  std::vector<std::uint8_t> rows;
-  rows.reserve((pngRowBytes + 1) * static_cast<std::size_t>(bitmap.Height()));
-  std::vector<std::uint8_t> line(pngRowBytes);
-  const int sourceBytes = BitsPerPixel(bitmap.PixelFormat()) / 8;
+  rows.resize((pngRowBytes + 1) * static_cast<std::size_t>(bitmap.Height()));
+  const std::size_t sourceBytes = static_cast<std::size_t>(BitsPerPixel(bitmap.PixelFormat()) / 8);
+  std::uint8_t* out = rows.data();
   for (int y = 0; y < bitmap.Height(); ++y) {
     const auto in = bitmap.Row(y);
+    *out++ = kFilterSub;
     if (truecolor) {
+      // The bitmap is blue-green-red; the file red-green-blue.
+      std::uint8_t left[3] = {0, 0, 0};
       for (int x = 0; x < width; ++x) {
-        const std::uint8_t* p = &in[static_cast<std::size_t>(x) * static_cast<std::size_t>(sourceBytes)];
-        line[static_cast<std::size_t>(x) * 3 + 0] = p[2];  // the bitmap is blue-green-red
-        line[static_cast<std::size_t>(x) * 3 + 1] = p[1];
-        line[static_cast<std::size_t>(x) * 3 + 2] = p[0];
+        const std::uint8_t* p = &in[static_cast<std::size_t>(x) * sourceBytes];
+        const std::uint8_t rgb[3] = {p[2], p[1], p[0]};
+        for (int c = 0; c < 3; ++c) {
+          *out++ = static_cast<std::uint8_t>(rgb[c] - left[c]);
+          left[c] = rgb[c];
+        }
       }
     } else {
-      std::memcpy(line.data(), in.data(), pngRowBytes);
-    }
-    rows.push_back(kFilterSub);
-    for (std::size_t i = 0; i < pngRowBytes; ++i) {
-      const std::uint8_t left = i >= pixelBytes ? line[i - pixelBytes] : 0;
-      rows.push_back(static_cast<std::uint8_t>(line[i] - left));
+      for (std::size_t i = 0; i < pngRowBytes; ++i) {
+        const std::uint8_t left = i >= pixelBytes ? in[i - pixelBytes] : 0;
+        *out++ = static_cast<std::uint8_t>(in[i] - left);
+      }
     }
   }
-  return rows;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> png::EncodePng(const TBitmap& bitmap) {
+// Encodes the bitmap into scratch.file.
+void Encode(const TBitmap& bitmap, EncoderScratch& scratch) {
   if (!bitmap.HasPixels()) throw PictureError(msg::kPngWriteEmpty);
   const int bits = BitsPerPixel(bitmap.PixelFormat());
   const bool truecolor = bits >= 16;
 
-  std::vector<std::uint8_t> file(png::kSignature, png::kSignature + sizeof png::kSignature);
-  std::vector<std::uint8_t> ihdr;
+  FilterRows(bitmap, truecolor, scratch.rows);
+  Compress(scratch, png::kCompressionLevel);
+  const std::size_t stream = scratch.compressed.size();
+  const std::size_t idatCount = (stream + png::kMaxIdatSize - 1) / png::kMaxIdatSize;
+
+  Buffer& file = scratch.file;
+  file.clear();
+  file.reserve(sizeof png::kSignature + 25 + (truecolor ? 0 : 12 + 3 * (std::size_t{1} << bits)) + stream +
+               12 * idatCount + 12);
+  file.insert(file.end(), png::kSignature, png::kSignature + sizeof png::kSignature);
+  std::uint8_t ihdr[13];
   PutU32Be(ihdr, static_cast<std::uint32_t>(bitmap.Width()));
-  PutU32Be(ihdr, static_cast<std::uint32_t>(bitmap.Height()));
-  ihdr.push_back(truecolor ? 8 : static_cast<std::uint8_t>(bits));  // bit depth
-  ihdr.push_back(truecolor ? 2 : 3);                                // colour type
-  ihdr.push_back(0);                                                // compression
-  ihdr.push_back(0);                                                // filter method
-  ihdr.push_back(0);                                                // no interlace
-  PutChunk(file, "IHDR", ihdr.data(), ihdr.size());
+  PutU32Be(ihdr + 4, static_cast<std::uint32_t>(bitmap.Height()));
+  ihdr[8] = truecolor ? 8 : static_cast<std::uint8_t>(bits);  // bit depth
+  ihdr[9] = truecolor ? 2 : 3;                                // colour type
+  ihdr[10] = 0;                                               // compression
+  ihdr[11] = 0;                                               // filter method
+  ihdr[12] = 0;                                               // no interlace
+  PutChunk(file, "IHDR", ihdr, sizeof ihdr);
 
   if (!truecolor) {
     const auto packed = PackedPalette(bitmap);
@@ -113,14 +178,26 @@ std::vector<std::uint8_t> png::EncodePng(const TBitmap& bitmap) {
     PutChunk(file, "PLTE", plte.data(), plte.size());
   }
 
-  auto rows = FilteredRows(bitmap, truecolor);
-  Deflater deflater(png::kCompressionLevel);
-  const auto stream = deflater.Compress(rows);
-  for (std::size_t at = 0; at < stream.size(); at += png::kMaxIdatSize) {
-    PutChunk(file, "IDAT", stream.data() + at, std::min(png::kMaxIdatSize, stream.size() - at));
+  for (std::size_t at = 0; at < stream; at += png::kMaxIdatSize) {
+    PutChunk(file, "IDAT", scratch.compressed.data() + at, std::min(png::kMaxIdatSize, stream - at));
   }
   PutChunk(file, "IEND", nullptr, 0);
-  return file;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> png::EncodePng(const TBitmap& bitmap) {
+  EncoderScratch& scratch = EncoderScratch::ForThisThread();
+  const EncoderScratch::TrimOnExit trim{scratch};
+  Encode(bitmap, scratch);
+  return std::vector<std::uint8_t>(scratch.file.begin(), scratch.file.end());
+}
+
+void png::WritePngFile(const TBitmap& bitmap, const std::string& path) {
+  EncoderScratch& scratch = EncoderScratch::ForThisThread();
+  const EncoderScratch::TrimOnExit trim{scratch};
+  Encode(bitmap, scratch);
+  WriteFileReplacing(path, scratch.file);
 }
 
 }  // namespace velmora::graphics

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "graphics/core/bitmap.h"
@@ -17,5 +18,8 @@ inline constexpr std::size_t kMaxIdatSize = 65535;
 // of 65535 bytes, the last holding the rest. Truecolour for 16 bits per pixel and more,
 // indexed with the bitmap's palette below that.
 std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap);
+
+// The same bytes written as the file at path, as WriteFileReplacing writes.
+void WritePngFile(const TBitmap& bitmap, const std::string& path);
 
 }  // namespace velmora::graphics::png
