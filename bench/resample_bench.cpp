@@ -1,5 +1,6 @@
-// The hot paths behind a bitmap source: ScaleImage over a 6000 x 4000 picture and the
-// stretched pick, beside the floor of one pass over the same memory.
+// The hot paths behind a bitmap source: ScaleImage over a 6000 x 4000 picture, the stretched
+// pick, and the streaming sink that makes both thumbnails from rows as they are decoded (over
+// that picture and a 1024 x 768 one), beside the floor of one pass over the same memory.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -7,6 +8,8 @@
 
 #include "graphics/core/bitmap.h"
 #include "graphics/draw/resample.h"
+#include "graphics/draw/stretch.h"
+#include "graphics/draw/thumbnail_sink.h"
 
 namespace {
 
@@ -69,6 +72,24 @@ void BM_StretchDrawPick(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StretchDrawPick)->Unit(benchmark::kMicrosecond);
+
+// Both thumbnails of --size 200 from every row, as a streamed decode hands them over.
+void BM_ThumbnailSink(benchmark::State& state) {
+  const TBitmap& photo = Photo();
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  const double factor = 200.0 / width;
+  const velmora::graphics::ScaledSize stretched{200, static_cast<int>(200.0 * height / width)};
+  for (auto _ : state) {
+    velmora::graphics::ThumbnailSink sink(width, height, factor, stretched);
+    for (int y = 0; y < height; ++y) {
+      if (sink.Wants(y)) sink.AddRow(y, photo.Row(y).data(), 3);
+    }
+    benchmark::DoNotOptimize(sink.TakeSmooth().Row(0).data());
+  }
+  state.SetBytesProcessed(state.iterations() * width * height * 3);
+}
+BENCHMARK(BM_ThumbnailSink)->Args({1024, 768})->Args({6000, 4000})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

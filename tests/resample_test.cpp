@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "graphics/core/bitmap.h"
+#include "graphics/draw/exact_divider.h"
 #include "graphics/draw/resample.h"
 
 namespace velmora::graphics {
@@ -70,6 +72,51 @@ INSTANTIATE_TEST_SUITE_P(Factors, ShrinkAgainstRule,
                          ::testing::Values(ShrinkCase{300, 300, 200.0 / 300}, ShrinkCase{97, 61, 0.37},
                                            ShrinkCase{600, 700, 0.002}, ShrinkCase{1000, 3, 0.05},
                                            ShrinkCase{333, 1000, 0.2}, ShrinkCase{7, 5, 0.9}));
+
+// The multiplying divider against the hardware's division, where rounding by multiplication
+// goes wrong if the multiplier is a bit short: just below and at multiples of the divisors,
+// around powers of two, and the largest operands.
+TEST(ExactDivider, DividesAsTheHardwareDoes) {
+  std::vector<std::uint32_t> divisors;
+  for (std::uint32_t d = 1; d <= 3000; ++d) divisors.push_back(d);
+  for (int k = 12; k < 32; ++k) {
+    const std::uint32_t p = std::uint32_t{1} << k;
+    divisors.insert(divisors.end(), {p - 1, p, p + 1});
+  }
+  divisors.insert(divisors.end(), {UINT32_MAX - 1, UINT32_MAX, 65535u * 255u, 16777215u});
+  std::mt19937 random(7);
+  for (const std::uint32_t d : divisors) {
+    const ExactDivider divider(d);
+    std::vector<std::uint32_t> sums = {
+        0, 1, d - 1, d, UINT32_MAX, UINT32_MAX - 1, UINT32_MAX / d * d, UINT32_MAX / d * d - 1};
+    for (std::uint32_t q : {2u, 3u, 255u, 65536u}) {
+      if (std::uint64_t{q} * d <= UINT32_MAX) sums.insert(sums.end(), {q * d - 1, q * d, q * d + 1});
+    }
+    for (int i = 0; i < 64; ++i) sums.push_back(static_cast<std::uint32_t>(random()));
+    for (const std::uint32_t n : sums) ASSERT_EQ(divider.Divide(n), n / d) << n << " / " << d;
+  }
+}
+
+// Both ways of rounding a mean agree, halves included, and a half goes to the even neighbour.
+TEST(RoundedMean, TheDividerGivesTheSameMeans) {
+  EXPECT_EQ(RoundedMean(std::uint64_t{5}, std::uint64_t{2}), 2);
+  EXPECT_EQ(RoundedMean(std::uint64_t{7}, std::uint64_t{2}), 4);
+  EXPECT_EQ(RoundedMean(std::uint32_t{5}, ExactDivider(2)), 2);
+  EXPECT_EQ(RoundedMean(std::uint32_t{7}, ExactDivider(2)), 4);
+  for (std::uint32_t count = 1; count <= 600; ++count) {
+    const ExactDivider divider(count);
+    std::vector<std::uint32_t> sums;
+    for (std::uint32_t sum = 0; sum <= 255 * count; sum += 1 + count / 7) sums.push_back(sum);
+    for (std::uint32_t q = 0; q < 255; ++q) {  // the halves and their neighbours
+      const std::uint32_t half = q * count + count / 2;
+      sums.insert(sums.end(), {half - (half > 0), half, half + 1});
+    }
+    for (const std::uint32_t sum : sums) {
+      ASSERT_EQ(RoundedMean(sum, divider), RoundedMean(std::uint64_t{sum}, std::uint64_t{count}))
+          << sum << " / " << count;
+    }
+  }
+}
 
 TEST(ScaleImage, TheSourceBecomesTwentyFourBitsInPlaceOfItsOldFormat) {
   TBitmap source;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/core/bitmap.h"
+#include "graphics/draw/exact_divider.h"
 
 namespace velmora::graphics {
 
@@ -28,11 +29,21 @@ struct ShrinkBlock {
 // last source index. Neighbouring blocks never have a gap; the last ones may share an index.
 std::vector<ShrinkBlock> ShrinkBlocks(int srcLength, int dstLength, double factor);
 // sum / count rounded to nearest, a half going to the even neighbour, exactly.
+// Rounding up or not goes by the data, as often one way as the other: computed, not
+// branched on, since a mispredicted branch per sample costs more than the division.
 inline std::uint8_t RoundedMean(std::uint64_t sum, std::uint64_t count) {
-  std::uint64_t q = sum / count;
+  const std::uint64_t q = sum / count;
   const std::uint64_t twiceRest = (sum % count) * 2;
-  if (twiceRest > count || (twiceRest == count && (q & 1))) ++q;
-  return static_cast<std::uint8_t>(q);
+  const std::uint64_t up = std::uint64_t{twiceRest > count} | (std::uint64_t{twiceRest == count} & q);
+  return static_cast<std::uint8_t>(q + (up & 1));
+}
+// The same for a sum below 2^32, with its count's divider.
+inline std::uint8_t RoundedMean(std::uint32_t sum, const ExactDivider& count) {
+  const std::uint32_t q = count.Divide(sum);
+  const std::uint64_t twiceRest = std::uint64_t{sum - q * count.Divisor()} * 2;
+  const std::uint32_t up =
+      std::uint32_t{twiceRest > count.Divisor()} | (std::uint32_t{twiceRest == count.Divisor()} & q);
+  return static_cast<std::uint8_t>(q + (up & 1));
 }
 
 // Changes source to pf24bit in place, gives dest the scaled size in pf24bit and writes

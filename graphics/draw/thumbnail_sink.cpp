@@ -19,6 +19,7 @@ ThumbnailSink::ThumbnailSink(int width, int height, double factor, ScaledSize st
   lastWanted_ = std::max(smoothRows_.back().last, pickRows_.back());
   int tallest = 0;
   for (const ShrinkBlock& b : smoothRows_) tallest = std::max(tallest, b.last - b.first + 1);
+  for (const ShrinkBlock& b : smoothColumns_) widestColumn_ = std::max(widestColumn_, b.last - b.first + 1);
   wideSums_ = tallest > 0xFFFF / 0xFF;
 
   // As ScaleImage gives its destination its size and format, and as the stretched routine
@@ -52,8 +53,31 @@ void ThumbnailSink::AddToSums(const std::uint8_t* __restrict pixels, int bytesPe
 template <typename Acc>
 void ThumbnailSink::FinishRow(int row, const Acc* sums) {
   const ShrinkBlock rowBlock = smoothRows_[static_cast<std::size_t>(row)];
-  const auto blockRows = static_cast<std::uint64_t>(rowBlock.last - rowBlock.first + 1);
+  const int blockRows = rowBlock.last - rowBlock.first + 1;
   std::uint8_t* out = smooth_.MutableRow(row).data();
+  if (std::uint64_t{0xFF} * static_cast<std::uint64_t>(blockRows) * static_cast<std::uint64_t>(widestColumn_) <=
+      UINT32_MAX) {
+    // Every block's sum fits 32 bits, as in any picture within the pixel budget shrunk to a
+    // thumbnail. A block's sum is then the difference of two running sums, right even where
+    // the running sums wrap, and the mean needs no division.
+    runningSums_.resize(usedBytes_ + 3);
+    std::uint32_t* running = runningSums_.data();
+    std::uint32_t b = 0, g = 0, r = 0;
+    running[0] = running[1] = running[2] = 0;
+    for (std::size_t i = 0; i < usedBytes_; i += 3) {
+      running[i + 3] = b += sums[i];
+      running[i + 4] = g += sums[i + 1];
+      running[i + 5] = r += sums[i + 2];
+    }
+    const std::vector<ExactDivider>& dividers = DividersFor(blockRows);
+    for (std::size_t x = 0; x < smoothColumns_.size(); ++x) {
+      const std::size_t from = static_cast<std::size_t>(smoothColumns_[x].first) * 3;
+      const std::size_t to = static_cast<std::size_t>(smoothColumns_[x].last + 1) * 3;
+      for (std::size_t c = 0; c < 3; ++c)
+        out[x * 3 + c] = RoundedMean(running[to + c] - running[from + c], dividers[x]);
+    }
+    return;
+  }
   for (std::size_t x = 0; x < smoothColumns_.size(); ++x) {
     std::uint64_t b = 0, g = 0, r = 0;
     for (int sx = smoothColumns_[x].first; sx <= smoothColumns_[x].last; ++sx) {
@@ -62,12 +86,27 @@ void ThumbnailSink::FinishRow(int row, const Acc* sums) {
       g += p[1];
       r += p[2];
     }
-    const std::uint64_t count =
-        blockRows * static_cast<std::uint64_t>(smoothColumns_[x].last - smoothColumns_[x].first + 1);
+    const std::uint64_t count = static_cast<std::uint64_t>(blockRows) *
+                                static_cast<std::uint64_t>(smoothColumns_[x].last - smoothColumns_[x].first + 1);
     out[x * 3 + 0] = RoundedMean(b, count);
     out[x * 3 + 1] = RoundedMean(g, count);
     out[x * 3 + 2] = RoundedMean(r, count);
   }
+}
+
+const std::vector<ExactDivider>& ThumbnailSink::DividersFor(int blockRows) {
+  for (const RowDividers& kept : dividers_) {
+    if (kept.blockRows == blockRows) return kept.columns;
+  }
+  RowDividers& fresh = dividers_[nextDividers_];
+  nextDividers_ = 1 - nextDividers_;
+  fresh.blockRows = blockRows;
+  fresh.columns.resize(smoothColumns_.size());
+  for (std::size_t x = 0; x < smoothColumns_.size(); ++x) {
+    const int count = blockRows * (smoothColumns_[x].last - smoothColumns_[x].first + 1);
+    fresh.columns[x] = ExactDivider(static_cast<std::uint32_t>(count));
+  }
+  return fresh.columns;
 }
 
 void ThumbnailSink::PickRow(int y, const std::uint8_t* pixels, int bytesPerPixel) {

@@ -93,9 +93,22 @@ class ThumbnailSink {
   // The stretched row whose block holds row y; whether y starts that block.
   int MergeRowOf(int y, bool& starts);
 
+  // The dividers of the blocks of one height, one per thumbnail column.
+  struct RowDividers {
+    int blockRows = 0;
+    std::vector<ExactDivider> columns;
+  };
+  // The dividers for blocks blockRows high: the blocks have few heights, mostly two taking
+  // turns, so two sets are kept.
+  const std::vector<ExactDivider>& DividersFor(int blockRows);
+
   int pictureWidth_, pictureHeight_;
   std::vector<ShrinkBlock> smoothColumns_, smoothRows_;
-  std::size_t usedBytes_;  // 3 x the columns up to the end of the last block
+  int widestColumn_ = 0;
+  RowDividers dividers_[2];
+  int nextDividers_ = 0;
+  std::vector<std::uint32_t> runningSums_;  // a row's column sums added up from the left
+  std::size_t usedBytes_;                   // 3 x the columns up to the end of the last block
   std::vector<OpenRow> open_;
   bool wideSums_ = false;
   std::vector<OpenRow> spareRows_;
