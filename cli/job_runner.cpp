@@ -15,6 +15,16 @@ void JobRunner::Run(int jobs, const Emit& emit, const Tick& tick) {
   done_.assign(tasks_.size(), false);
   counts_ = Counts{0, 0, tasks_.size()};
   next_ = 0;
+  if (tasks_.size() == 1) {
+    // One file is made on this thread: a worker would only add its start and a hand-over,
+    // a fair part of the time for one small picture. One file shows no progress to tick.
+    Work();
+    FileResult result = std::move(*results_[0]);
+    results_[0].reset();
+    emit(std::move(result));
+    tick(counts_);
+    return;
+  }
   const std::size_t threadCount = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), tasks_.size());
   {
     // Joined on every way out; when emit throws, the workers finish the files they started.

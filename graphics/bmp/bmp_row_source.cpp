@@ -5,6 +5,7 @@
 #include "graphics/bmp/bmp_header_reader.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
+#include "graphics/core/uninitialised_allocator.h"
 
 namespace velmora::graphics {
 
@@ -44,7 +45,7 @@ void BmpRowSource::ReadInto(ThumbnailSink& sink) {
   if (bitCount_ == 1) sink.MergeBits(palette_[0], palette_[1]);
   file_.Seek(pixelOffset_);
   const std::size_t rowsPerSlice = std::max<std::size_t>(1, kSliceBytes / strideBytes_);
-  std::vector<std::uint8_t> slice(rowsPerSlice * strideBytes_);
+  std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> slice(rowsPerSlice * strideBytes_);
   // Indexed rows are expanded to colours, one row at a time.
   std::vector<std::uint8_t> colors(bitCount_ <= 8 ? static_cast<std::size_t>(width_) * 3 : 0);
   const int bytesPerPixel = bitCount_ == 32 ? 4 : 3;
