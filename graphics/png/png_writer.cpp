@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
+#include "graphics/core/memory_policy.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/output_file.h"
 #include "graphics/core/picture_error.h"
@@ -40,6 +42,29 @@ void PutChunk(Buffer& out, const char type[4], const std::uint8_t* data, std::si
   PutU32Be(out, static_cast<std::uint32_t>(crc));
 }
 
+// The deflate stream's memory (about 256 KiB in a few blocks) from the memory policy, so that
+// its pages are backed at once rather than faulted in one by one. zlib frees without a size:
+// each block keeps its own in front of it.
+constexpr std::size_t kSizeHeader = 16;  // keeps the blocks 16-byte aligned
+
+voidpf AllocateForZlib(voidpf, uInt items, uInt size) {
+  const std::size_t bytes = std::size_t{items} * size + kSizeHeader;
+  try {
+    auto* block = static_cast<unsigned char*>(AllocateBlock(bytes));
+    std::memcpy(block, &bytes, sizeof bytes);
+    return block + kSizeHeader;
+  } catch (const std::bad_alloc&) {
+    return Z_NULL;
+  }
+}
+
+void FreeForZlib(voidpf, voidpf address) {
+  auto* block = static_cast<unsigned char*>(address) - kSizeHeader;
+  std::size_t bytes = 0;
+  std::memcpy(&bytes, block, sizeof bytes);
+  FreeBlock(block, bytes);
+}
+
 // What a thread keeps from one encode to the next: the deflate stream and the buffers for the
 // filtered rows and the compressed stream. The routines write two small files in a row, and
 // the tool many more; fresh memory for each (the stream alone is about 256 KiB) costs more in
@@ -67,6 +92,8 @@ class EncoderScratch {
       if (deflateReset(&stream_) != Z_OK) throw PictureError(msg::kPngWriteFailed);
     } else {
       stream_ = z_stream{};
+      stream_.zalloc = AllocateForZlib;
+      stream_.zfree = FreeForZlib;
       if (deflateInit(&stream_, level) != Z_OK) throw PictureError(msg::kPngWriteFailed);
       ready_ = true;
       level_ = level;
