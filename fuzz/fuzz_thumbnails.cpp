@@ -5,6 +5,7 @@
 // every picture goes through them, up to the real pixel budget.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +13,9 @@
 #include <string>
 #include <system_error>
 
-#include "graphics/core/limits.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/picture.h"
+#include "graphics/picture_header.h"
 #include "thumbnail/thumbnail.h"
 
 namespace {
@@ -42,18 +43,16 @@ const WorkDir& Dir() {
   return dir;
 }
 
-// Whether the picture fits the quick mode's budget, read with that budget.
+// Whether the picture fits the quick mode's budget by the size its header claims, which is
+// what the routines decode at the real budget. A picture whose header cannot be read fails
+// at once in the routines.
 bool FitsQuickBudget(const std::string& picture) {
   constexpr std::uint64_t kQuickBudget = std::uint64_t{1} << 18;
-  auto loaded = velmora::graphics::CreatePicture(velmora::thumbnail::ChoosePictureKind(picture));
-  if (!loaded) return true;  // the routines pass over it at once
-  loaded->SetReadLimits(velmora::graphics::ReadLimits{.maxPixels = kQuickBudget});
-  try {
-    loaded->LoadFromFile(picture);
-  } catch (const velmora::graphics::PictureError&) {
-    return true;  // the routines fail the same way, at the same cost
-  }
-  return std::uint64_t(loaded->Width()) * std::uint64_t(loaded->Height()) <= kQuickBudget;
+  const velmora::graphics::PictureKind kind = velmora::thumbnail::ChoosePictureKind(picture);
+  if (kind == velmora::graphics::PictureKind::None) return true;  // the routines pass over it at once
+  const velmora::graphics::PictureHeader header = velmora::graphics::ReadPictureHeader(picture, kind);
+  if (!header.HasSize()) return true;
+  return std::uint64_t(std::max(*header.width, 0)) * std::uint64_t(std::max(*header.height, 0)) <= kQuickBudget;
 }
 
 // What the two routines leave: each result or failure and the bytes of each file written.
