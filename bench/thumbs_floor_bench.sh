@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Both thumbnails (velmora-thumbs --size 200) of large and small pictures against the floor
-# of each: a bare decode of the same picture by its reference library. Every pair of commands
-# runs alternately, run by run, and the median of the per-round ratios is reported: the load of
-# a shared machine drifts between blocks of runs, much less within one round. Peak memory is
-# the maximum resident set that GNU time reports.
+# of each: a bare decode of the same picture by its reference library. The commands of a
+# picture run in rounds, each in every place of the round in turn, and the median of the
+# per-round ratios is reported: the load of a shared machine drifts between blocks of runs,
+# much less within one round. Peak memory is the maximum resident set that GNU time reports.
 #
 #   24 MP JPEG          against djpeg -dct int of it
 #   24 MP PNG RGB/RGBA  against one libpng row decode: the file streamed, every row into one
@@ -97,8 +97,13 @@ print()
 for label, picture, floor, floor_name in cases:
     commands = [floor] + [[path, "--size", "200", picture] for _, path in tools]
     rounds = []
-    for _ in range(runs + 2):
-        rounds.append([timed(c) for c in commands])
+    for k in range(runs + 2):
+        # Each command takes each place in the round in turn: the one that runs right after
+        # the floor came out up to 10% slower here, whichever it was.
+        times = [0.0] * len(commands)
+        for i in [(k + j) % len(commands) for j in range(len(commands))]:
+            times[i] = timed(commands[i])
+        rounds.append(times)
     rounds = rounds[2:]  # the first two rounds warm up
     print(f"{label:16s} {floor_name:12s} {statistics.median(r[0] for r in rounds) * 1000:9.1f}", end="")
     for i, (name, path) in enumerate(tools, start=1):
