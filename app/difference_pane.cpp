@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <QLocale>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include "compare/heat_color.h"
 #include "compare_texts.h"
 #include "form_font.h"
 #include "heat_legend.h"
+#include "pane_layout.h"
 #include "picture_view.h"
 #include "rgb_image_conversion.h"
 
@@ -51,17 +51,7 @@ DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
   auto* secondRow = new QHBoxLayout;
   secondRow->addWidget(legend_, 1);
   secondRow->addWidget(largest_, 0, Qt::AlignTop);
-  auto* header = new QVBoxLayout(header_);
-  header->setContentsMargins(0, 0, 0, 0);
-  header->setSpacing(3);
-  header->addLayout(firstRow);
-  header->addLayout(secondRow);
-  header->addStretch(1);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(3);
-  layout->addWidget(header_);
-  layout->addWidget(view_, 1);
+  LayOutPane(this, header_, firstRow, secondRow, view_);
 }
 
 void DifferencePane::SetThumbnails(const compare::RgbImage& stretched, const compare::RgbImage& smooth) {

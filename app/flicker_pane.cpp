@@ -4,11 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStandardItemModel>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "compare_texts.h"
 #include "form_font.h"
+#include "pane_layout.h"
 #include "picture_view.h"
 
 namespace velmora::app {
@@ -48,17 +48,7 @@ FlickerPane::FlickerPane(SharedZoom* zoom, QWidget* parent)
   firstRow->addWidget(hint);
   firstRow->addStretch(1);
   firstRow->addWidget(pair_);
-  auto* header = new QVBoxLayout(header_);
-  header->setContentsMargins(0, 0, 0, 0);
-  header->setSpacing(3);
-  header->addLayout(firstRow);
-  header->addWidget(shown_);
-  header->addStretch(1);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(3);
-  layout->addWidget(header_);
-  layout->addWidget(view_, 1);
+  LayOutPane(this, header_, firstRow, shown_, view_);
   SetReferences({}, {});
 }
 

@@ -4,11 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "compare_texts.h"
 #include "form_font.h"
+#include "pane_layout.h"
 #include "picture_view.h"
 
 namespace velmora::app {
@@ -43,17 +43,7 @@ ThumbnailPane::ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* p
   firstRow->addWidget(details_);
   firstRow->addStretch(1);
   firstRow->addWidget(showReference_);
-  auto* header = new QVBoxLayout(header_);
-  header->setContentsMargins(0, 0, 0, 0);
-  header->setSpacing(3);
-  header->addLayout(firstRow);
-  header->addWidget(figures_);
-  header->addStretch(1);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(3);
-  layout->addWidget(header_);
-  layout->addWidget(view_, 1);
+  LayOutPane(this, header_, firstRow, figures_, view_);
 }
 
 void ThumbnailPane::SetThumbnail(const QImage& thumbnail, qint64 fileBytes) {

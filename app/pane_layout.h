@@ -1,0 +1,15 @@
+// The arrangement the comparison panes share: a header of two rows, packed to the top, above
+// the picture view, which takes the rest of the pane.
+#pragma once
+
+class QLayout;
+class QWidget;
+
+namespace velmora::app {
+
+// Gives header and pane their layouts: firstRow, then secondRow, in header; header, then view,
+// in pane.
+void LayOutPane(QWidget* pane, QWidget* header, QLayout* firstRow, QWidget* secondRow, QWidget* view);
+void LayOutPane(QWidget* pane, QWidget* header, QLayout* firstRow, QLayout* secondRow, QWidget* view);
+
+}  // namespace velmora::app
