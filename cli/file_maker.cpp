@@ -5,6 +5,7 @@
 
 #include "cli/freshness.h"
 #include "cli/messages.h"
+#include "cli/other_sizes.h"
 #include "compare/thumbnail_quality.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/paths.h"
@@ -28,11 +29,11 @@ ThumbnailOutcome Describe(const std::string& path) {
 
 }  // namespace
 
-std::uint64_t FileMaker::EstimateBytes(const PictureHeader& header, bool decodes, bool metrics) {
+std::uint64_t FileMaker::EstimateBytes(const PictureHeader& header, bool decodes, bool metrics, bool otherSizes) {
   if (!header.regularFile || (!decodes && !metrics)) return 0;
   if (!header.HasSize()) return header.fileBytes + kUnknownHeaderBytes;
   const std::uint64_t pixels = static_cast<std::uint64_t>(*header.width) * static_cast<std::uint64_t>(*header.height);
-  return pixels * 4 * (metrics ? 2 : 1) + header.fileBytes;
+  return pixels * 4 * (otherSizes ? 3 : metrics ? 2 : 1) + header.fileBytes;
 }
 
 FileMaker::Prepared FileMaker::Prepare(const FileTask& task) const {
@@ -42,7 +43,8 @@ FileMaker::Prepared FileMaker::Prepare(const FileTask& task) const {
   if (prepared.kind == graphics::PictureKind::None) return prepared;
   prepared.header = ReadPictureHeader(task.source, prepared.kind);
   prepared.fresh = settings_.skipFresh && ThumbnailsAreFresh(task.source, prepared.header, settings_.size);
-  prepared.reserveBytes = EstimateBytes(prepared.header, !prepared.fresh, settings_.metrics);
+  prepared.reserveBytes =
+      EstimateBytes(prepared.header, !prepared.fresh, settings_.metrics, !settings_.otherSizes.empty());
   return prepared;
 }
 
@@ -66,6 +68,9 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
       MakeBoth(result, task.source);
     }
     if (settings_.metrics && !result.error) Measure(result);
+    if (!settings_.otherSizes.empty() && !result.error) {
+      result.otherSizes = MeasureOtherSizes(result.source, settings_.otherSizes);
+    }
   } catch (const std::bad_alloc&) {
     result.error = msg::kOutOfMemory;
   } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cli/file_result.h"
 #include "cli/file_task.h"
@@ -17,6 +18,7 @@ struct MakerSettings {
   int size = 0;
   bool skipFresh = false;
   bool metrics = false;
+  std::vector<int> otherSizes;  // --sizes: figures at these sizes too, made in memory
 };
 
 class FileMaker {
@@ -38,9 +40,10 @@ class FileMaker {
   FileResult Make(const FileTask& task, const Prepared& prepared) const;
 
   // Width x height x 4 bytes (twice with --metrics, which holds the source as RGBA beside
-  // the loaded picture) plus the file's size; a header that cannot be read counts as its
-  // file's size plus kUnknownHeaderBytes.
-  static std::uint64_t EstimateBytes(const PictureHeader& header, bool decodes, bool metrics);
+  // the loaded picture; three times with other sizes, which hold a converted copy as well)
+  // plus the file's size; a header that cannot be read counts as its file's size plus
+  // kUnknownHeaderBytes.
+  static std::uint64_t EstimateBytes(const PictureHeader& header, bool decodes, bool metrics, bool otherSizes = false);
   static constexpr std::uint64_t kUnknownHeaderBytes = std::uint64_t{64} << 20;
 
  private:

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "cli/base64.h"
+
 namespace velmora::cli {
 
 namespace {
@@ -10,21 +12,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr auto kReplaceInvalid = Json::error_handler_t::replace;
-
-std::string Base64(const std::string& bytes) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t group = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-      group = group << 8 | (k < n ? static_cast<std::uint8_t>(bytes[i + k]) : 0u);
-    }
-    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
-  }
-  return out;
-}
 
 // The library's own check: its strict dump refuses exactly the strings that are not UTF-8.
 bool IsUtf8(const std::string& text) {
@@ -61,7 +48,9 @@ Json Thumbnail(const ThumbnailOutcome& thumbnail) {
   return object;
 }
 
-const char* KindName(graphics::PictureKind kind) {
+}  // namespace
+
+const char* JsonReport::KindName(graphics::PictureKind kind) {
   switch (kind) {
     case graphics::PictureKind::Jpeg: return "jpeg";
     case graphics::PictureKind::Png: return "png";
@@ -71,8 +60,6 @@ const char* KindName(graphics::PictureKind kind) {
   }
   return nullptr;
 }
-
-}  // namespace
 
 std::string JsonReport::Format(const FileResult& result) {
   Json object = Json::object();

@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -50,6 +51,20 @@ constexpr char kUsage[] =
     "                   PSNR is 'inf' for a thumbnail equal to its reference; for a\n"
     "                   picture with transparency ', flattened over black' (thumb_) or\n"
     "                   ', flattened onto white' (thumb1_) follows\n"
+    "      --report FILE\n"
+    "                   also write FILE, one HTML page that shows the run: the verdict\n"
+    "                   (each method's median and quartiles of SSIM and PSNR, and on how\n"
+    "                   many pictures it is the closer one), a plot of every picture, a\n"
+    "                   gallery sorted by the gap between the two methods with a detail\n"
+    "                   view, the failures and the files left out; it opens from the disk\n"
+    "                   in a browser, with no network; the thumbnails are shown from their\n"
+    "                   files by paths relative to FILE\n"
+    "      --sizes A,B,C\n"
+    "                   with --report: the thumbnails are written at size A, as with\n"
+    "                   --size A; the page also gives the figures at B, C, ..., made in\n"
+    "                   memory (up to %d sizes)\n"
+    "      --embed      with --report: the page holds the thumbnails themselves, so that\n"
+    "                   the one file can be sent on\n"
     "  -0, --null       end each line of standard output with NUL instead of a newline\n"
     "      --help       show this text\n"
     "      --version    print the version\n"
@@ -99,6 +114,7 @@ class Parser {
       }
     }
     if (!Decided() && result_.options.operands.empty()) Fail(msg::kNoOperand);
+    if (!Decided()) CheckReportOptions();
     return result_;
   }
 
@@ -117,12 +133,49 @@ class Parser {
   }
 
   void Size(std::optional<std::string_view> value) {
+    sizeGiven_ = true;
     const auto size = value ? ParseNumber(*value, kMinThumbSize, kMaxThumbSize) : std::nullopt;
     if (size) {
       result_.options.size = *size;
     } else {
       Fail(Format(msg::kSizeRange, kMinThumbSize, kMaxThumbSize));
     }
+  }
+
+  // "A,B,C": different sizes, each in the slider's range; the first is the one written.
+  void Sizes(std::optional<std::string_view> value) {
+    std::vector<int> sizes;
+    bool good = value.has_value();
+    for (std::string_view rest = value.value_or(""); good;) {
+      const std::size_t comma = rest.find(',');
+      const auto size = ParseNumber(rest.substr(0, comma), kMinThumbSize, kMaxThumbSize);
+      good = size && std::find(sizes.begin(), sizes.end(), *size) == sizes.end();
+      if (good) sizes.push_back(*size);
+      if (comma == std::string_view::npos) break;
+      rest = rest.substr(comma + 1);
+    }
+    if (good) {
+      result_.options.sizes = std::move(sizes);
+    } else {
+      Fail(Format(msg::kSizesList, kMaxThumbSize - kMinThumbSize + 1, kMinThumbSize, kMaxThumbSize));
+    }
+  }
+
+  void Report(std::optional<std::string_view> value) {
+    if (value && !value->empty()) {
+      result_.options.reportPath = std::string(*value);
+    } else {
+      Fail(msg::kReportPath);
+    }
+  }
+
+  // What the options mean together, once all are read.
+  void CheckReportOptions() {
+    Options& o = result_.options;
+    if (sizeGiven_ && !o.sizes.empty()) return Fail(msg::kSizeAndSizes);
+    if (o.reportPath.empty() && !o.sizes.empty()) return Fail(Format(msg::kNeedsReport, "--sizes"));
+    if (o.reportPath.empty() && o.embed) return Fail(Format(msg::kNeedsReport, "--embed"));
+    if (!o.sizes.empty()) o.size = o.sizes.front();
   }
 
   void Jobs(std::optional<std::string_view> value) {
@@ -142,6 +195,8 @@ class Parser {
     Options& o = result_.options;
     if (name == "size") return Size(Value(attached));
     if (name == "jobs") return Jobs(Value(attached));
+    if (name == "sizes") return Sizes(Value(attached));
+    if (name == "report") return Report(Value(attached));
     if (!attached) {
       if (name == "help") return void(result_.request = CommandLine::Request::Help);
       if (name == "version") return void(result_.request = CommandLine::Request::Version);
@@ -151,6 +206,7 @@ class Parser {
       if (name == "json") return void(o.json = true);
       if (name == "metrics") return void(o.metrics = true);
       if (name == "null") return void(o.nullTerminated = true);
+      if (name == "embed") return void(o.embed = true);
     }
     Fail(Format(msg::kUnknownOption, std::string("--").append(text).c_str()));
   }
@@ -173,6 +229,7 @@ class Parser {
 
   std::span<const char* const> arguments_;
   std::size_t next_ = 0;
+  bool sizeGiven_ = false;
   CommandLine result_;
 };
 
@@ -181,7 +238,7 @@ class Parser {
 CommandLine ParseCommandLine(std::span<const char* const> arguments) { return Parser(arguments).Parse(); }
 
 std::string UsageText(int defaultJobs) {
-  return Format(kUsage, kMinThumbSize, kMaxThumbSize, kDefaultSize, defaultJobs);
+  return Format(kUsage, kMinThumbSize, kMaxThumbSize, kDefaultSize, defaultJobs, kMaxThumbSize - kMinThumbSize + 1);
 }
 
 int UsableCores() {

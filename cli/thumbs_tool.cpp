@@ -8,6 +8,7 @@
 
 #include "cli/diagnostics.h"
 #include "cli/file_maker.h"
+#include "cli/html_report.h"
 #include "cli/job_runner.h"
 #include "cli/json_report.h"
 #include "cli/memory_budget.h"
@@ -18,6 +19,7 @@
 #include "cli/progress_line.h"
 #include "cli/task_order.h"
 #include "cli/text_report.h"
+#include "graphics/core/file_write_error.h"
 #include "graphics/core/messages.h"
 
 namespace velmora::cli {
@@ -33,6 +35,19 @@ int PrintAndExit(const std::string& text, bool stdoutClosed) {
   std::fprintf(stderr, "%s: %s\n", msg::kProgram,
                graphics::msg::Format(msg::kStdoutFailed, std::strerror(error)).c_str());
   return 1;
+}
+
+// What standard output shows of a file without --metrics, when the figures were worked out
+// for the page alone.
+void WithoutFigures(FileResult& result) {
+  result.transparent.reset();
+  for (std::optional<ThumbnailOutcome>* t : {&result.smooth, &result.stretched}) {
+    if (*t) {
+      (*t)->psnr.reset();
+      (*t)->ssim.reset();
+    }
+  }
+  result.otherSizes.clear();
 }
 
 }  // namespace
@@ -65,7 +80,21 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
     report = std::make_unique<TextReport>(out, diagnostics);
   }
 
-  const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics});
+  // The page needs every file's figures; standard output shows them only with --metrics.
+  const bool wantsReport = !options.reportPath.empty();
+  std::unique_ptr<HtmlReport> page;
+  if (wantsReport) {
+    HtmlReportSettings settings;
+    settings.path = options.reportPath;
+    settings.sizes = options.sizes.empty() ? std::vector<int>{options.size} : options.sizes;
+    settings.embed = options.embed;
+    settings.tool = std::string(msg::kProgram) + " " + version;
+    settings.arguments.assign(arguments.begin(), arguments.end());
+    page = std::make_unique<HtmlReport>(std::move(settings));
+  }
+  std::vector<int> otherSizes;
+  if (options.sizes.size() > 1) otherSizes.assign(options.sizes.begin() + 1, options.sizes.end());
+  const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics || wantsReport, otherSizes});
   MemoryBudget budget(MemoryBudget::DefaultLimit());
   JobRunner runner(tasks, maker, budget);
   bool anyFailed = false;
@@ -74,10 +103,22 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
       options.jobs > 0 ? options.jobs : UsableCores(),
       [&](FileResult&& result) {
         anyFailed = anyFailed || result.Failed();
+        if (page) {
+          page->Add(result);
+          if (!options.metrics) WithoutFigures(result);
+        }
         report->Emit(result);
       },
       [&](const JobRunner::Counts& counts) { progress.Show(counts.done, counts.failed); });
   progress.Erase();
+  if (page) {
+    try {
+      page->Write();
+    } catch (const graphics::FileWriteError& e) {
+      diagnostics.Line(graphics::msg::Format(msg::kCannotWriteReport, options.reportPath.c_str(), e.Reason().c_str()));
+      anyFailed = true;
+    }
+  }
   const bool written = out.Close();
   return anyFailed || !written ? 1 : 0;
 }

@@ -62,6 +62,9 @@ TEST_P(CommandLineParsing, GivesTheOptionsOrTheProblem) {
   EXPECT_EQ(got.json, want.json);
   EXPECT_EQ(got.metrics, want.metrics);
   EXPECT_EQ(got.nullTerminated, want.nullTerminated);
+  EXPECT_EQ(got.reportPath, want.reportPath);
+  EXPECT_EQ(got.sizes, want.sizes);
+  EXPECT_EQ(got.embed, want.embed);
   EXPECT_EQ(got.operands, want.operands);
 }
 
@@ -110,7 +113,55 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SizeMissing", {"a", "--size"}, R::UsageError, {}, "--size takes a number from 50 to 220"},
         CommandCase{"JobsZero", {"-j0", "a"}, R::UsageError, {}, "--jobs takes a number from 1 to 1024"},
         CommandCase{"JobsHuge", {"--jobs=99999999999", "a"}, R::UsageError, {}, "--jobs takes a number from 1 to 1024"},
-        CommandCase{"NoOperand", {"-r"}, R::UsageError, {}, "no picture file given"}),
+        CommandCase{"NoOperand", {"-r"}, R::UsageError, {}, "no picture file given"},
+        CommandCase{"Report",
+                    {"--report", "r.html", "a"},
+                    R::Run,
+                    With({"a"}, [](Options& o) { o.reportPath = "r.html"; }),
+                    ""},
+        CommandCase{"ReportSizesEmbed",
+                    {"--report=r.html", "--sizes", "120,50,220", "--embed", "a"},
+                    R::Run,
+                    With({"a"},
+                         [](Options& o) {
+                           o.reportPath = "r.html";
+                           o.sizes = {120, 50, 220};
+                           o.size = 120;
+                           o.embed = true;
+                         }),
+                    ""},
+        CommandCase{
+            "ReportMissingPath", {"a", "--report"}, R::UsageError, {}, "--report takes the path of the page to write"},
+        CommandCase{
+            "ReportEmptyPath", {"--report=", "a"}, R::UsageError, {}, "--report takes the path of the page to write"},
+        CommandCase{
+            "SizesWithoutReport", {"--sizes=100,200", "a"}, R::UsageError, {}, "--sizes is for the page of --report"},
+        CommandCase{"EmbedWithoutReport", {"--embed", "a"}, R::UsageError, {}, "--embed is for the page of --report"},
+        CommandCase{"SizeAndSizes",
+                    {"--report=r", "-s", "90", "--sizes=100,200", "a"},
+                    R::UsageError,
+                    {},
+                    "--size and --sizes cannot both be given"},
+        CommandCase{"SizesRepeated",
+                    {"--report=r", "--sizes=100,100", "a"},
+                    R::UsageError,
+                    {},
+                    "--sizes takes up to 171 different sizes from 50 to 220, separated by commas"},
+        CommandCase{"SizesOutOfRange",
+                    {"--report=r", "--sizes=100,230", "a"},
+                    R::UsageError,
+                    {},
+                    "--sizes takes up to 171 different sizes from 50 to 220, separated by commas"},
+        CommandCase{"SizesEmptyItem",
+                    {"--report=r", "--sizes=100,,200", "a"},
+                    R::UsageError,
+                    {},
+                    "--sizes takes up to 171 different sizes from 50 to 220, separated by commas"},
+        CommandCase{"SizesTrailingComma",
+                    {"--report=r", "--sizes=100,", "a"},
+                    R::UsageError,
+                    {},
+                    "--sizes takes up to 171 different sizes from 50 to 220, separated by commas"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Picture headers ---------------------------------------------------------------------
@@ -287,7 +338,8 @@ TEST(MemoryEstimate, PixelsTimesFourPlusTheFileAndMoreWithMetrics) {
   header.height = 200;
   EXPECT_EQ(FileMaker::EstimateBytes(header, true, false), 300u * 200 * 4 + 1000);
   EXPECT_EQ(FileMaker::EstimateBytes(header, true, true), 300u * 200 * 8 + 1000);
-  EXPECT_EQ(FileMaker::EstimateBytes(header, false, false), 0u);  // fresh: nothing decoded
+  EXPECT_EQ(FileMaker::EstimateBytes(header, true, true, true), 300u * 200 * 12 + 1000);  // --sizes
+  EXPECT_EQ(FileMaker::EstimateBytes(header, false, false), 0u);                          // fresh: nothing decoded
   header.width.reset();
   EXPECT_EQ(FileMaker::EstimateBytes(header, true, false), 1000 + FileMaker::kUnknownHeaderBytes);
   header.regularFile = false;
