@@ -166,6 +166,8 @@
     if (y1 - y0 < 1e-6) { y0 -= 0.5; y1 += 0.5; }
     const pad = (y1 - y0) * 0.06;
     y0 -= pad; y1 += pad;
+    // SSIM ends at 1: no room above it.
+    if (chartFigure === 'ssim') y1 = Math.min(y1, 1);
     const X = (s) => L + (x1 === x0 ? (W - L - R) / 2 : ((s - x0) / (x1 - x0)) * (W - L - R));
     // An infinite PSNR (identical pictures) sits on the top edge.
     const Y = (v) => (Number.isFinite(v) ? T + (1 - (v - y0) / (y1 - y0)) * (H - T - B) : T);
@@ -218,8 +220,9 @@
     note.textContent = `Each picture at ${data.size} px: SSIM of StretchDraw (across) against ScaleImage (up). ` +
       'Above the diagonal ScaleImage is closer, below it StretchDraw. Filled: reductions; rings: enlargements; ' +
       'diamonds: transparent sources. Point at a picture for its name; click it to open its entry.';
-    const values = pictures.flatMap((p) => [p.smooth.ssim, p.stretched.ssim]);
-    const low = values.length ? Math.min(...values) : 0;
+    // A loop, not Math.min(...): a large collection would overflow the argument list.
+    let low = 1;
+    for (const p of pictures) low = Math.min(low, p.smooth.ssim, p.stretched.ssim);
     const lo = Math.min(0.9, Math.floor(low * 20) / 20), hi = 1;
     const S = 520, L = 56, B = 44, T = 12, R = 12;
     const X = (v) => L + ((v - lo) / (hi - lo)) * (S - L - R);
@@ -496,6 +499,7 @@
         line.style.left = devicePx(x);
       };
       const slider = el('input', { type: 'range', min: 0, max: 100, value: detail.swipe, 'aria-label': 'Swipe position',
+        style: `width:${devicePx(width)};max-width:100%`,
         oninput: () => { detail.swipe = Number(slider.value); place(); } });
       const drag = (event) => {
         if (!(event.buttons & 1)) return;

@@ -6,14 +6,14 @@
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import { pixelAt, readPng } from './png.mjs';
 import { expectedVerdict } from './verdict.mjs';
 
 const SKIP = 77;
-const [tool, testData] = process.argv.slice(2);
+const [tool, testData] = process.argv.slice(2).map((a) => a && resolve(a));
 const chromiumPath = process.env.VELMORA_CHROMIUM || '/usr/bin/chromium';
 if (!tool || !testData) {
   console.error('usage: node report_test.mjs VELMORA_THUMBS TEST_DATA_FOLDER');
@@ -59,23 +59,25 @@ function makeFolder(name) {
   return folder;
 }
 
-// The tool's --json lines (it exits 1: one picture fails on purpose).
+// The tool's --json lines (it exits 1: one picture fails on purpose). It runs in the work
+// folder with paths relative to it, as a person would type them.
 function runTool(args) {
   try {
-    return execFileSync(tool, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+    return execFileSync(tool, args, { cwd: work, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
   } catch (e) {
-    if (e.status !== 1) throw new Error(`velmora-thumbs ${args.join(' ')} exited ${e.status}: ${e.stderr}`);
+    if (e.status !== 1) throw new Error(`velmora-thumbs ${args.join(' ')} exited ${e.status}: ${e.stderr || e.message}`);
     return e.stdout;
   }
 }
 const jsonLines = (text) => text.split('\n').filter(Boolean).map((line) => JSON.parse(line));
 
 // Every report: the run with --json --metrics, and the page it wrote.
-const pics = makeFolder('pics');
+makeFolder('pics');
 const reportPath = join(work, 'report.html');
-const records = jsonLines(runTool(['-q', '--json', '--metrics', '--sizes', SIZES.join(','), '--report', reportPath, pics]));
+const records = jsonLines(runTool(['-q', '--json', '--metrics', '--sizes', SIZES.join(','), '--report', 'report.html', 'pics']));
 // The other size's figures from files made at that size, in a folder of their own.
-const records80 = jsonLines(runTool(['-q', '--json', '--metrics', '--size', String(SIZES[1]), makeFolder('pics80')]));
+makeFolder('pics80');
+const records80 = jsonLines(runTool(['-q', '--json', '--metrics', '--size', String(SIZES[1]), 'pics80']));
 
 const results = [];
 async function check(name, body) {
@@ -135,6 +137,13 @@ await check('the page loads every thumbnail by its relative path, and asks nothi
   assertEqual(await brokenImages(page), [], 'pictures that did not load');
   assertEqual(problems, [], 'console errors, failed or outside requests');
 });
+
+// The README's pictures of the page, when asked for: the top of the page, and the detail
+// view in swipe mode.
+const screenshotPath = process.env.VELMORA_REPORT_SCREENSHOT;
+if (screenshotPath) {
+  await page.screenshot({ path: screenshotPath, clip: { x: 0, y: 0, width: 1280, height: 1560 }, fullPage: true });
+}
 
 await check('the verdict at each size equals the figures of --json --metrics at that size', async () => {
   for (const [size, from] of [[SIZES[0], records], [SIZES[1], records80]]) {
@@ -198,8 +207,8 @@ function differingPixels(shot, thumbnail, left, top, zoom) {
 
 await check('blink shows ScaleImage in place of StretchDraw while Space or the mouse is held', async () => {
   const index = measured.findIndex((r) => r.source.endsWith('photo.jpg'));
-  const files = { smooth: readPng(readFileSync(measured[index].smooth.path)),
-    stretched: readPng(readFileSync(measured[index].stretched.path)) };
+  const files = { smooth: readPng(readFileSync(join(work, measured[index].smooth.path))),
+    stretched: readPng(readFileSync(join(work, measured[index].stretched.path))) };
   await page.click('#gallery-head [data-sort="gap"]');
   await page.click(`#gallery-body tr.entry-head[data-id="${index}"] button.open-detail`);
   await page.click('dialog#detail [data-mode="blink"]');
@@ -234,6 +243,15 @@ await check('blink shows ScaleImage in place of StretchDraw while Space or the m
   await page.click('#detail-close');
 });
 
+const detailShotPath = process.env.VELMORA_REPORT_DETAIL_SCREENSHOT;
+if (detailShotPath) {
+  await page.click(`#gallery-body tr.entry-head[data-id="${measured.findIndex((r) => r.source.endsWith('rgb24.bmp'))}"] button.open-detail`);
+  await page.click('dialog#detail [data-mode="swipe"]');
+  await page.selectOption('#detail-zoom', '3');
+  await page.locator('dialog#detail').screenshot({ path: detailShotPath });
+  await page.click('#detail-close');
+}
+
 await check('the failures and the files left out are listed with their messages', async () => {
   const failures = await page.$$eval('#failure-list tbody tr', (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
   assertEqual(failures, records.filter((r) => r.error).map((r) => [r.source, r.error]), 'the failures');
@@ -245,7 +263,7 @@ await check('the failures and the files left out are listed with their messages'
 await check('the thumbnail files hold the first size of --sizes, as --size would write them', async () => {
   for (const r of measured) {
     for (const t of [r.smooth, r.stretched]) {
-      const png = readPng(readFileSync(t.path));
+      const png = readPng(readFileSync(join(work, t.path)));
       assertEqual(Math.max(png.width, png.height), SIZES[0], `the longer side of ${t.path}`);
       assertEqual([png.width, png.height], [t.width, t.height], `${t.path} as --json gives it`);
     }
@@ -255,7 +273,7 @@ await check('the thumbnail files hold the first size of --sizes, as --size would
 await check('the page made with --embed shows every picture after the picture files are gone', async () => {
   const folder = makeFolder('sent');
   const sent = join(work, 'sent.html');
-  runTool(['-q', '--embed', '--report', sent, folder]);
+  runTool(['-q', '--embed', '--report', 'sent.html', 'sent']);
   rmSync(folder, { recursive: true });
   const before = problems.length;
   const embedded = await open(sent);
