@@ -3,7 +3,8 @@
 #   1. A --metrics run over 200 photo-like 1 MP JPEGs (bench/collection_photos.sh) against
 #      the same run writing the report too, paired: the two commands alternate within each
 #      round (which goes first alternates too), and the ratio is the median of the rounds'
-#      ratios. Peak memory of each from /usr/bin/time.
+#      ratios of processor time (the clock's ratio is printed too; on a shared machine it
+#      swings with the other programs). Peak memory of each from /usr/bin/time.
 #   2. A report of 1,000 pictures (each photo five times under other names) without
 #      --embed: the page's size, and its first contentful paint and load in headless
 #      Chromium (bench/report_paint.mjs, median of 5 fresh tabs), and the longest frame
@@ -38,10 +39,15 @@ commands = {
     "report": [tool, "-q", "--metrics", "--report", f"{work}/report.html", photos],
 }
 
+# The processor time of the run (user + system), which other programs on a shared machine
+# disturb far less than the time on the clock; the clock is printed beside it.
 def run(command):
     start = time.perf_counter()
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    if status != 0:
+        raise SystemExit(f"{command} failed: {status}")
+    return usage.ru_utime + usage.ru_stime, time.perf_counter() - start
 
 def peak_kib(command):
     out = subprocess.run(["/usr/bin/time", "-f", "%M", *command], check=True, stdout=subprocess.DEVNULL,
@@ -50,26 +56,32 @@ def peak_kib(command):
 
 for command in commands.values():
     run(command)  # warm-up: the files in the page cache, the thumbnails in place
-times = {name: [] for name in commands}
-ratios = []
+cpu = {name: [] for name in commands}
+wall = {name: [] for name in commands}
+ratios, wallRatios = [], []
 for r in range(rounds):
     order = list(commands) if r % 2 == 0 else list(reversed(commands))
     got = {name: run(commands[name]) for name in order}
     for name in commands:
-        times[name].append(got[name])
-    ratios.append(got["report"] / got["metrics"])
+        cpu[name].append(got[name][0])
+        wall[name].append(got[name][1])
+    ratios.append(got["report"][0] / got["metrics"][0])
+    wallRatios.append(got["report"][1] / got["metrics"][1])
 peaks = {name: peak_kib(command) for name, command in commands.items()}
 ratio = statistics.median(ratios)
 for name in commands:
-    print(f"{name:8} median {statistics.median(times[name]):.2f} s over {rounds} rounds, peak {peaks[name] / 1024:.1f} MiB")
-print(f"report / metrics: {ratio:.3f} (rounds {min(ratios):.3f} to {max(ratios):.3f}; limit 1.10)")
+    print(f"{name:8} median {statistics.median(cpu[name]):.2f} s of processor time, "
+          f"{statistics.median(wall[name]):.2f} s on the clock, over {rounds} rounds; peak {peaks[name] / 1024:.1f} MiB")
+print(f"report / metrics, processor time: {ratio:.3f} (rounds {min(ratios):.3f} to {max(ratios):.3f}; limit 1.10)")
+print(f"report / metrics, on the clock: {statistics.median(wallRatios):.3f} "
+      f"(rounds {min(wallRatios):.3f} to {max(wallRatios):.3f})")
 page_bytes = os.path.getsize(f"{work}/report.html")
 print(f"the 200-picture page: {page_bytes / 1024:.0f} KiB")
 
 many = f"{work}/many"
 start = time.perf_counter()
 subprocess.run([tool, "-q", "--report", f"{work}/many.html", many], check=True, stdout=subprocess.DEVNULL)
-print(f"1,000 pictures with --report: {time.perf_counter() - start:.1f} s")
+print(f"1,000 pictures with --report: {time.perf_counter() - start:.1f} s on the clock")
 size = os.path.getsize(f"{work}/many.html")
 paint = json.loads(subprocess.run(["node", "bench/report_paint.mjs", f"{work}/many.html", "5"], check=True,
                                   stdout=subprocess.PIPE, text=True).stdout)

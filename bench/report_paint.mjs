@@ -25,9 +25,13 @@ const paints = [], loads = [];
 for (let i = 0; i < runs; ++i) {
   const page = await context.newPage();
   await page.goto(pathToFileURL(pagePath).href, { waitUntil: 'load' });
-  const t = await page.evaluate(() => ({
-    paint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN,
-    load: performance.getEntriesByType('navigation')[0].loadEventEnd,
+  // The paint entry may come after the load event: wait for it.
+  const t = await page.evaluate(() => new Promise((resolve) => {
+    const load = performance.getEntriesByType('navigation')[0].loadEventEnd;
+    new PerformanceObserver((list) => {
+      const entry = list.getEntriesByName('first-contentful-paint')[0];
+      if (entry) resolve({ paint: entry.startTime, load });
+    }).observe({ type: 'paint', buffered: true });
   }));
   paints.push(t.paint);
   loads.push(t.load);
