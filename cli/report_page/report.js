@@ -448,6 +448,22 @@
         el('b', { text: NAMES[m] }), ` ${p[m].width}×${p[m].height}: SSIM ${ssimText(p[m].ssim)}, ` +
         `PSNR ${psnrText(p[m].psnr)} dB${p[m].backdrop ? `, reference flattened ${p[m].backdrop}` : ''}. `)),
       p.replacedBy ? `Its thumbnail files now hold those of ${p.replacedBy}.` : '');
+    // With --sizes: this picture's figures at every size.
+    const sizes = document.getElementById('detail-sizes');
+    sizes.replaceChildren();
+    if (p.sizes) {
+      sizes.append(el('thead', {}, el('tr', {}, el('th', { text: 'Size' }),
+        ...METHODS.map((m) => el('th', { class: m === 'smooth' ? 's' : 't', text: `SSIM ${NAMES[m]}` })),
+        ...METHODS.map((m) => el('th', { class: m === 'smooth' ? 's' : 't', text: `PSNR ${NAMES[m]}` })),
+        el('th', { text: 'Scale' }))));
+      sizes.append(el('tbody', {}, p.sizes.filter(Boolean).map((at) => el('tr', {},
+        el('td', { text: `${at.size} px${at.size === data.size ? ' (written)' : ''}` }),
+        ...(at.error
+          ? [el('td', { colspan: 5, text: at.error })]
+          : [...METHODS.map((m) => el('td', { text: ssimText(at[m].ssim) })),
+            ...METHODS.map((m) => el('td', { text: psnrText(at[m].psnr) })),
+            el('td', { text: scalingNote(at) })])))));
+    }
     for (const tab of dialog.querySelectorAll('[data-mode]')) {
       tab.setAttribute('aria-selected', String(tab.dataset.mode === detail.mode));
     }
