@@ -75,6 +75,16 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
   return result;
 }
 
+FileResult FileMaker::OutOfMemory(const FileTask& task) const {
+  FileResult result;
+  result.source = task.source;
+  result.kind = thumbnail::ChoosePictureKind(task.source);
+  result.size = settings_.size;
+  result.replacesSource = task.replacesSource;
+  result.error = msg::kOutOfMemory;
+  return result;
+}
+
 // The button's order; the first failure ends the file, as it ends the window's handler.
 void FileMaker::MakeBoth(FileResult& result, const std::string& source) const {
   using Routine = std::string (*)(const std::string&, int, thumbnail::SaveFailure*, thumbnail::SourceMemo*);

@@ -34,8 +34,10 @@ class FileMaker {
   // Cheap: reads the source's header (and with --skip-fresh the thumbnails'). Never throws
   // but for lack of memory.
   Prepared Prepare(const FileTask& task) const;
-  // Every failure becomes the result's error; never throws.
+  // Every failure becomes the result's error; never throws but for lack of memory.
   FileResult Make(const FileTask& task, const Prepared& prepared) const;
+  // The result of a task whose Prepare or Make ran out of memory.
+  FileResult OutOfMemory(const FileTask& task) const;
 
   // Width x height x 4 bytes (twice with --metrics, which holds the source as RGBA beside
   // the loaded picture) plus the file's size; a header that cannot be read counts as its

@@ -16,6 +16,7 @@
 #include "cli/options.h"
 #include "cli/output_stream.h"
 #include "cli/progress_line.h"
+#include "cli/signal_cleanup.h"
 #include "cli/task_order.h"
 #include "cli/text_report.h"
 #include "graphics/core/messages.h"
@@ -39,6 +40,7 @@ int PrintAndExit(const std::string& text, bool stdoutClosed) {
 
 int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   const bool stdoutClosed = OutputStream::OccupyClosedStandardDescriptors();
+  HandleEndingSignals();
   const CommandLine command = ParseCommandLine(arguments);
   switch (command.request) {
     case CommandLine::Request::Help: return PrintAndExit(UsageText(UsableCores()), stdoutClosed);
@@ -75,6 +77,7 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
       [&](FileResult&& result) {
         anyFailed = anyFailed || result.Failed();
         report->Emit(result);
+        if (out.Broken()) runner.RequestStop();
       },
       [&](const JobRunner::Counts& counts) { progress.Show(counts.done, counts.failed); });
   progress.Erase();
