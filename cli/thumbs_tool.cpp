@@ -1,5 +1,6 @@
 #include "cli/thumbs_tool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "cli/output_stream.h"
 #include "cli/progress_line.h"
 #include "cli/signal_cleanup.h"
+#include "cli/system_memory.h"
 #include "cli/task_order.h"
 #include "cli/text_report.h"
 #include "graphics/core/messages.h"
@@ -68,12 +70,17 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   }
 
   const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics});
-  MemoryBudget budget(MemoryBudget::DefaultLimit());
+  // Threads for files beyond the first: one file is made on this thread alone.
+  const SystemMemory memory = ReadSystemMemory();
+  const int jobs = MemoryBudget::ThreadsThatFit(memory, options.jobs > 0 ? options.jobs : UsableCores());
+  const int threads =
+      tasks.size() > 1 ? std::min<int>(jobs, static_cast<int>(std::min<std::size_t>(tasks.size(), kMaxJobs))) : 0;
+  MemoryBudget budget(MemoryBudget::LimitFor(memory, threads));
   JobRunner runner(tasks, maker, budget);
   bool anyFailed = false;
   progress.Show(0, 0);
   runner.Run(
-      options.jobs > 0 ? options.jobs : UsableCores(),
+      jobs,
       [&](FileResult&& result) {
         anyFailed = anyFailed || result.Failed();
         report->Emit(result);
