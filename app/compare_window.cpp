@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "compare_texts.h"
@@ -42,6 +44,17 @@ QString KindName(const QString& sourcePicture) {
     case graphics::PictureKind::None: break;
   }
   return QStringLiteral("?");
+}
+
+// A failure's text for the window, off the interface thread: with no memory left even for
+// the text, one short enough to fit a string's own buffer. An exception that left the work
+// would end the program when its result is taken.
+std::string ErrorText(const std::exception& error) noexcept {
+  try {
+    return error.what();
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  }
 }
 
 QString SizeText(QSize size, const QString& between) {
@@ -176,7 +189,18 @@ void CompareWindow::ShowComparison(const Comparison& comparison) {
   readingFiles_ = true;
   for (ThumbnailPane* pane : {stretchedPane_, smoothPane_}) pane->SetFiguresText(QString::fromUtf8(text::kMeasuring));
   RunOffThread(
-      this, [comparison] { return ReadComparisonFiles(comparison); },
+      this,
+      [comparison] {
+        try {
+          return ReadComparisonFiles(comparison);
+        } catch (const std::exception&) {
+          // Only a lack of memory gets here (ReadComparisonFiles catches its readers'
+          // failures); the literal needs none.
+          ComparisonFiles failed;
+          failed.error = QStringLiteral("out of memory");
+          return failed;
+        }
+      },
       [this, comparison, request](const ComparisonFiles& files) {
         if (request != filesRequest_) return;
         readingFiles_ = false;
@@ -254,7 +278,8 @@ void CompareWindow::StartMeasuring(const Measurement& measurement) {
         try {
           outcome.report = measure(source, smooth, stretched);
         } catch (const std::exception& error) {
-          outcome.error = error.what();
+          outcome.report.reset();
+          outcome.error = ErrorText(error);
         }
         return outcome;
       },

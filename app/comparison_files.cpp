@@ -1,5 +1,7 @@
 #include "comparison_files.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -20,10 +22,14 @@ namespace {
 
 constexpr int kLargestSide = thumbnail::kMaxThumbSize;
 
-// The state of a file without opening it: a FIFO's size and time are read like any file's.
+// The state of a file without opening it: the file itself (device and inode), its size and
+// its time to the nanosecond, so that a file rewritten within a millisecond or replaced by
+// another of the same size and date is told apart.
 QStringList FileState(const QString& path) {
-  const QFileInfo file(path);
-  return {path, QString::number(file.size()), QString::number(file.lastModified().toMSecsSinceEpoch())};
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) != 0) return {path, QStringLiteral("missing")};
+  return {path, QString::number(status.st_dev) + u':' + QString::number(status.st_ino), QString::number(status.st_size),
+          QString::number(status.st_mtim.tv_sec) + u'.' + QString::number(status.st_mtim.tv_nsec)};
 }
 
 // A thumbnail file's sides from its header, refused above the largest thumbnail.
