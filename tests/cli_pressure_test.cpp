@@ -216,6 +216,7 @@ struct ReservationCase {
   const char* file;
   std::vector<std::uint8_t> (*bytes)();
   bool metrics;
+  std::vector<int> otherSizes = {};  // --sizes: figures at these sizes too
 };
 
 class Reservation : public ::testing::TestWithParam<ReservationCase> {};
@@ -227,7 +228,7 @@ TEST_P(Reservation, CoversWhatMakingTheFileAllocates) {
   test::TempDir dir;
   const std::string source = dir.File(c.file);
   test::WriteBytes(source, c.bytes());
-  const cli::FileMaker maker(cli::MakerSettings{200, false, c.metrics});
+  const cli::FileMaker maker(cli::MakerSettings{200, false, c.metrics, c.otherSizes});
   const cli::FileTask task{source, std::nullopt, {}, {}};
   const cli::FileMaker::Prepared prepared = maker.Prepare(task);
   constexpr std::uint64_t kSlack = 24 * kMiB;
@@ -257,7 +258,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReservationCase{"ProgressiveJpegWithFullColour", "a.jpg", [] { return ProgressiveFullColourJpeg(4096); },
                         false},
         ReservationCase{"ProgressiveJpegWithFigures", "a.jpg", [] { return ProgressiveFullColourJpeg(4096); }, true},
-        ReservationCase{"BitmapWithFigures", "a.bmp", [] { return BusyBmp(3000, 2000); }, true}),
+        ReservationCase{"BitmapWithFigures", "a.bmp", [] { return BusyBmp(3000, 2000); }, true},
+        ReservationCase{"BitmapWithOtherSizes", "a.bmp", [] { return BusyBmp(3000, 2000); }, true, {120, 60}},
+        ReservationCase{
+            "ProgressiveJpegWithOtherSizes", "a.jpg", [] { return ProgressiveFullColourJpeg(4096); }, true, {120}},
+        ReservationCase{
+            "InterlacedPngWithOtherSizes", "a.png", [] { return InterlacedZeroPng(4096, 4096); }, true, {150}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
