@@ -41,6 +41,7 @@ const PICTURES = [
   ['pngsuite/tbrn2c08.png', 'trns.png', 'a PNG with one transparent colour'],
   ['gif-test-suite/transparent.gif', 'transparent.gif', 'a transparent GIF'],
   ['gif-test-suite/all-blues.gif', 'blues.gif', 'an opaque GIF'],
+  ['pngsuite/basn0g08.png', 'grey #1 100% ü?.png', 'a name that must be percent-encoded in its link'],
   ['pngsuite/xc1n0g08.png', 'broken.png', 'a corrupt PNG: a failure with its message'],
   ['jpeg/libjpeg-turbo/testorig.jpg', 'photo.jpeg', 'an extension the tool does not read: left out'],
 ];
@@ -56,6 +57,8 @@ function makeFolder(name) {
   const folder = join(work, name);
   mkdirSync(folder);
   for (const [from, to] of PICTURES) copyFileSync(join(testData, from), join(folder, to));
+  // A name that is not UTF-8 (byte 0xFF): its link carries the byte itself.
+  copyFileSync(join(testData, 'pngsuite/basn0g08.png'), Buffer.concat([Buffer.from(`${folder}/latin-`), Buffer.from([0xff]), Buffer.from('.png')]));
   return folder;
 }
 
@@ -69,6 +72,10 @@ function runTool(args) {
     return e.stdout;
   }
 }
+// A thumbnail's file from its --json object: a name that is not UTF-8 by its exact bytes.
+const fileOf = (t) => (t.path_base64
+  ? Buffer.concat([Buffer.from(`${work}/`), Buffer.from(t.path_base64, 'base64')])
+  : join(work, t.path));
 const jsonLines = (text) => text.split('\n').filter(Boolean).map((line) => JSON.parse(line));
 
 // Every report: the run with --json --metrics, and the page it wrote.
@@ -207,8 +214,8 @@ function differingPixels(shot, thumbnail, left, top, zoom) {
 
 await check('blink shows ScaleImage in place of StretchDraw while Space or the mouse is held', async () => {
   const index = measured.findIndex((r) => r.source.endsWith('photo.jpg'));
-  const files = { smooth: readPng(readFileSync(join(work, measured[index].smooth.path))),
-    stretched: readPng(readFileSync(join(work, measured[index].stretched.path))) };
+  const files = { smooth: readPng(readFileSync(fileOf(measured[index].smooth))),
+    stretched: readPng(readFileSync(fileOf(measured[index].stretched))) };
   await page.click('#gallery-head [data-sort="gap"]');
   await page.click(`#gallery-body tr.entry-head[data-id="${index}"] button.open-detail`);
   await page.click('dialog#detail [data-mode="blink"]');
@@ -263,7 +270,7 @@ await check('the failures and the files left out are listed with their messages'
 await check('the thumbnail files hold the first size of --sizes, as --size would write them', async () => {
   for (const r of measured) {
     for (const t of [r.smooth, r.stretched]) {
-      const png = readPng(readFileSync(join(work, t.path)));
+      const png = readPng(readFileSync(fileOf(t)));
       assertEqual(Math.max(png.width, png.height), SIZES[0], `the longer side of ${t.path}`);
       assertEqual([png.width, png.height], [t.width, t.height], `${t.path} as --json gives it`);
     }
@@ -284,6 +291,20 @@ await check('the page made with --embed shows every picture after the picture fi
   assertEqual(await brokenImages(embedded), [], 'pictures of the detail view that did not load');
   assertEqual(problems.slice(before), [], 'console errors, failed or outside requests');
   await embedded.close();
+});
+
+await check('a run in which every file fails still gives a page that says so', async () => {
+  mkdirSync(join(work, 'none'));
+  copyFileSync(join(testData, 'pngsuite/xc1n0g08.png'), join(work, 'none', 'broken.png'));
+  runTool(['-q', '--sizes', '120,60', '--report', 'none.html', 'none']);
+  const before = problems.length;
+  const empty = await open(join(work, 'none.html'));
+  assertEqual(await empty.$$eval('#failure-list tbody tr', (rows) => rows.length), 1, 'the failure listed');
+  assertEqual(await empty.textContent('#verdict-line'), 'No picture has figures.', 'the verdict');
+  assertEqual(await empty.$$eval('#gallery-body tr', (rows) => rows.map((r) => r.textContent)), ['No picture to show.'],
+    'the gallery');
+  assertEqual(problems.slice(before), [], 'console errors, failed or outside requests');
+  await empty.close();
 });
 
 await check('nothing went wrong on the pages meanwhile', async () => {
