@@ -130,6 +130,46 @@ std::string Filled(std::string_view page, std::span<const std::pair<std::string_
   return out;
 }
 
+// One measured picture at the written size: what it is, both thumbnails' figures, how each
+// reference was flattened, and where the page finds each thumbnail.
+Json PictureEntry(const FileResult& r, std::size_t id, int written, const HtmlReportSettings& settings,
+                  const std::string* replacedBy) {
+  Json p = Json::object();
+  p["id"] = id;
+  p["source"] = r.source;
+  p["name"] = FileName(r.source);
+  const char* kind = JsonReport::KindName(r.kind);
+  p["kind"] = kind ? Json(kind) : Json(nullptr);
+  p["width"] = r.width.value_or(0);
+  p["height"] = r.height.value_or(0);
+  p["transparent"] = r.transparent.value_or(false);
+  p["skipped"] = r.skipped;
+  if (replacedBy) p["replacedBy"] = *replacedBy;
+  const Json at = SizeEntry(written, LongerSide(r), *r.smooth, *r.stretched);
+  for (auto it = at.begin(); it != at.end(); ++it) p[it.key()] = it.value();
+  const std::pair<const char*, const ThumbnailOutcome*> thumbnails[] = {{"smooth", &*r.smooth},
+                                                                        {"stretched", &*r.stretched}};
+  for (const auto& [key, t] : thumbnails) {
+    Json& figures = p[key];
+    figures["bytes"] = t->bytes.value_or(0);
+    // How the reference of a transparent source was flattened: as the method flattens it.
+    if (r.transparent.value_or(false)) {
+      figures["backdrop"] = std::string_view(key) == "smooth" ? "over black" : "onto white";
+    } else {
+      figures["backdrop"] = nullptr;
+    }
+    if (replacedBy) {
+      figures["src"] = nullptr;  // the file now holds the later picture's thumbnail
+    } else if (settings.embed) {
+      const std::optional<std::string> bytes = ReadWhole(t->path);
+      figures["src"] = bytes ? Json("data:image/png;base64," + Base64(*bytes)) : Json(nullptr);
+    } else {
+      figures["src"] = LinkFromPage(settings.path, t->path);
+    }
+  }
+  return p;
+}
+
 }  // namespace
 
 void HtmlReport::Add(const FileResult& result) {
@@ -166,40 +206,9 @@ std::string HtmlReport::Data() const {
       continue;
     }
     if (!Measured(r)) continue;
-    Json p = Json::object();
-    p["id"] = pictures.size();
-    p["source"] = r.source;
-    p["name"] = FileName(r.source);
-    const char* kind = JsonReport::KindName(r.kind);
-    p["kind"] = kind ? Json(kind) : Json(nullptr);
-    p["width"] = r.width.value_or(0);
-    p["height"] = r.height.value_or(0);
-    p["transparent"] = r.transparent.value_or(false);
-    p["skipped"] = r.skipped;
     const auto replaced = replacedBy_.find(r.source);
-    if (replaced != replacedBy_.end()) p["replacedBy"] = replaced->second;
-    Json at = SizeEntry(written, LongerSide(r), *r.smooth, *r.stretched);
-    const std::pair<const char*, const ThumbnailOutcome*> files2[] = {{"smooth", &*r.smooth},
-                                                                      {"stretched", &*r.stretched}};
-    for (const auto& [key, t] : files2) {
-      Json& figures = at[key];
-      figures["bytes"] = t->bytes.value_or(0);
-      // How the reference of a transparent source was flattened: as the method flattens it.
-      if (r.transparent.value_or(false)) {
-        figures["backdrop"] = std::string_view(key) == "smooth" ? "over black" : "onto white";
-      } else {
-        figures["backdrop"] = nullptr;
-      }
-      if (replaced != replacedBy_.end()) {
-        figures["src"] = nullptr;  // the file now holds the later picture's thumbnail
-      } else if (settings_.embed) {
-        const std::optional<std::string> bytes = ReadWhole(t->path);
-        figures["src"] = bytes ? Json("data:image/png;base64," + Base64(*bytes)) : Json(nullptr);
-      } else {
-        figures["src"] = LinkFromPage(settings_.path, t->path);
-      }
-    }
-    for (auto it = at.begin(); it != at.end(); ++it) p[it.key()] = it.value();
+    Json p = PictureEntry(r, pictures.size(), written, settings_,
+                          replaced == replacedBy_.end() ? nullptr : &replaced->second);
     bySize[sizeIndex(written)].push_back(FiguresOf(r, *r.smooth, *r.stretched));
     if (settings_.sizes.size() > 1) {
       // Every size in ascending order, the written one included, for the entry's own chart.

@@ -262,6 +262,23 @@ TEST(ReportTool, EmbedCarriesTheThumbnailFilesBytes) {
   }
 }
 
+TEST(ReportTool, AnEntryWhoseThumbnailsALaterFileReplacedShowsNoPictures) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("a.bmp"), BusyBmp(120, 90, 7));
+  fs::copy_file(test::CorporaDir() / "pngsuite" / "basn2c08.png", dir.File("a.png"));
+  const std::string pagePath = dir.File("r.html");
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, dir.Path().string()}).status, 0);
+  const nlohmann::json data = PageData(pagePath);
+  ASSERT_EQ(data["pictures"].size(), 2u);
+  const nlohmann::json& earlier = data["pictures"][0];
+  EXPECT_EQ(earlier["replacedBy"], dir.File("a.png"));
+  EXPECT_TRUE(earlier["smooth"]["src"].is_null());
+  EXPECT_TRUE(earlier["stretched"]["src"].is_null());
+  EXPECT_EQ(data["pictures"][1]["smooth"]["src"], "thumb_a.png");
+  ASSERT_EQ(data["warnings"].size(), 1u);
+  EXPECT_NE(data["warnings"][0].get<std::string>().find("both make"), std::string::npos);
+}
+
 TEST(ReportTool, APageThatCannotBeWrittenFailsTheRunAndSaysWhy) {
   test::TempDir dir;
   test::WriteBytes(dir.File("a.bmp"), BusyBmp(120, 90, 6));
