@@ -241,12 +241,14 @@ std::string HtmlReport::Data() const {
     verdicts.push_back(Json{{"size", ascending[i]}, {"groups", groups}});
   }
 
-  data["counts"] =
-      Json{{"files", files}, {"measured", pictures.size()}, {"failed", failures.size()}, {"leftOut", leftOut_.size()}};
+  data["counts"] = Json{{"files", files},
+                        {"measured", pictures.size()},
+                        {"failed", failures.size()},
+                        {"leftOut", leftOut_ ? Json(leftOut_->size()) : Json(nullptr)}};
   data["verdicts"] = std::move(verdicts);
   data["pictures"] = std::move(pictures);
   data["failures"] = std::move(failures);
-  data["leftOut"] = leftOut_;
+  data["leftOut"] = leftOut_ ? Json(*leftOut_) : Json(nullptr);
   data["warnings"] = warnings_;
   return data.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

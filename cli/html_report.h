@@ -5,6 +5,7 @@
 // script only renders: every figure on the page is worked out here.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,7 +28,8 @@ class HtmlReport {
 
   // Each file's result, in the order of the output.
   void Add(const FileResult& result);
-  // Files of the folders that were not read because of their extension.
+  // Files of the folders that were not read because of their extension. Until it is called
+  // the page says that the run did not list them, rather than that there were none.
   void SetLeftOut(std::vector<std::string> paths) { leftOut_ = std::move(paths); }
   // Collision warnings, as printed on standard error.
   void AddWarning(std::string text) { warnings_.push_back(std::move(text)); }
@@ -44,7 +46,7 @@ class HtmlReport {
   HtmlReportSettings settings_;
   std::vector<FileResult> results_;
   std::unordered_map<std::string, std::string> replacedBy_;  // source -> the later source
-  std::vector<std::string> leftOut_;
+  std::optional<std::vector<std::string>> leftOut_;
   std::vector<std::string> warnings_;
 };
 

@@ -611,6 +611,10 @@
 
   function renderLeftOut() {
     const box = document.getElementById('left-out-list');
+    if (data.leftOut === null) {
+      box.append(el('p', { class: 'empty', text: 'This run did not list them.' }));
+      return;
+    }
     if (!data.leftOut.length) {
       box.append(el('p', { class: 'empty', text: 'No file of the folders was left out.' }));
       return;

@@ -264,7 +264,7 @@ await check('the failures and the files left out are listed with their messages'
   assertEqual(failures, records.filter((r) => r.error).map((r) => [r.source, r.error]), 'the failures');
   const leftOut = await page.$$eval('#left-out-list li', (items) => items.map((i) => i.textContent));
   const data = await page.$eval('#report-data', (s) => JSON.parse(s.textContent));
-  assertEqual(leftOut, data.leftOut, 'the files left out as the data lists them');
+  assertEqual(leftOut, data.leftOut || [], 'the files left out as the data lists them');
 });
 
 await check('the thumbnail files hold the first size of --sizes, as --size would write them', async () => {
