@@ -270,8 +270,12 @@ TEST_P(SkipFresh, LeavesUpToDateThumbnailsAloneAndRedoesTheOthers) {
   }
   ASSERT_EQ(RunThumbsTool({"-s", "60", dir.Path().string()}).status, 0);
   std::vector<ino_t> before;
+  // A second link to each thumbnail, in a sub-folder the run does not enter, keeps its inode in
+  // use: a thumbnail deleted and made again could otherwise get its old inode number back.
+  fs::create_directory(d + "kept");
   for (const char* name : {"thumb_a", "thumb1_a", "thumb_b", "thumb1_b", "thumb_c", "thumb1_c"}) {
     before.push_back(test::cli::Inode(d + name + ".png"));
+    fs::create_hard_link(d + name + ".png", d + "kept/" + name + ".png");
   }
   c.change(d);
 
