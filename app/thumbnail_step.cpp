@@ -6,10 +6,14 @@
 
 namespace velmora::app {
 
-ThumbnailStep MakeAndReadThumbnail(const ThumbnailRoutine& routine, const std::string& sourcePicture, int thumbSize) {
+ThumbnailStep ReadBackThumbnail(const thumbnail::ThumbnailResult& result) {
   ThumbnailStep step;
+  if (result.failure && result.failure->kind == thumbnail::ThumbnailFailure::Kind::Unreadable) {
+    step.error = result.failure->message;
+    return step;
+  }
   try {
-    step.path = routine(sourcePicture, thumbSize);
+    step.path = result.written;
     step.picture = ReadPicture(step.path);
   } catch (const std::exception& error) {
     step.error = error.what();

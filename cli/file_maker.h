@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "cli/file_result.h"
 #include "cli/file_task.h"
@@ -12,6 +13,10 @@ namespace velmora::cli {
 
 using graphics::PictureHeader;
 using graphics::ReadPictureHeader;
+
+// The message with each line break of the window's texts ("\r\n") as one space: the tool
+// prints every message on one line.
+std::string OneLine(std::string message);
 
 struct MakerSettings {
   int size = 0;

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "graphics/core/paths.h"
 #include "graphics/core/picture_error.h"
 #include "thumbnail/thumb_size.h"
+#include "thumbnail/thumbnail_files.h"
 
 namespace velmora::cli {
 
@@ -30,9 +30,9 @@ bool ThumbnailsAreFresh(const std::string& source, const PictureHeader& sourceHe
   if (::stat(source.c_str(), &status) != 0) return false;
   const int width = *sourceHeader.width, height = *sourceHeader.height;
   try {
-    return Fresh(graphics::ThumbnailPath(source, "thumb_"), status.st_mtim,
+    return Fresh(thumbnail::ThumbnailFile(source, thumbnail::ThumbnailMethod::Smooth), status.st_mtim,
                  thumbnail::SmoothThumbSize(width, height, thumbSize)) &&
-           Fresh(graphics::ThumbnailPath(source, "thumb1_"), status.st_mtim,
+           Fresh(thumbnail::ThumbnailFile(source, thumbnail::ThumbnailMethod::Stretched), status.st_mtim,
                  thumbnail::StretchedThumbSize(width, height, thumbSize));
   } catch (const graphics::PictureError&) {
     return false;  // a size the routines refuse: they will say so

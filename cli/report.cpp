@@ -2,7 +2,7 @@
 
 #include "cli/messages.h"
 #include "graphics/core/messages.h"
-#include "graphics/core/paths.h"
+#include "thumbnail/thumbnail_files.h"
 
 namespace velmora::cli {
 
@@ -10,8 +10,8 @@ bool Replaced(const FileResult& result) { return !result.replacesSource.empty() 
 
 std::string CollisionWarning(const FileResult& result) {
   return graphics::msg::Format(msg::kCollision, result.replacesSource.c_str(), result.source.c_str(),
-                               graphics::ThumbnailPath(result.source, "thumb_").c_str(),
-                               graphics::ThumbnailPath(result.source, "thumb1_").c_str(), result.source.c_str());
+                               thumbnail::ThumbnailFile(result.source, thumbnail::ThumbnailMethod::Smooth).c_str(),
+                               thumbnail::ThumbnailFile(result.source, thumbnail::ThumbnailMethod::Stretched).c_str(), result.source.c_str());
 }
 
 }  // namespace velmora::cli

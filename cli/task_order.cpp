@@ -6,7 +6,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "graphics/core/paths.h"
 #include "thumbnail/thumbnail.h"
 
 namespace velmora::cli {
@@ -38,8 +37,8 @@ void OrderTasks(std::vector<FileTask>& tasks) {
     FileTask& task = tasks[i];
     if (task.failure || thumbnail::ChoosePictureKind(task.source) == graphics::PictureKind::None) continue;
     sourceKeys[i] = FileKey(task.source);
-    const std::string writes[] = {FileKey(graphics::ThumbnailPath(task.source, "thumb_")),
-                                  FileKey(graphics::ThumbnailPath(task.source, "thumb1_"))};
+    const std::string writes[] = {FileKey(thumbnail::ThumbnailFile(task.source, thumbnail::ThumbnailMethod::Smooth)),
+                                  FileKey(thumbnail::ThumbnailFile(task.source, thumbnail::ThumbnailMethod::Stretched))};
 
     FileUse& source = uses[sourceKeys[i]];
     if (source.lastWriter) Follow(task, *source.lastWriter);
