@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -21,6 +20,8 @@
 #include "difference_pane.h"
 #include "flicker_pane.h"
 #include "form_font.h"
+#include "graphics/picture.h"
+#include "graphics/picture_header.h"
 #include "image.h"
 #include "off_thread.h"
 #include "picture_view.h"
@@ -36,20 +37,16 @@ namespace {
 constexpr int kProgressDelayMs = 100;
 
 QString KindName(const QString& sourcePicture) {
-  switch (thumbnail::ChoosePictureKind(QFile::encodeName(sourcePicture).toStdString())) {
-    case graphics::PictureKind::Jpeg: return QStringLiteral("JPEG");
-    case graphics::PictureKind::Png: return QStringLiteral("PNG");
-    case graphics::PictureKind::Gif: return QStringLiteral("GIF");
-    case graphics::PictureKind::Bitmap: return QStringLiteral("BMP");
-    case graphics::PictureKind::None: break;
-  }
-  return QStringLiteral("?");
+  const char* name = graphics::KindName(thumbnail::ChoosePictureKind(QFile::encodeName(sourcePicture).toStdString()));
+  return name ? QString::fromUtf8(name) : QStringLiteral("?");
 }
 
-// The source's size from its header alone: a 24-megapixel source is not decoded for it.
+// The source's size from its header alone, by the program's own header reader: a
+// 24-megapixel source is not decoded for it.
 QSize SourceSize(const QString& sourcePicture) {
-  QImageReader reader(sourcePicture);
-  return reader.size();
+  const std::string path = QFile::encodeName(sourcePicture).toStdString();
+  const graphics::PictureHeader header = graphics::ReadPictureHeader(path, thumbnail::ChoosePictureKind(path));
+  return header.HasSize() ? QSize(*header.width, *header.height) : QSize();
 }
 
 // Everything that makes two comparisons the same: their files and the files' state.

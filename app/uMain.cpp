@@ -50,7 +50,9 @@ struct Made {
 }  // namespace
 
 TForm40::TForm40(QWidget* parent)
-    : QWidget(parent, kDialogFrame), OpenPictureDialog1(new TOpenPictureDialog(this)), maker_(&thumbnail::MakeBothThumbnails) {
+    : QWidget(parent, kDialogFrame),
+      OpenPictureDialog1(new TOpenPictureDialog(this)),
+      maker_(&thumbnail::MakeBothThumbnails) {
   setupUi(this);
   // The range the tool offers too; the form description carries the same ends so that
   // setupUi can set the slider to 200 before this line.

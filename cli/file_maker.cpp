@@ -106,7 +106,8 @@ std::string FailureText(const thumbnail::ThumbnailFailure& failure) {
 // The button's order; the first failure ends the file, as it ends the window's handler.
 void FileMaker::MakeBoth(FileResult& result, const std::string& source) const {
   const thumbnail::ThumbnailPair pair = thumbnail::MakeBothThumbnails(source, settings_.size);
-  for (const auto& [made, outcome] : {std::pair{&pair.smooth, &result.smooth}, std::pair{&pair.stretched, &result.stretched}}) {
+  for (const auto& [made, outcome] :
+       {std::pair{&pair.smooth, &result.smooth}, std::pair{&pair.stretched, &result.stretched}}) {
     if (made->failure) {
       result.error = FailureText(*made->failure);
       return;

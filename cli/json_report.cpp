@@ -3,6 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "graphics/picture.h"
+
 namespace velmora::cli {
 
 namespace {
@@ -61,23 +63,12 @@ Json Thumbnail(const ThumbnailOutcome& thumbnail) {
   return object;
 }
 
-const char* KindName(graphics::PictureKind kind) {
-  switch (kind) {
-    case graphics::PictureKind::Jpeg: return "jpeg";
-    case graphics::PictureKind::Png: return "png";
-    case graphics::PictureKind::Gif: return "gif";
-    case graphics::PictureKind::Bitmap: return "bmp";
-    case graphics::PictureKind::None: break;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 std::string JsonReport::Format(const FileResult& result) {
   Json object = Json::object();
   PutName(object, "source", result.source);
-  const char* kind = KindName(result.kind);
+  const char* kind = graphics::KindKey(result.kind);
   object["kind"] = kind ? Json(kind) : Json(nullptr);
   object["width"] = Number(result.width);
   object["height"] = Number(result.height);

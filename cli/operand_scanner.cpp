@@ -71,9 +71,7 @@ class Scanner {
 
 }  // namespace
 
-bool IsOwnThumbnailName(std::string_view fileName) {
-  return thumbnail::IsThumbnailFileName(fileName);
-}
+bool IsOwnThumbnailName(std::string_view fileName) { return thumbnail::IsThumbnailFileName(fileName); }
 
 std::vector<FileTask> ScanOperands(const std::vector<std::string>& operands, bool recursive) {
   std::vector<FileTask> tasks;

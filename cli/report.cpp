@@ -11,7 +11,8 @@ bool Replaced(const FileResult& result) { return !result.replacesSource.empty() 
 std::string CollisionWarning(const FileResult& result) {
   return graphics::msg::Format(msg::kCollision, result.replacesSource.c_str(), result.source.c_str(),
                                thumbnail::ThumbnailFile(result.source, thumbnail::ThumbnailMethod::Smooth).c_str(),
-                               thumbnail::ThumbnailFile(result.source, thumbnail::ThumbnailMethod::Stretched).c_str(), result.source.c_str());
+                               thumbnail::ThumbnailFile(result.source, thumbnail::ThumbnailMethod::Stretched).c_str(),
+                               result.source.c_str());
 }
 
 }  // namespace velmora::cli

@@ -37,8 +37,9 @@ void OrderTasks(std::vector<FileTask>& tasks) {
     FileTask& task = tasks[i];
     if (task.failure || thumbnail::ChoosePictureKind(task.source) == graphics::PictureKind::None) continue;
     sourceKeys[i] = FileKey(task.source);
-    const std::string writes[] = {FileKey(thumbnail::ThumbnailFile(task.source, thumbnail::ThumbnailMethod::Smooth)),
-                                  FileKey(thumbnail::ThumbnailFile(task.source, thumbnail::ThumbnailMethod::Stretched))};
+    const std::string writes[] = {
+        FileKey(thumbnail::ThumbnailFile(task.source, thumbnail::ThumbnailMethod::Smooth)),
+        FileKey(thumbnail::ThumbnailFile(task.source, thumbnail::ThumbnailMethod::Stretched))};
 
     FileUse& source = uses[sourceKeys[i]];
     if (source.lastWriter) Follow(task, *source.lastWriter);

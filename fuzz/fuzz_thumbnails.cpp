@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::error_code ignored;
   std::filesystem::remove(picture, ignored);
-  for (const auto method : {velmora::thumbnail::ThumbnailMethod::Smooth, velmora::thumbnail::ThumbnailMethod::Stretched}) {
+  for (const auto method :
+       {velmora::thumbnail::ThumbnailMethod::Smooth, velmora::thumbnail::ThumbnailMethod::Stretched}) {
     std::filesystem::remove(velmora::thumbnail::ThumbnailFile(picture, method), ignored);
   }
   return 0;

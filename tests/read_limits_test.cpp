@@ -118,30 +118,42 @@ ChildOutcome RunInChild(std::uint64_t addressSpace, unsigned seconds, const std:
 }
 
 // Both routines in the window's order; the first failure ends the file, as in the tool.
-// A memo streams the picture through both at once: a hostile file must cost no more that way.
-std::string MakeBothThumbnailsOnce(const std::string& path, thumbnail::SourceMemo* memo) {
-  using Routine = std::string (*)(const std::string&, int, thumbnail::SaveFailure*, thumbnail::SourceMemo*);
+std::string MakeBothThumbnailsAlone(const std::string& path) {
+  using Routine = std::string (*)(const std::string&, int);
   for (Routine routine : {Routine{&thumbnail::MakeThumbScaleImage}, Routine{&thumbnail::MakeThumbStretchDraw}}) {
-    if (routine(path, 200, nullptr, memo).empty()) return "no thumbnail written";
+    if (routine(path, 200).empty()) return "no thumbnail written";
   }
   return "";
 }
 
-// Alone and through a memo; a difference between the two is a failure of its own.
+// The engine streams the picture through both at once: a hostile file must cost no more that
+// way.
+std::string MakeBothThumbnailsAtOnce(const std::string& path) {
+  const thumbnail::ThumbnailPair pair = thumbnail::MakeBothThumbnails(path, 200);
+  for (const thumbnail::ThumbnailResult* result : {&pair.smooth, &pair.stretched}) {
+    if (!result->failure) continue;
+    if (result->failure->kind == thumbnail::ThumbnailFailure::Kind::Unreadable) {
+      throw graphics::PictureError(result->failure->message);
+    }
+    return "no thumbnail written";
+  }
+  return "";
+}
+
+// Alone and through the engine; a difference between the two is a failure of its own.
 std::string MakeBothThumbnails(const std::string& path) {
   std::string alone, shared;
   try {
-    alone = MakeBothThumbnailsOnce(path, nullptr);
+    alone = MakeBothThumbnailsAlone(path);
   } catch (const std::exception& e) {
     alone = e.what();
   }
-  thumbnail::SourceMemo memo;
   try {
-    shared = MakeBothThumbnailsOnce(path, &memo);
+    shared = MakeBothThumbnailsAtOnce(path);
   } catch (const std::exception& e) {
     shared = e.what();
   }
-  if (alone != shared) return "alone: " + alone + " / with a memo: " + shared;
+  if (alone != shared) return "alone: " + alone + " / at once: " + shared;
   if (!alone.empty()) throw graphics::PictureError(alone);
   return alone;
 }

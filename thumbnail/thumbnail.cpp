@@ -40,7 +40,9 @@ class SourceRows {
     if (!stream_) LoadWhole();
   }
 
-  const graphics::RowSource& Rows() const { return stream_ ? *stream_ : static_cast<const graphics::RowSource&>(*loaded_); }
+  const graphics::RowSource& Rows() const {
+    return stream_ ? *stream_ : static_cast<const graphics::RowSource&>(*loaded_);
+  }
   bool Streamed() const { return stream_ != nullptr; }
   // Gives up reading row by row: the whole load then reports any fault of the file first.
   void LoadWhole() {
@@ -105,8 +107,8 @@ class PairMaker {
     if (kind == PictureKind::None) {
       std::string extension = graphics::ExtractFileExt(source_);
       if (!extension.empty()) extension.erase(0, 1);
-      Fail(ThumbnailFailure{ThumbnailFailure::Kind::NotAPicture, source_, {},
-                            msg::Format(msg::kUnknownExtension, extension.c_str())});
+      Fail(ThumbnailFailure{
+          ThumbnailFailure::Kind::NotAPicture, source_, {}, msg::Format(msg::kUnknownExtension, extension.c_str())});
       return pair_;
     }
     // Running out of memory ends the thumbnail with a sentence the user can read; every object
@@ -116,8 +118,8 @@ class PairMaker {
     } catch (const PictureError& e) {
       Fail(ThumbnailFailure{ThumbnailFailure::Kind::Unreadable, source_, {}, e.what()});
     } catch (const std::bad_alloc&) {
-      Fail(ThumbnailFailure{ThumbnailFailure::Kind::Unreadable, source_, {},
-                            msg::Format(msg::kOutOfMemory, source_.c_str())});
+      Fail(ThumbnailFailure{
+          ThumbnailFailure::Kind::Unreadable, source_, {}, msg::Format(msg::kOutOfMemory, source_.c_str())});
     }
     return pair_;
   }
@@ -148,13 +150,14 @@ class PairMaker {
     std::unique_ptr<graphics::StretchSink> stretched;
     if (wanted.stretched) {
       try {
-        const ScaledSize size = wanted.smooth ? StretchedThumbSize(source.Rows().Shape().width,
-                                                                   source.Rows().Shape().height, thumbSize_)
-                                              : SizeFor(source, thumbSize_, StretchedThumbSize);
+        const ScaledSize size =
+            wanted.smooth ? StretchedThumbSize(source.Rows().Shape().width, source.Rows().Shape().height, thumbSize_)
+                          : SizeFor(source, thumbSize_, StretchedThumbSize);
         TBitmap thumb;  // pfDevice: white once it has pixels
         thumb.SetSize(size.width, size.height);
-        stretched = graphics::StretchSink::For(source.Rows().PlanStretch(graphics::TRect{0, 0, size.width, size.height}),
-                                               source.Rows().Shape(), std::move(thumb));
+        stretched =
+            graphics::StretchSink::For(source.Rows().PlanStretch(graphics::TRect{0, 0, size.width, size.height}),
+                                       source.Rows().Shape(), std::move(thumb));
       } catch (const PictureError& e) {
         if (!wanted.smooth) throw;
         stretchedSizeFault = e.what();

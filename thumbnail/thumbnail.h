@@ -58,8 +58,7 @@ using ThumbnailWritten = std::function<bool(ThumbnailMethod method, const Thumbn
 // (and reported) first, then the stretched one. The first failure ends the work, as it ends
 // the window's comparison. Failures of the picture come back in the result; anything else
 // thrown is a fault of the program and passes through.
-ThumbnailPair MakeBothThumbnails(const std::string& sourcePicture, int thumbSize,
-                                 const ThumbnailWritten& written = {});
+ThumbnailPair MakeBothThumbnails(const std::string& sourcePicture, int thumbSize, const ThumbnailWritten& written = {});
 
 // One thumbnail alone, as the named routine makes it.
 ThumbnailResult MakeThumbnail(const std::string& sourcePicture, int thumbSize, ThumbnailMethod method);

@@ -79,8 +79,9 @@ void BmpRowSource::FeedRows(RowFeed& feed) const {
           colors[static_cast<std::size_t>(x) * 3 + 2] = static_cast<std::uint8_t>(bgr >> 16);
         }
         // The stretched thumbnail of a 1-bit picture merges the bits themselves.
-        const std::span<const std::uint8_t> bits =
-            bitCount_ == 1 ? indices.first((static_cast<std::size_t>(width_) + 7) / 8) : std::span<const std::uint8_t>{};
+        const std::span<const std::uint8_t> bits = bitCount_ == 1
+                                                       ? indices.first((static_cast<std::size_t>(width_) + 7) / 8)
+                                                       : std::span<const std::uint8_t>{};
         feed.Deliver(PictureRow{y, colors, {}, bits});
         continue;
       }

@@ -146,8 +146,8 @@ const std::vector<ExactDivider>& SmoothSink::DividersFor(int blockRows) {
 void SmoothSink::AddToBlocks(int y, const std::uint8_t* pixels, int bytesPerPixel) {
   // The thumbnail rows whose blocks hold y: blocks follow one another, the last ones may share
   // a row.
-  auto block = std::lower_bound(rows_.begin(), rows_.end(), y,
-                                [](const ShrinkBlock& b, int row) { return b.last < row; });
+  auto block =
+      std::lower_bound(rows_.begin(), rows_.end(), y, [](const ShrinkBlock& b, int row) { return b.last < row; });
   for (; block != rows_.end() && block->first <= y; ++block) {
     const int row = static_cast<int>(block - rows_.begin());
     auto open = std::find_if(open_.begin(), open_.end(), [row](const OpenRow& o) { return o.row == row; });

@@ -137,8 +137,8 @@ StretchPlan TGIFImage::PlanStretch(const TRect& rect) const {
                         rect.Top + MulDivRounded(clip.y0, rect.Height(), gif_.height),
                         rect.Left + MulDivRounded(clip.x1, rect.Width(), gif_.width),
                         rect.Top + MulDivRounded(clip.y1, rect.Height(), gif_.height)};
-  plan.rule = frame.transparentIndex || !frame.Complete() ? StretchPlan::Rule::MaskedMerge
-                                                          : StretchPlan::Rule::ColorOnColor;
+  plan.rule =
+      frame.transparentIndex || !frame.Complete() ? StretchPlan::Rule::MaskedMerge : StretchPlan::Rule::ColorOnColor;
   return plan;
 }
 
