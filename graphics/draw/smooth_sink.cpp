@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "graphics/core/limits.h"
+
 namespace velmora::graphics {
 
 SmoothSink::SmoothSink(const RowShape& shape, double factor, TBitmap dest)
@@ -12,6 +14,10 @@ SmoothSink::SmoothSink(const RowShape& shape, double factor, TBitmap dest)
   thumbnail_.SetPixelFormat(TPixelFormat::pf24bit);
   wanted_ = thumbnail_.HasPixels() && width_ > 0 && height_ > 0;
   if (!wanted_) return;
+  // The thumbnail is the resampling of the picture converted into a bitmap of its own size,
+  // and that bitmap is held within the budget: a picture that no reader holds whole (a GIF's
+  // logical screen around a small frame) fails here as its conversion does.
+  CheckPixelBudget(width_, height_, thumbnail_.Limits());
   // Only the widths decide between shrinking and enlarging.
   shrinking_ = size.width < width_;
   if (!shrinking_) {
