@@ -6,6 +6,7 @@
 
 namespace velmora::app {
 
+// Kept on purpose: docs/behaviour.md#read-back-from-disk and docs/behaviour.md#unknown-extension-box
 ThumbnailStep ReadBackThumbnail(const thumbnail::ThumbnailResult& result) {
   ThumbnailStep step;
   if (result.failure && result.failure->kind == thumbnail::ThumbnailFailure::Kind::Unreadable) {

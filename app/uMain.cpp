@@ -57,6 +57,7 @@ TForm40::TForm40(QWidget* parent)
   // The range the tool offers too; the form description carries the same ends so that
   // setupUi can set the slider to 200 before this line.
   trbSize->setRange(thumbnail::kMinThumbSize, thumbnail::kMaxThumbSize);
+  // Kept on purpose: docs/behaviour.md#fixed-layout
   setFixedSize(size());
   setFont(FormFont(11, false));
   Label1->setFont(FormFont(13, true));
@@ -87,6 +88,7 @@ void TForm40::Button1Click() {
   }
 }
 
+// Kept on purpose: docs/behaviour.md#smooth-first
 // The engine makes both thumbnails from one read of the picture, off the interface thread.
 // Each file is read back there as soon as it is written; the smooth one is shown before the
 // stretched one is written, as the worker waits for the window to take it. A failure, or a

@@ -74,6 +74,7 @@ auto SizeFor(SourceRows& source, int thumbSize, Sizing sizing) {
   }
 }
 
+// Kept on purpose: docs/behaviour.md#unknown-extension-box
 // Writes a thumbnail through a new PNG picture. A save that fails is a result, not an
 // exception: the one failure the routines absorb.
 ThumbnailResult Save(const TBitmap& thumb, const std::string& path) {
@@ -197,6 +198,7 @@ std::string PathOrThrow(const ThumbnailResult& result) {
 
 }  // namespace
 
+// Kept on purpose: docs/behaviour.md#exact-extensions
 PictureKind ChoosePictureKind(const std::string& sourcePicture) {
   const std::string extension = graphics::LowerCaseAscii(graphics::ExtractFileExt(sourcePicture));
   if (extension == ".jpg") return PictureKind::Jpeg;

@@ -9,6 +9,7 @@
 
 namespace velmora::graphics {
 
+// Kept on purpose: docs/behaviour.md#one-bit-and
 // A picture of 1 bit per pixel: a 0 bit wins over 1 bits, and the result takes the colour of
 // its bit.
 class MergeBits {

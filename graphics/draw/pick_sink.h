@@ -10,6 +10,7 @@
 
 namespace velmora::graphics {
 
+// Kept on purpose: docs/behaviour.md#bmp-fourth-byte
 // Colour on colour: the picked colour replaces the pixel; a fourth byte is not alpha.
 struct CopyColor {
   static constexpr bool kReadsDestination = false;

@@ -35,6 +35,7 @@ using Block = ShrinkBlock;
 
 }  // namespace
 
+// Kept on purpose: docs/behaviour.md#uneven-blocks
 // The quotients use extended precision: with double alone, 300 -> 200 gives blocks 3 and 4-5
 // instead of 3-4 and 5. sum / count in RoundedMean is the same as forming the quotient in
 // extended precision, which has bits to spare for these magnitudes.
@@ -60,6 +61,7 @@ struct Sample {
   double fraction = 0;  // position - whole, 0 where negative
 };
 
+// Kept on purpose: docs/behaviour.md#partly-blocky-enlargement
 // Source positions for an enlargement by r, in double precision as the weights are.
 Sample SampleAt(int i, double ratio, int maxPosition) {
   double position = static_cast<double>(i) / ratio;

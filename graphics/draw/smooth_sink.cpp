@@ -18,6 +18,7 @@ SmoothSink::SmoothSink(const RowShape& shape, double factor, TBitmap dest)
   // and that bitmap is held within the budget: a picture that no reader holds whole (a GIF's
   // logical screen around a small frame) fails here as its conversion does.
   CheckPixelBudget(width_, height_, thumbnail_.Limits());
+  // Kept on purpose: docs/behaviour.md#width-decides
   // Only the widths decide between shrinking and enlarging.
   shrinking_ = size.width < width_;
   if (!shrinking_) {
@@ -88,6 +89,7 @@ void SmoothSink::AddToSums(const std::uint8_t* __restrict pixels, int bytesPerPi
   }
 }
 
+// Kept on purpose: docs/behaviour.md#stored-values-averaged
 // Each thumbnail pixel is the rounded mean of its block; sums of whole integers are exact,
 // so the order in which rows arrive does not matter.
 template <typename Acc>

@@ -6,6 +6,7 @@
 
 namespace velmora::graphics {
 
+// Kept on purpose: docs/behaviour.md#top-left-pick
 std::vector<int> NearestMap(int srcLength, int dstLength) {
   std::vector<int> map(static_cast<std::size_t>(std::max(dstLength, 0)));
   for (int i = 0; i < dstLength; ++i) map[static_cast<std::size_t>(i)] = NearestIndex(i, srcLength, dstLength);
