@@ -52,7 +52,9 @@ struct Made {
 TForm40::TForm40(QWidget* parent)
     : QWidget(parent, kDialogFrame),
       OpenPictureDialog1(new TOpenPictureDialog(this)),
-      maker_(&thumbnail::MakeBothThumbnails) {
+      maker_([](const std::string& source, int size, const thumbnail::ThumbnailWritten& written) {
+        return thumbnail::MakeBothThumbnails(source, size, written);
+      }) {
   setupUi(this);
   // The range the tool offers too; the form description carries the same ends so that
   // setupUi can set the slider to 200 before this line.

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "graphics/core/picture_error.h"
+#include "graphics/core/row_consumer.h"
+#include "graphics/core/row_feed.h"
 #include "jpeg_test_util.h"
 #include "support/bmp_builder.h"
 #include "support/gif_builder.h"
@@ -236,6 +240,44 @@ TEST_P(ThumbnailEngineTest, BothThumbnailsComeFromOneRead) {
     WritePicture(1);
     ExpectSame(Engine([&] { change.apply(Source(), write); }), unchanged);
   }
+}
+
+// Takes every row, as the quality figures' reference would, and keeps what it saw.
+class RowCounter : public graphics::RowConsumer {
+ public:
+  explicit RowCounter(const graphics::RowShape& shape) : shape_(shape) {}
+  bool Wants(int y) const override { return y >= 0 && y < shape_.height; }
+  int LastWantedRow() const override { return shape_.height - 1; }
+  void Take(const graphics::PictureRow& row) override { rows.push_back(row.y); }
+  std::vector<int> rows;
+
+ private:
+  graphics::RowShape shape_;
+};
+
+// A consumer of the caller's gets every row of the same decode, once and in order, and the
+// thumbnails are those made without it.
+TEST_P(ThumbnailEngineTest, MoreConsumersGetEveryRowOfTheSameDecode) {
+  WritePicture(1);
+  const Outcome alone = Alone([] {});
+  std::optional<RowCounter> counter;
+  int height = 0;
+  const ThumbnailPair pair = MakeBothThumbnails(Source(), GetParam().thumbSize, {},
+                                                [&](const graphics::RowShape& shape, graphics::RowFeed& feed) {
+                                                  height = shape.height;
+                                                  counter.emplace(shape);
+                                                  feed.Add(*counter);
+                                                });
+  ASSERT_TRUE(counter.has_value());
+  std::vector<int> expected(static_cast<std::size_t>(height));
+  for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int>(i);
+  if (!counter->rows.empty() && counter->rows.front() > counter->rows.back())
+    std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(counter->rows, expected);
+  EXPECT_EQ(pair.smooth.written, alone.scaleResult);
+  EXPECT_TRUE(test::ReadBytes(pair.smooth.written) == alone.scaleFile);
+  EXPECT_TRUE(test::ReadBytes(pair.stretched.written) == alone.stretchFile);
+  Clean();
 }
 
 // The caller may end the work when it is told of the smooth thumbnail: the stretched one is

@@ -99,8 +99,8 @@ struct Wanted {
 
 class PairMaker {
  public:
-  PairMaker(const std::string& source, int thumbSize, const ThumbnailWritten& written)
-      : source_(source), thumbSize_(thumbSize), written_(written) {}
+  PairMaker(const std::string& source, int thumbSize, const ThumbnailWritten& written, const MoreConsumers& more)
+      : source_(source), thumbSize_(thumbSize), written_(written), more_(more) {}
 
   ThumbnailPair Make(Wanted wanted) {
     stage_ = wanted.smooth ? ThumbnailMethod::Smooth : ThumbnailMethod::Stretched;
@@ -168,6 +168,7 @@ class PairMaker {
     graphics::RowFeed feed(source.Rows().Shape());
     if (smooth) feed.Add(*smooth);
     if (stretched) feed.Add(*stretched);
+    if (more_) more_(feed.Shape(), feed);
     // A picture with nothing to draw is not decoded.
     if (feed.LastWantedRow() >= 0) source.Rows().FeedRows(feed);
 
@@ -184,6 +185,7 @@ class PairMaker {
   const std::string& source_;
   int thumbSize_;
   const ThumbnailWritten& written_;
+  const MoreConsumers& more_;
   ThumbnailMethod stage_ = ThumbnailMethod::Smooth;
   ThumbnailPair pair_;
 };
@@ -208,13 +210,14 @@ PictureKind ChoosePictureKind(const std::string& sourcePicture) {
   return PictureKind::None;
 }
 
-ThumbnailPair MakeBothThumbnails(const std::string& sourcePicture, int thumbSize, const ThumbnailWritten& written) {
-  return PairMaker(sourcePicture, thumbSize, written).Make(Wanted{true, true});
+ThumbnailPair MakeBothThumbnails(const std::string& sourcePicture, int thumbSize, const ThumbnailWritten& written,
+                                 const MoreConsumers& more) {
+  return PairMaker(sourcePicture, thumbSize, written, more).Make(Wanted{true, true});
 }
 
 ThumbnailResult MakeThumbnail(const std::string& sourcePicture, int thumbSize, ThumbnailMethod method) {
   const bool smooth = method == ThumbnailMethod::Smooth;
-  ThumbnailPair pair = PairMaker(sourcePicture, thumbSize, {}).Make(Wanted{smooth, !smooth});
+  ThumbnailPair pair = PairMaker(sourcePicture, thumbSize, {}, {}).Make(Wanted{smooth, !smooth});
   return smooth ? std::move(pair.smooth) : std::move(pair.stretched);
 }
 

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "graphics/core/row_consumer.h"
+#include "graphics/core/row_feed.h"
 #include "graphics/picture.h"
 #include "thumbnail/thumbnail_files.h"
 
@@ -55,11 +57,17 @@ struct ThumbnailPair {
 // not written (its result stays unattempted).
 using ThumbnailWritten = std::function<bool(ThumbnailMethod method, const ThumbnailResult& result)>;
 
+// Called once the picture's rows are known, before any is read: the consumers it adds to the
+// feed get the same rows as the thumbnails, from the same decode (the quality figures'
+// reference, thumbnails of other sizes). They must outlive the call.
+using MoreConsumers = std::function<void(const graphics::RowShape& shape, graphics::RowFeed& feed)>;
+
 // Both thumbnails of one source at one size, in the window's order: the smooth one is written
 // (and reported) first, then the stretched one. The first failure ends the work, as it ends
 // the window's comparison. Failures of the picture come back in the result; anything else
 // thrown is a fault of the program and passes through.
-ThumbnailPair MakeBothThumbnails(const std::string& sourcePicture, int thumbSize, const ThumbnailWritten& written = {});
+ThumbnailPair MakeBothThumbnails(const std::string& sourcePicture, int thumbSize, const ThumbnailWritten& written = {},
+                                 const MoreConsumers& more = {});
 
 // One thumbnail alone, as the named routine makes it.
 ThumbnailResult MakeThumbnail(const std::string& sourcePicture, int thumbSize, ThumbnailMethod method);
