@@ -76,7 +76,7 @@ void BM_StretchDrawPick(benchmark::State& state) {
 BENCHMARK(BM_StretchDrawPick)->Unit(benchmark::kMicrosecond);
 
 // Both thumbnails of --size 200 from every row, as a streamed decode hands them over.
-void BM_ThumbnailSink(benchmark::State& state) {
+void BM_BothThumbnailSinks(benchmark::State& state) {
   const TBitmap& photo = Photo();
   velmora::graphics::RowShape shape;
   shape.width = static_cast<int>(state.range(0));
@@ -99,7 +99,7 @@ void BM_ThumbnailSink(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * shape.width * shape.height * 3);
 }
-BENCHMARK(BM_ThumbnailSink)->Args({1024, 768})->Args({6000, 4000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BothThumbnailSinks)->Args({1024, 768})->Args({6000, 4000})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
