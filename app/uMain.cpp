@@ -109,6 +109,9 @@ void TForm40::StartComparison(const QString& sourcePicture) {
           if (made.last.error) return false;
           if (method == thumbnail::ThumbnailMethod::Smooth) {
             made.smoothPath = made.last.path;
+            // A window closed meanwhile takes nothing; one that closes while the worker waits
+            // drops the call with its events, which lets the worker go on.
+            if (!form) return true;
             QMetaObject::invokeMethod(
                 form, [form, picture = made.last.picture] { form->Image1->ShowPicture(picture); },
                 Qt::BlockingQueuedConnection);
