@@ -21,6 +21,7 @@
 #include "difference_pane.h"
 #include "flicker_pane.h"
 #include "form_font.h"
+#include "graphics/picture.h"
 #include "image.h"
 #include "off_thread.h"
 #include "picture_view.h"
@@ -36,14 +37,8 @@ namespace {
 constexpr int kProgressDelayMs = 100;
 
 QString KindName(const QString& sourcePicture) {
-  switch (thumbnail::ChoosePictureKind(QFile::encodeName(sourcePicture).toStdString())) {
-    case graphics::PictureKind::Jpeg: return QStringLiteral("JPEG");
-    case graphics::PictureKind::Png: return QStringLiteral("PNG");
-    case graphics::PictureKind::Gif: return QStringLiteral("GIF");
-    case graphics::PictureKind::Bitmap: return QStringLiteral("BMP");
-    case graphics::PictureKind::None: break;
-  }
-  return QStringLiteral("?");
+  const char* name = graphics::KindName(thumbnail::ChoosePictureKind(QFile::encodeName(sourcePicture).toStdString()));
+  return name ? QString::fromUtf8(name) : QStringLiteral("?");
 }
 
 // A failure's text for the window, off the interface thread: with no memory left even for

@@ -13,10 +13,14 @@ constexpr char kOutOfMemoryText[] = "Out of memory";
 }  // namespace
 
 // Kept on purpose: docs/behaviour.md#read-back-from-disk and docs/behaviour.md#unknown-extension-box
-ThumbnailStep MakeAndReadThumbnail(const ThumbnailRoutine& routine, const std::string& sourcePicture, int thumbSize) {
+ThumbnailStep ReadBackThumbnail(const thumbnail::ThumbnailResult& result) {
   ThumbnailStep step;
+  if (result.failure && result.failure->kind == thumbnail::ThumbnailFailure::Kind::Unreadable) {
+    step.error = result.failure->message;
+    return step;
+  }
   try {
-    step.path = routine(sourcePicture, thumbSize);
+    step.path = result.written;
     step.picture = ReadPicture(step.path);
   } catch (const std::exception& error) {
     try {

@@ -4,14 +4,14 @@
 
 #include "cli/messages.h"
 #include "cli/name_quoting.h"
-#include "graphics/core/paths.h"
+#include "thumbnail/thumbnail_files.h"
 
 namespace velmora::cli {
 
 void Diagnostics::FileFailed(const std::string& file, const std::string& text) {
   // The routines' messages name the picture or one of its thumbnails.
-  const std::vector<std::string> names{file, graphics::ThumbnailPath(file, "thumb_"),
-                                       graphics::ThumbnailPath(file, "thumb1_")};
+  const std::vector<std::string> names{file, thumbnail::ThumbnailFile(file, thumbnail::ThumbnailMethod::Smooth),
+                                       thumbnail::ThumbnailFile(file, thumbnail::ThumbnailMethod::Stretched)};
   Write(QuoteName(file) + ": " + QuoteNamesIn(text, names));
 }
 

@@ -30,6 +30,13 @@ ThumbnailOutcome Describe(const std::string& path) {
 
 }  // namespace
 
+std::string OneLine(std::string message) {
+  for (std::size_t at = message.find("\r\n"); at != std::string::npos; at = message.find("\r\n", at + 1)) {
+    message.replace(at, 2, " ");
+  }
+  return message;
+}
+
 std::uint64_t FileMaker::EstimateBytes(const PictureHeader& header, bool decodes, bool metrics, bool otherSizes) {
   if (!header.regularFile || (!decodes && !metrics)) return 0;
   if (!header.HasSize()) return header.fileBytes + kUnknownHeaderBytes;
@@ -72,8 +79,8 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
       result.error = *task.failure;
     } else if (prepared.fresh) {
       result.skipped = true;
-      result.smooth = Describe(graphics::ThumbnailPath(task.source, "thumb_"));
-      result.stretched = Describe(graphics::ThumbnailPath(task.source, "thumb1_"));
+      result.smooth = Describe(thumbnail::ThumbnailFile(task.source, thumbnail::ThumbnailMethod::Smooth));
+      result.stretched = Describe(thumbnail::ThumbnailFile(task.source, thumbnail::ThumbnailMethod::Stretched));
     } else {
       MakeBoth(result, task.source);
       // Ties the thumbnails to the source as it was before it was read, for --skip-fresh.
@@ -90,9 +97,30 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
   } catch (const std::exception& e) {
     result.error = e.what();
   }
+  // Every message on one line: a reader's message that breaks its line in the window reads
+  // with a space here.
+  if (result.error) *result.error = OneLine(*result.error);
   result.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return result;
 }
+
+namespace {
+
+// The tool's line for a thumbnail that was not made.
+std::string FailureText(const thumbnail::ThumbnailFailure& failure) {
+  using Kind = thumbnail::ThumbnailFailure::Kind;
+  switch (failure.kind) {
+    case Kind::NotAPicture: {
+      const std::string extension = graphics::ExtractFileExt(failure.path);
+      return Format(msg::kNotAPicture, extension.empty() ? msg::kNoExtension : extension.c_str());
+    }
+    case Kind::NotWritten: return Format(msg::kCannotWrite, failure.path.c_str(), failure.reason.c_str());
+    case Kind::Unreadable: break;
+  }
+  return failure.message;
+}
+
+}  // namespace
 
 FileResult FileMaker::OutOfMemory(const FileTask& task) const {
   FileResult result;
@@ -106,23 +134,14 @@ FileResult FileMaker::OutOfMemory(const FileTask& task) const {
 
 // The button's order; the first failure ends the file, as it ends the window's handler.
 void FileMaker::MakeBoth(FileResult& result, const std::string& source) const {
-  using Routine = std::string (*)(const std::string&, int, thumbnail::SaveFailure*, thumbnail::SourceMemo*);
-  const Routine routines[] = {&thumbnail::MakeThumbScaleImage, &thumbnail::MakeThumbStretchDraw};
-  // The second routine uses what the first read while the file stays the same.
-  thumbnail::SourceMemo memo;
-  std::optional<ThumbnailOutcome>* outcomes[] = {&result.smooth, &result.stretched};
-  for (int i = 0; i < 2; ++i) {
-    thumbnail::SaveFailure failure;
-    const std::string written = routines[i](source, settings_.size, &failure, &memo);
-    if (written.empty()) {
-      // No save failure: the extension names no picture kind, and the window would fail
-      // loading the empty path back with this text.
-      result.error = failure.thumbnailPath.empty()
-                         ? Format(graphics::msg::kUnknownExtension, "")
-                         : Format(msg::kCannotWrite, failure.thumbnailPath.c_str(), failure.reason.c_str());
+  const thumbnail::ThumbnailPair pair = thumbnail::MakeBothThumbnails(source, settings_.size);
+  for (const auto& [made, outcome] :
+       {std::pair{&pair.smooth, &result.smooth}, std::pair{&pair.stretched, &result.stretched}}) {
+    if (made->failure) {
+      result.error = FailureText(*made->failure);
       return;
     }
-    *outcomes[i] = Describe(written);
+    *outcome = Describe(made->written);
   }
 }
 

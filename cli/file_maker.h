@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "cli/file_result.h"
@@ -13,6 +14,10 @@ namespace velmora::cli {
 
 using graphics::PictureHeader;
 using graphics::ReadPictureHeader;
+
+// The message with each line break of the window's texts ("\r\n") as one space: the tool
+// prints every message on one line.
+std::string OneLine(std::string message);
 
 struct MakerSettings {
   int size = 0;

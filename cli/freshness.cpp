@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "graphics/core/paths.h"
 #include "graphics/core/picture_error.h"
 #include "thumbnail/thumb_size.h"
+#include "thumbnail/thumbnail_files.h"
 
 namespace velmora::cli {
 
@@ -95,9 +95,9 @@ bool ThumbnailsAreFresh(const std::string& source, const PictureHeader& sourceHe
   if (!sourceHeader.regularFile || !sourceHeader.HasSize()) return false;
   const int width = *sourceHeader.width, height = *sourceHeader.height;
   try {
-    return Fresh(graphics::ThumbnailPath(source, "thumb_"), sourceHeader.modified,
+    return Fresh(thumbnail::ThumbnailFile(source, thumbnail::ThumbnailMethod::Smooth), sourceHeader.modified,
                  thumbnail::SmoothThumbSize(width, height, thumbSize)) &&
-           Fresh(graphics::ThumbnailPath(source, "thumb1_"), sourceHeader.modified,
+           Fresh(thumbnail::ThumbnailFile(source, thumbnail::ThumbnailMethod::Stretched), sourceHeader.modified,
                  thumbnail::StretchedThumbSize(width, height, thumbSize));
   } catch (const graphics::PictureError&) {
     return false;  // a size the routines refuse: they will say so

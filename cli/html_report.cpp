@@ -138,7 +138,7 @@ Json PictureEntry(const FileResult& r, std::size_t id, int written, const HtmlRe
   p["id"] = id;
   p["source"] = r.source;
   p["name"] = FileName(r.source);
-  const char* kind = JsonReport::KindName(r.kind);
+  const char* kind = graphics::KindKey(r.kind);
   p["kind"] = kind ? Json(kind) : Json(nullptr);
   p["width"] = r.width.value_or(0);
   p["height"] = r.height.value_or(0);

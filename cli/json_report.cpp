@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/base64.h"
+#include "graphics/picture.h"
 
 namespace velmora::cli {
 
@@ -50,21 +51,10 @@ Json Thumbnail(const ThumbnailOutcome& thumbnail) {
 
 }  // namespace
 
-const char* JsonReport::KindName(graphics::PictureKind kind) {
-  switch (kind) {
-    case graphics::PictureKind::Jpeg: return "jpeg";
-    case graphics::PictureKind::Png: return "png";
-    case graphics::PictureKind::Gif: return "gif";
-    case graphics::PictureKind::Bitmap: return "bmp";
-    case graphics::PictureKind::None: break;
-  }
-  return nullptr;
-}
-
 std::string JsonReport::Format(const FileResult& result) {
   Json object = Json::object();
   PutName(object, "source", result.source);
-  const char* kind = KindName(result.kind);
+  const char* kind = graphics::KindKey(result.kind);
   object["kind"] = kind ? Json(kind) : Json(nullptr);
   object["width"] = Number(result.width);
   object["height"] = Number(result.height);

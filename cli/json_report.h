@@ -21,10 +21,6 @@ class JsonReport : public Report {
   // of the same name with "_base64" added.
   static std::string Format(const FileResult& result);
 
-  // The field "kind": "jpeg", "png", "gif", "bmp", or nullptr for none. The report page
-  // uses the same names.
-  static const char* KindName(graphics::PictureKind kind);
-
  private:
   OutputStream& out_;
   Diagnostics& diagnostics_;

@@ -20,6 +20,9 @@ inline constexpr char kTryHelp[] = "Try 'velmora-thumbs --help' for more informa
 
 // A file's failure line: "velmora-thumbs: FILE: <text>".
 inline constexpr char kCannotWrite[] = "cannot write %s: %s";  // thumbnail path, the system's reason
+// A file operand whose extension names no kind the tool reads; %s is that extension, or kNoExtension.
+inline constexpr char kNotAPicture[] = "not a picture this tool reads (%s); it reads .jpg, .png, .gif and .bmp";
+inline constexpr char kNoExtension[] = "no extension";
 inline constexpr char kOutOfMemory[] = "there is not enough memory to make the thumbnails of this picture";
 inline constexpr char kNotRegularFile[] = "not a regular file or folder";
 inline constexpr char kCannotReadFolder[] = "cannot read the folder: %s";  // the system's reason

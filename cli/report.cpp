@@ -3,7 +3,7 @@
 #include "cli/messages.h"
 #include "cli/name_quoting.h"
 #include "graphics/core/messages.h"
-#include "graphics/core/paths.h"
+#include "thumbnail/thumbnail_files.h"
 
 namespace velmora::cli {
 
@@ -11,9 +11,11 @@ bool Replaced(const FileResult& result) { return !result.replacesSource.empty() 
 
 std::string CollisionWarning(const FileResult& result) {
   const std::string source = QuoteName(result.source);
-  return graphics::msg::Format(msg::kCollision, QuoteName(result.replacesSource).c_str(), source.c_str(),
-                               QuoteName(graphics::ThumbnailPath(result.source, "thumb_")).c_str(),
-                               QuoteName(graphics::ThumbnailPath(result.source, "thumb1_")).c_str(), source.c_str());
+  return graphics::msg::Format(
+      msg::kCollision, QuoteName(result.replacesSource).c_str(), source.c_str(),
+      QuoteName(thumbnail::ThumbnailFile(result.source, thumbnail::ThumbnailMethod::Smooth)).c_str(),
+      QuoteName(thumbnail::ThumbnailFile(result.source, thumbnail::ThumbnailMethod::Stretched)).c_str(),
+      source.c_str());
 }
 
 }  // namespace velmora::cli

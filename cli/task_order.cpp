@@ -8,7 +8,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "graphics/core/paths.h"
 #include "thumbnail/thumbnail.h"
 
 namespace velmora::cli {
@@ -64,8 +63,9 @@ void OrderTasks(std::vector<FileTask>& tasks) {
     FileTask& task = tasks[i];
     if (task.failure || thumbnail::ChoosePictureKind(task.source) == graphics::PictureKind::None) continue;
     sourceKeys[i] = keys.Of(task.source);
-    const std::string writes[] = {keys.Of(graphics::ThumbnailPath(task.source, "thumb_")),
-                                  keys.Of(graphics::ThumbnailPath(task.source, "thumb1_"))};
+    const std::string writes[] = {
+        keys.Of(thumbnail::ThumbnailFile(task.source, thumbnail::ThumbnailMethod::Smooth)),
+        keys.Of(thumbnail::ThumbnailFile(task.source, thumbnail::ThumbnailMethod::Stretched))};
 
     FileUse& source = uses[sourceKeys[i]];
     if (source.lastWriter) Follow(task, *source.lastWriter);
