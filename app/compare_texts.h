@@ -15,7 +15,9 @@ inline constexpr char kDifference[] = "Difference";
 
 inline constexpr char kViewToolTip[] = "Double-click or press Ctrl+E to compare the thumbnails magnified";
 inline constexpr char kShowReference[] = "Show the reference";
-inline constexpr char kFlickerHint[] = "Hold Space for the other, Tab to swap";
+// A pane's size line while it shows the reference, which is made in memory, not read from a file.
+inline constexpr char kReferenceDetails[] = "%1 \u00d7 %2 px \u00b7 reference, not a file";
+inline constexpr char kFlickerHint[] = "Hold Space for the other, F to swap";
 inline constexpr char kMeasuring[] = "Working out PSNR and SSIM against the reference\u2026";
 inline constexpr char kFiguresFailed[] = "No quality figures: %1";
 inline constexpr char kThumbnailsFailed[] = "The thumbnails could not be read: %1";
@@ -24,9 +26,23 @@ inline constexpr char kTransparentSource[] =
     "StretchDraw, as each method flattens it.";
 inline constexpr char kThreshold[] = "differ by more than";
 inline constexpr char kLargestDifference[] = "largest %1";
+inline constexpr char kDimmedNote[] = "not above: dimmed";
 inline constexpr char kReadOutHint[] = "Point at a pixel to read its values.";
 inline constexpr char kZoomHint[] = "Ctrl+wheel or + \u2212 zoom, 0 fits, 1 is 1:1; drag or arrow keys pan; Esc closes";
+// For assistive tools: what the controls and pictures are.
+inline constexpr char kViewDescription[] =
+    "Magnified picture, in step with the other panes: plus and minus zoom, 0 fits, 1 is 1:1, arrow keys pan.";
+inline constexpr char kFlickerPairName[] = "Pictures to flicker between";
+inline constexpr char kThresholdName[] = "Threshold: pixels that differ by more are counted and shown bright";
+inline constexpr char kDifferenceMapName[] = "Difference map";
+inline constexpr char kDifferenceMapDescription[] =
+    "The largest channel difference of each pixel as a heat colour; pixels not above the threshold are dimmed.";
+inline constexpr char kLegendName[] = "Heat colour legend from a difference of 0 to 255";
 inline constexpr char kFit[] = "Fit";
+inline constexpr char kFitTip[] = "The largest whole zoom at which the whole thumbnail shows (0 or Ctrl+0)";
+// After the zoom level: fitting, and the whole thumbnail shows; or the pane is too small for it.
+inline constexpr char kFitted[] = " (fit)";
+inline constexpr char kCropped[] = " (cut: pane too small)";
 inline constexpr char kOneToOne[] = "1:1";
 
 }  // namespace velmora::app::text

@@ -1,5 +1,7 @@
 #include "compare_window.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QStringList>
 #include <QTimer>
 #include <QToolButton>
@@ -17,6 +20,7 @@
 #include <exception>
 #include <utility>
 
+#include "compare_keys.h"
 #include "compare_texts.h"
 #include "difference_pane.h"
 #include "flicker_pane.h"
@@ -68,11 +72,11 @@ QString SizeText(QSize size, const QString& between) {
   return QString::number(size.width()) + between + QString::number(size.height());
 }
 
-QToolButton* ToolButton(const QString& text, const QString& tip, QWidget* parent) {
+QToolButton* ToolButton(const QString& text, const QString& name, const QString& tip, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setText(text);
+  button->setAccessibleName(name);
   button->setToolTip(tip);
-  button->setFocusPolicy(Qt::NoFocus);  // the keyboard stays with the pictures
   return button;
 }
 
@@ -113,16 +117,19 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   readOut_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   readOut_->setText(PixelReadOut(std::nullopt, pictures_));
 
-  auto* zoomOut = ToolButton(QStringLiteral("\u2212"), QStringLiteral("Zoom out (\u2212 or Ctrl+wheel)"), this);
-  auto* zoomIn = ToolButton(QStringLiteral("+"), QStringLiteral("Zoom in (+ or Ctrl+wheel)"), this);
-  auto* fit = ToolButton(QString::fromUtf8(text::kFit), QStringLiteral("Fit the panes (0)"), this);
-  auto* oneToOne =
-      ToolButton(QString::fromUtf8(text::kOneToOne), QStringLiteral("One device pixel per picture pixel (1)"), this);
+  auto* zoomOut = ToolButton(QStringLiteral("\u2212"), QStringLiteral("Zoom out"),
+                             QStringLiteral("Zoom out (\u2212, Ctrl+\u2212 or Ctrl+wheel)"), this);
+  auto* zoomIn = ToolButton(QStringLiteral("+"), QStringLiteral("Zoom in"),
+                            QStringLiteral("Zoom in (+, Ctrl++ or Ctrl+wheel)"), this);
+  auto* fit = ToolButton(QString::fromUtf8(text::kFit), QStringLiteral("Fit"), QString::fromUtf8(text::kFitTip), this);
+  auto* oneToOne = ToolButton(QString::fromUtf8(text::kOneToOne), QStringLiteral("One to one"),
+                              QStringLiteral("One device pixel per picture pixel (1)"), this);
   connect(zoomOut, &QToolButton::clicked, zoom_, qOverload<>(&SharedZoom::ZoomOut));
   connect(zoomIn, &QToolButton::clicked, zoom_, qOverload<>(&SharedZoom::ZoomIn));
   connect(fit, &QToolButton::clicked, zoom_, &SharedZoom::Fit);
   connect(oneToOne, &QToolButton::clicked, zoom_, [this] { zoom_->SetZoom(1); });
-  zoomLevel_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("32\u00d7 (fit)")) + 4);
+  zoomLevel_->setMinimumWidth(
+      fontMetrics().horizontalAdvance(QStringLiteral("32\u00d7") + QString::fromUtf8(text::kCropped)) + 4);
   zoomLevel_->setAlignment(Qt::AlignCenter);
   connect(zoom_, &SharedZoom::Changed, this, &CompareWindow::ShowZoom);
 
@@ -161,7 +168,6 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   for (PictureView* view : {stretchedPane_->View(), smoothPane_->View(), flicker_->View(), difference_->View()}) {
     connect(view, &PictureView::PointerMoved, this, &CompareWindow::ShowReadOut);
     connect(view, &PictureView::FlickerHeld, flicker_, &FlickerPane::Hold);
-    connect(view, &PictureView::FlickerToggled, flicker_, &FlickerPane::Toggle);
   }
   // Columns and rows of one size and one header height for all panes, so that their
   // pictures are of one size.
@@ -181,6 +187,11 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   for (QWidget* header : {stretchedPane_->Header(), smoothPane_->Header(), flicker_->Header(), difference_->Header()}) {
     header->setFixedHeight(headerHeight);
   }
+  SetUpCompareKeys(this,
+                   {zoomOut, zoomIn, fit, oneToOne, stretchedPane_->ReferenceChoice(), stretchedPane_->View(),
+                    smoothPane_->ReferenceChoice(), smoothPane_->View(), flicker_->PairChoice(), flicker_->View(),
+                    difference_->ThresholdChoice(), difference_->View()},
+                   zoom_, flicker_);
   // The keys act on the pictures: the flicker pane has the focus from the start.
   flicker_->View()->setFocus();
   resize(1000, 760);
@@ -314,7 +325,8 @@ void CompareWindow::ShowReadOut(std::optional<PixelPoint> pixel) {
 void CompareWindow::ShowZoom() {
   const ZoomGeometry& geometry = zoom_->Geometry();
   QString level = QString::number(geometry.Zoom()) + QStringLiteral("\u00d7");
-  if (geometry.Fitting()) level += QStringLiteral(" (fit)");
+  // "fit" only while the whole thumbnail shows; on a pane too small even at 1:1 it is cut.
+  if (geometry.Fitting()) level += QString::fromUtf8(geometry.ShowsWholePicture() ? text::kFitted : text::kCropped);
   zoomLevel_->setText(level);
 }
 

@@ -29,10 +29,13 @@ FlickerPane::FlickerPane(SharedZoom* zoom, QWidget* parent)
   auto* caption = new QLabel(QString::fromUtf8(text::kFlicker), header_);
   caption->setFont(FormFont(13, true));
   auto* hint = new QLabel(QString::fromUtf8(text::kFlickerHint), header_);
+  setAccessibleName(QString::fromUtf8(text::kFlicker));
+  pair_->setAccessibleName(QString::fromUtf8(text::kFlickerPairName));
+  view_->setAccessibleDescription(QString::fromUtf8(text::kViewDescription) + QStringLiteral(" ") +
+                                  QString::fromUtf8(text::kFlickerHint));
   pair_->addItem(PairText(text::kStretchDraw, text::kScaleImage));
   pair_->addItem(PairText(text::kStretchDraw, text::kReference));
   pair_->addItem(PairText(text::kScaleImage, text::kReference));
-  pair_->setFocusPolicy(Qt::NoFocus);  // Space and Tab stay with the pictures
   connect(pair_, &QComboBox::currentIndexChanged, this, [this] {
     swapped_ = false;
     ShowCurrent();
@@ -105,6 +108,7 @@ void FlickerPane::ShowCurrent() {
   const std::array<Side, 2> sides = Sides();
   const Side& side = sides[(swapped_ != held_) ? 1 : 0];
   shown_->setText(side.name);
+  view_->setAccessibleName(QString::fromUtf8(text::kFlicker) + QStringLiteral(": ") + side.name);
   view_->SetPicture(side.picture);
 }
 

@@ -13,7 +13,7 @@ namespace velmora::cli {
 void JobRunner::Run(int jobs, const Emit& emit, const Tick& tick) {
   results_.assign(tasks_.size(), std::nullopt);
   done_.assign(tasks_.size(), false);
-  counts_ = Counts{0, 0, tasks_.size()};
+  counts_ = Counts{0, 0, tasks_.size(), 0};
   next_ = 0;
   if (tasks_.size() == 1) {
     // One file is made on this thread: a worker would only add its start and a hand-over,
@@ -94,6 +94,7 @@ void JobRunner::Work() {
     {
       const std::lock_guard lock(state_);
       ++counts_.done;
+      counts_.doneBytes += tasks_[index].bytes;
       if (result.Failed()) ++counts_.failed;
       results_[index] = std::move(result);
       done_[index] = true;

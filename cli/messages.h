@@ -22,6 +22,12 @@ inline constexpr char kCannotReadFolder[] = "cannot read the folder: %s";  // th
 // Two files of one run that write the same thumbnails; the later one's are kept.
 inline constexpr char kCollision[] = "warning: %s and %s both make %s and %s; those of %s are kept";
 
+// Files of the folders that no picture kind reads: "12 files not read: .jpeg ×10, .tif ×2".
+inline constexpr char kNotRead[] = "warning: %zu files not read: %s";
+inline constexpr char kOneNotRead[] = "warning: %zu file not read: %s";
+inline constexpr char kNotReadKind[] = "%s \u00d7%zu";
+inline constexpr char kNoExtension[] = "no extension";
+
 // The whole run.
 inline constexpr char kStdoutFailed[] = "cannot write to standard output: %s";
 inline constexpr char kOutOfMemoryRun[] = "there is not enough memory to go on";
@@ -31,7 +37,8 @@ inline constexpr char kQualityLine[] = "%s: PSNR %s dB, SSIM %s against a Mitche
 inline constexpr char kQualityOverBlack[] = ", flattened over black";
 inline constexpr char kQualityOntoWhite[] = ", flattened onto white";
 
-// The progress line on a terminal.
+// The progress line on a terminal, and the line that ends a run on one.
 inline constexpr char kProgress[] = "%zu/%zu files, %zu failed, %s pictures/s, %s left";
+inline constexpr char kSummary[] = "%zu files, %zu failed, %zu skipped, %s";
 
 }  // namespace velmora::cli::msg

@@ -1,6 +1,9 @@
 #include "cli/thumbs_tool.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -51,11 +54,18 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   }
   const Options& options = command.options;
 
-  std::vector<FileTask> tasks = ScanOperands(options.operands, options.recursive);
+  OperandScan scan = ScanOperandsAndLeftOut(options.operands, options.recursive);
+  std::vector<FileTask>& tasks = scan.tasks;
   OrderTasks(tasks);
+  std::uint64_t totalBytes = 0;
+  for (const FileTask& task : tasks) totalBytes += task.bytes;
 
-  ProgressLine progress(ProgressLine::Wanted(options.quiet, tasks.size()) ? stderr : nullptr, tasks.size());
+  ProgressLine progress(ProgressLine::Wanted(options.quiet, tasks.size()) ? stderr : nullptr, tasks.size(), totalBytes);
   Diagnostics diagnostics(progress);
+  // A folder of files no picture kind reads would otherwise print nothing at all.
+  if (!scan.notRead.empty()) diagnostics.Line(NotReadWarning(scan.notRead));
+  // Results printed to the terminal the progress line is on go above it, not after it.
+  const bool resultsOnProgressTerminal = progress.SharesTerminalWith(STDOUT_FILENO);
   OutputStream out(stdout, options.nullTerminated ? '\0' : '\n', diagnostics);
   if (stdoutClosed) out.MarkClosed();
   std::unique_ptr<Report> report;
@@ -68,18 +78,22 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics});
   MemoryBudget budget(MemoryBudget::DefaultLimit());
   JobRunner runner(tasks, maker, budget);
-  bool anyFailed = false;
+  std::size_t failed = 0, skipped = 0;
   progress.Show(0, 0);
   runner.Run(
       options.jobs > 0 ? options.jobs : UsableCores(),
       [&](FileResult&& result) {
-        anyFailed = anyFailed || result.Failed();
+        if (result.Failed()) ++failed;
+        if (result.skipped) ++skipped;
+        if (resultsOnProgressTerminal) progress.Erase();
         report->Emit(result);
       },
-      [&](const JobRunner::Counts& counts) { progress.Show(counts.done, counts.failed); });
+      [&](const JobRunner::Counts& counts) { progress.Show(counts.done, counts.failed, counts.doneBytes); });
   progress.Erase();
   const bool written = out.Close();
-  return anyFailed || !written ? 1 : 0;
+  // An interactive run ends with what it did, where the progress line stood.
+  if (progress.Active()) diagnostics.Line(ProgressLine::Summary(tasks.size(), failed, skipped, progress.Seconds()));
+  return failed > 0 || !written ? 1 : 0;
 }
 
 }  // namespace velmora::cli
