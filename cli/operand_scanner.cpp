@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <system_error>
 #include <utility>
@@ -18,6 +19,31 @@ namespace {
 
 namespace fs = std::filesystem;
 using graphics::msg::Format;
+
+// Kinds of picture a folder may well hold that no routine reads: the other kinds the window's
+// file dialog lists, and common kinds of cameras, phones, the web and painting programs.
+// Other files (notes, sidecars, documents) are not pictures left out, and are not counted.
+constexpr std::string_view kOtherPictureExtensions[] = {
+    ".jpeg", ".jpe",  ".jfif", ".tif", ".tiff", ".ico", ".emf", ".wmf", ".webp", ".heic",
+    ".heif", ".avif", ".jxl",  ".svg", ".tga",  ".psd", ".xcf", ".pbm", ".pgm",  ".ppm",
+    ".pnm",  ".dng",  ".cr2",  ".cr3", ".nef",  ".arw", ".orf", ".rw2", ".raf"};
+
+// The text from the name's last dot, its ASCII letters lower-cased; empty when there is none.
+std::string LowerExtension(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string extension(name.substr(dot));
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
+}
+
+bool IsOtherPicture(std::string_view name) {
+  const std::string extension = LowerExtension(name);
+  return std::find(std::begin(kOtherPictureExtensions), std::end(kOtherPictureExtensions), extension) !=
+         std::end(kOtherPictureExtensions);
+}
 
 class Scanner {
  public:
@@ -55,8 +81,11 @@ class Scanner {
         if (recursive_) entries.push_back(Entry{std::move(name), true});
       } else if (it->is_regular_file(statusError) && !IsOwnThumbnailName(name)) {
         const std::uint64_t bytes = it->file_size(statusError);
-        const bool read = thumbnail::ChoosePictureKind(name) != graphics::PictureKind::None;
-        (read ? entries : leftOut).push_back(Entry{std::move(name), false, statusError ? 0 : bytes});
+        if (thumbnail::ChoosePictureKind(name) != graphics::PictureKind::None) {
+          entries.push_back(Entry{std::move(name), false, statusError ? 0 : bytes});
+        } else if (IsOtherPicture(name)) {
+          leftOut.push_back(Entry{std::move(name), false, 0});
+        }
       }
     }
     if (error) return Failed(folder, Format(msg::kCannotReadFolder, error.message().c_str()));
@@ -100,13 +129,8 @@ std::string NotReadWarning(const std::vector<std::string>& notRead) {
   if (notRead.empty()) return {};
   std::map<std::string, std::size_t> counts;
   for (const std::string& path : notRead) {
-    const std::string name = fs::path(path).filename().native();
-    const std::size_t dot = name.rfind('.');
-    std::string extension = dot == std::string::npos ? std::string(msg::kNoExtension) : name.substr(dot);
-    for (char& c : extension) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    ++counts[extension];
+    const std::string extension = LowerExtension(fs::path(path).filename().native());
+    ++counts[extension.empty() ? std::string(msg::kNoExtension) : extension];
   }
   std::vector<std::pair<std::string, std::size_t>> sorted(counts.begin(), counts.end());
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });

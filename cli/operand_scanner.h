@@ -24,9 +24,9 @@ std::vector<FileTask> ScanOperands(const std::vector<std::string>& operands, boo
 
 struct OperandScan {
   std::vector<FileTask> tasks;
-  // The regular files of the folders scanned that were left out because no picture kind
-  // reads their extension (the tool's own thumbnails are not counted), as folder + "/" +
-  // name, in the order met.
+  // The pictures of other kinds (.jpeg, .tif, .webp, ...) in the folders scanned, left out
+  // because no routine reads their extension, as folder + "/" + name, in the order met.
+  // Files that are no pictures (.txt) are not among them.
   std::vector<std::string> notRead;
 };
 // ScanOperands, and the files its folders left out.
