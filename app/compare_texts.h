@@ -26,7 +26,7 @@ inline constexpr char kTransparentSource[] =
     "StretchDraw, as each method flattens it.";
 inline constexpr char kThreshold[] = "differ by more than";
 inline constexpr char kLargestDifference[] = "largest %1";
-inline constexpr char kDimmedNote[] = "not above: dimmed";
+inline constexpr char kDimmedNote[] = "up to the threshold: dimmed";
 inline constexpr char kReadOutHint[] = "Point at a pixel to read its values.";
 inline constexpr char kZoomHint[] = "Ctrl+wheel or + \u2212 zoom, 0 fits, 1 is 1:1; drag or arrow keys pan; Esc closes";
 // For assistive tools: what the controls and pictures are.

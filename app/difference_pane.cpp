@@ -57,6 +57,7 @@ DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
   auto* secondRow = new QHBoxLayout;
   secondRow->addWidget(legend_, 1);
   secondRow->addWidget(dimmed, 0, Qt::AlignTop);
+  secondRow->addSpacing(12);
   secondRow->addWidget(largest_, 0, Qt::AlignTop);
   LayOutPane(this, header_, firstRow, secondRow, view_);
 }

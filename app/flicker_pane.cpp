@@ -46,12 +46,17 @@ FlickerPane::FlickerPane(SharedZoom* zoom, QWidget* parent)
   shown_->setFixedHeight(shown_->fontMetrics().height() + 4);
   shown_->setObjectName(QStringLiteral("flickerShown"));
 
+  // The hint beside the large name rather than beside the list: the pane stays narrow
+  // enough for two columns beside the main window on a laptop's screen.
   auto* firstRow = new QHBoxLayout;
   firstRow->addWidget(caption);
-  firstRow->addWidget(hint);
   firstRow->addStretch(1);
   firstRow->addWidget(pair_);
-  LayOutPane(this, header_, firstRow, shown_, view_);
+  auto* secondRow = new QHBoxLayout;
+  secondRow->addWidget(shown_);
+  secondRow->addStretch(1);
+  secondRow->addWidget(hint, 0, Qt::AlignBottom);
+  LayOutPane(this, header_, firstRow, secondRow, view_);
   SetReferences({}, {});
 }
 

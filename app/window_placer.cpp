@@ -59,8 +59,15 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
         break;
       case QEvent::Move:
       case QEvent::Resize:
+      case QEvent::Paint:
+        if (placed_ && window_->isVisible()) {
+          // Not inside the event: a resize in the middle of a paint or a move goes astray.
+          if (!fitted_) QMetaObject::invokeMethod(this, &WindowPlacer::FitToFrame, Qt::QueuedConnection);
+          if (event->type() != QEvent::Paint) Remember();
+        }
+        break;
       case QEvent::Hide:
-        if (placed_ && window_->isVisible()) Remember();
+        if (placed_) Remember();
         break;
       default: break;
     }
@@ -92,9 +99,34 @@ void WindowPlacer::Place() {
   if (remembered.canConvert<QRect>() && remembered.toRect().isValid()) request.remembered = remembered.toRect();
 
   const QRect frame = PlaceWindow(request);
-  window_->resize(frame.size().shrunkBy(margins));
-  window_->move(frame.topLeft());  // a window's position is that of its frame
+  target_ = frame;
+  estimated_ = margins;
+  SetFrame(frame, margins);
   placed_ = true;
+}
+
+void WindowPlacer::SetFrame(const QRect& frame, const QMargins& margins) {
+  // The geometry without the frame, which every platform takes the same way (a move of a
+  // window not yet shown may place its frame or its inside there, depending on the platform).
+  window_->setGeometry(QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), frame.size().shrunkBy(margins)));
+}
+
+void WindowPlacer::FitToFrame() {
+  if (fitted_) return;
+  const QMargins real = FrameMargins(window_);
+  if (real == QMargins() && estimated_ != QMargins()) return;  // not framed yet
+  // While the window manager reparents the window, its frame and its inside may be read at
+  // different moments; only a frame that holds the inside with a plausible border counts.
+  constexpr int kMostBorder = 200;
+  for (int side : {real.left(), real.top(), real.right(), real.bottom()}) {
+    if (side < 0 || side > kMostBorder) return;
+  }
+  fitted_ = true;
+  // A window manager may frame a resizable window more thickly than the fixed main window
+  // (a grip along the bottom): the inside gives way so that the frame keeps its planned size.
+  // Only the size: a move while the window manager is still framing the window may be taken
+  // as the inside's place rather than the frame's.
+  if (real != estimated_) window_->resize(target_.size().shrunkBy(real).expandedTo(window_->minimumSize()));
 }
 
 void WindowPlacer::Remember() { settings_->setValue(SettingsKey(window_->screen()), window_->frameGeometry()); }

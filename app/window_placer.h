@@ -2,6 +2,7 @@
 // leaves it, per screen, in the program's settings, so that the next run opens it there.
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -33,12 +34,19 @@ class WindowPlacer : public QObject {
   // Sets the window's minimum size and its place before it is first shown.
   void Place();
   void Remember();
+  // Once the window is framed, gives it the planned frame if its own frame is not the one
+  // estimated from the main window.
+  void FitToFrame();
+  void SetFrame(const QRect& frame, const QMargins& margins);
   QScreen* Screen() const;
 
   QWidget* window_;
   QPointer<QWidget> mainWindow_;
   QPointer<QWidget> button_;
   bool placed_ = false;
+  bool fitted_ = false;
+  QRect target_;        // the frame planned
+  QMargins estimated_;  // the frame's margins it was planned with
   std::unique_ptr<QSettings> settings_;
 };
 
