@@ -24,6 +24,20 @@ inline constexpr char kThumbnailsFailed[] = "The thumbnails could not be read: %
 inline constexpr char kTransparentSource[] =
     "The source is transparent: its reference is composited over black for ScaleImage and onto white for "
     "StretchDraw, as each method flattens it.";
+// What the source holds beyond the pixels both methods use.
+inline constexpr char kMoreFrames[] = "GIF of %1 frames: both methods use the first only";
+// By EXIF orientation: how the stored pixels lie against the upright picture.
+inline constexpr const char* kStoredOrientation[9] = {"",
+                                                      "",
+                                                      "stored mirrored",
+                                                      "stored rotated 180\u00b0",
+                                                      "stored upside down and mirrored",
+                                                      "stored rotated 90\u00b0 and mirrored",
+                                                      "stored rotated 90\u00b0",
+                                                      "stored rotated 90\u00b0 and mirrored",
+                                                      "stored rotated 90\u00b0"};
+inline constexpr char kStoredPixelsUsed[] = "; both methods use the stored pixels";
+inline constexpr char kColourProfile[] = "%1 profile: shown without colour management";
 inline constexpr char kThreshold[] = "differ by more than";
 inline constexpr char kLargestDifference[] = "largest %1";
 inline constexpr char kDimmedNote[] = "up to the threshold: dimmed";

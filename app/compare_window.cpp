@@ -27,6 +27,7 @@
 #include "form_font.h"
 #include "image.h"
 #include "off_thread.h"
+#include "picture_notes_text.h"
 #include "picture_view.h"
 #include "rgb_image_conversion.h"
 #include "shared_zoom.h"
@@ -95,6 +96,7 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
       measure_(compare::MeasureThumbnails),
       zoom_(new SharedZoom(this)),
       info_(new QLabel(this)),
+      pictureNotes_(new QLabel(this)),
       note_(new QLabel(this)),
       zoomLevel_(new QLabel(this)),
       progress_(new QProgressBar(this)),
@@ -108,6 +110,8 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   info_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   note_->setWordWrap(true);
   note_->hide();
+  pictureNotes_->setWordWrap(true);
+  pictureNotes_->hide();
   progress_->setRange(0, 0);  // working, for an unknown time
   progress_->setTextVisible(false);
   progress_->setFixedWidth(160);
@@ -160,6 +164,7 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   layout->setContentsMargins(10, 8, 10, 8);
   layout->setSpacing(6);
   layout->addWidget(info_);
+  layout->addWidget(pictureNotes_);
   layout->addWidget(note_);
   layout->addLayout(tools);
   layout->addLayout(panes, 1);
@@ -206,6 +211,8 @@ void CompareWindow::ShowComparison(const Comparison& comparison) {
                      .arg(QFileInfo(comparison.sourcePicture).fileName(), KindName(comparison.sourcePicture),
                           SizeText(sourceSize, QStringLiteral(" \u00d7 "))));
 
+  ReadPictureNotes(comparison.sourcePicture);
+
   // The thumbnails as their files hold them, like the main window's views.
   QImage stretched, smooth;
   note_->hide();
@@ -244,6 +251,19 @@ void CompareWindow::ShowComparison(const Comparison& comparison) {
   } else {
     RequestFigures({comparison, shownKey_});
   }
+}
+
+void CompareWindow::ReadPictureNotes(const QString& sourcePicture) {
+  pictureNotes_->hide();
+  // The whole of a large GIF may be read to count its frames: not on the interface thread.
+  RunOffThread(
+      this, [path = QFile::encodeName(sourcePicture).toStdString()] { return graphics::ReadPictureNotesFile(path); },
+      [this, key = shownKey_](const graphics::PictureNotes& notes) {
+        if (key != shownKey_) return;  // a newer comparison is shown by now
+        const QString text = PictureNotesText(notes);
+        pictureNotes_->setText(text);
+        pictureNotes_->setVisible(!text.isEmpty());
+      });
 }
 
 void CompareWindow::RequestFigures(const Measurement& measurement) {

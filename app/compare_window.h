@@ -49,6 +49,8 @@ class CompareWindow : public QWidget {
   FlickerPane* Flicker() const { return flicker_; }
   DifferencePane* Difference() const { return difference_; }
   const QLabel* InfoLine() const { return info_; }
+  // What the source file holds beyond the pixels used (more frames, orientation, profile).
+  const QLabel* PictureNotesLine() const { return pictureNotes_; }
   const QLabel* Note() const { return note_; }
   const QLabel* ReadOut() const { return readOut_; }
   const QProgressBar* Progress() const { return progress_; }
@@ -71,6 +73,8 @@ class CompareWindow : public QWidget {
   // Figures are worked out one comparison at a time (a 24-megapixel source takes seconds and
   // much memory); a newer request waits, replacing any older one still waiting.
   void RequestFigures(const Measurement& measurement);
+  // Reads the source's notes off the interface thread and shows them under the title.
+  void ReadPictureNotes(const QString& sourcePicture);
   void StartMeasuring(const Measurement& measurement);
   void ShowFigures(const FiguresOutcome& outcome);
   void ShowFiguresPending();
@@ -92,6 +96,7 @@ class CompareWindow : public QWidget {
 
   SharedZoom* zoom_;
   QLabel* info_;
+  QLabel* pictureNotes_;
   QLabel* note_;
   QLabel* zoomLevel_;
   QProgressBar* progress_;

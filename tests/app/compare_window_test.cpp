@@ -22,9 +22,11 @@
 #include "difference_pane.h"
 #include "flicker_pane.h"
 #include "heat_legend.h"
+#include "picture_notes_text.h"
 #include "picture_view.h"
 #include "pixel_read_out.h"
 #include "shared_zoom.h"
+#include "support/gif_builder.h"
 #include "support/test_support.h"
 #include "thumbnail/thumbnail.h"
 #include "thumbnail_pane.h"
@@ -317,6 +319,45 @@ TEST_F(Window, SaysHowTheReferenceOfATransparentSourceIsComposited) {
   ShowAndMeasure(made.comparison);
   EXPECT_FALSE(window.Note()->isHidden());
   EXPECT_EQ(window.Note()->text(), Text(text::kTransparentSource));
+}
+
+// The information line says what the source holds beyond the pixels both methods use, read
+// from the file's own metadata; a plain picture gets no line.
+TEST_F(Window, SaysWhatTheSourceHoldsBeyondThePixelsUsed) {
+  const std::string plain = dir.File("plain.png");
+  test::WritePng(plain, 120, 80, test::FineColumns);
+  ShowAndMeasure(Compare(plain).comparison);
+  ASSERT_TRUE(test::WaitUntil([this] { return window.PictureNotesLine()->isHidden(); }));
+
+  // A GIF of three frames.
+  const std::string animated = dir.File("animated.gif");
+  {
+    test::GifBuilder gif(8, 6);
+    gif.GlobalColorTable(test::DistinctColors(4));
+    for (std::uint8_t i = 0; i < 3; ++i)
+      gif.Image({.left = 0, .top = 0, .width = 8, .height = 6, .indices = std::vector<std::uint8_t>(48, i)});
+    test::WriteBytes(animated, gif.Trailer().Bytes());
+  }
+  // A JPEG stored rotated: EXIF orientation 8 in an APP1 segment after its start.
+  const std::string rotated = dir.File("rotated.jpg");
+  {
+    test::WriteJpeg(rotated, 90, 60, test::FineColumns);
+    std::vector<std::uint8_t> jpeg = test::ReadBytes(rotated);
+    const std::vector<std::uint8_t> app1 = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0,    0,    'M', 'M',
+                                            0,    42,   0, 0,  0,   8,   0,   1,   0x01, 0x12, 0,   3,
+                                            0,    0,    0, 1,  0,   8,   0,   0,   0,    0,    0,   0};
+    jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+    test::WriteBytes(rotated, jpeg);
+  }
+  for (const auto& [source, expected] :
+       {std::pair{animated, QStringLiteral("GIF of 3 frames: both methods use the first only")},
+        std::pair{rotated, QStringLiteral("stored rotated 90\u00b0; both methods use the stored pixels")}}) {
+    ShowAndMeasure(Compare(source, 60).comparison);
+    ASSERT_TRUE(test::WaitUntil([this] { return window.PictureNotesLine()->isVisible(); })) << source;
+    EXPECT_EQ(window.PictureNotesLine()->text(), expected);
+  }
+  EXPECT_EQ(PictureNotesText({.frames = 1, .orientation = 1, .colourProfile = "Adobe RGB (1998)"}),
+            QStringLiteral("Adobe RGB (1998) profile: shown without colour management"));
 }
 
 TEST_F(Window, PanesOfThumbnailsAPixelApartShowTheSameRegion) {
