@@ -5,12 +5,17 @@
 #include <QMargins>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QWidget>
 
 #include "window_placement.h"
 
 namespace velmora::app {
 namespace {
+
+constexpr int kFrameRetries = 20;
+constexpr int kGripAllowance = 8;
+constexpr int kFrameRetryMs = 50;
 
 // The frame the window manager puts around a window: taken from a window it has framed.
 QMargins FrameMargins(const QWidget* window) {
@@ -80,8 +85,14 @@ void WindowPlacer::Place() {
   if (screen == nullptr) return;
   // Until the window has been shown its own frame is unknown: the main window's, drawn by
   // the same window manager, stands in for it.
-  const QMargins margins =
-      FrameMargins(window_) != QMargins() ? FrameMargins(window_) : FrameMargins(mainWindow_.data());
+  QMargins margins = FrameMargins(window_);
+  if (margins == QMargins()) {
+    margins = FrameMargins(mainWindow_.data());
+    // The main window cannot be resized; many window managers give a resizable window a grip
+    // along its bottom as well. Room for one is kept, in case the real frame is never read
+    // back (Qt may read it before the window manager has put it up, and keep that).
+    if (margins != QMargins()) margins.setBottom(margins.bottom() + kGripAllowance);
+  }
   const QRect available = screen->availableGeometry();
 
   // A screen smaller than the panes need still shows the whole window.
@@ -114,7 +125,15 @@ void WindowPlacer::SetFrame(const QRect& frame, const QMargins& margins) {
 void WindowPlacer::FitToFrame() {
   if (fitted_) return;
   const QMargins real = FrameMargins(window_);
-  if (real == QMargins() && estimated_ != QMargins()) return;  // not framed yet
+  if (real == QMargins() && estimated_ != QMargins()) {
+    // Not framed yet, or Qt read the frame before the window manager put it up: ask again a
+    // little later, a few times, as no event may say that it has changed.
+    if (retries_ < kFrameRetries) {
+      ++retries_;
+      QTimer::singleShot(kFrameRetryMs, this, &WindowPlacer::FitToFrame);
+    }
+    return;
+  }
   // While the window manager reparents the window, its frame and its inside may be read at
   // different moments; only a frame that holds the inside with a plausible border counts.
   constexpr int kMostBorder = 200;

@@ -45,6 +45,7 @@ class WindowPlacer : public QObject {
   QPointer<QWidget> button_;
   bool placed_ = false;
   bool fitted_ = false;
+  int retries_ = 0;     // of FitToFrame, while the frame is not known
   QRect target_;        // the frame planned
   QMargins estimated_;  // the frame's margins it was planned with
   std::unique_ptr<QSettings> settings_;

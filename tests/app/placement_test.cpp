@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
@@ -119,7 +120,24 @@ class WithMainWindow : public ::testing::Test {
 
   // Under a window manager a window has a title bar; on the offscreen platform none.
   static bool FramedAsExpected(const QWidget& window) {
-    return !UnderWindowManager() || window.frameGeometry().top() < window.geometry().top();
+    return !UnderWindowManager() || ServerFrame(window).top() < window.geometry().top();
+  }
+  // The frame as the X server holds it: the inside, which Qt gives, grown by the borders the
+  // window manager announces in _NET_FRAME_EXTENTS. Qt's own frameGeometry() is what the
+  // window placed itself with; the test checks against the server's word instead.
+  static QRect ServerFrame(const QWidget& window) {
+    if (!UnderWindowManager()) return window.frameGeometry();
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
+    xprop.waitForFinished();
+    // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 4": left, right, top, bottom in device pixels.
+    const QString out = QString::fromUtf8(xprop.readAllStandardOutput());
+    const QStringList numbers = out.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    if (numbers.size() != 4) return window.geometry();
+    const qreal ratio = window.devicePixelRatioF();
+    const auto logical = [&](int i) { return qRound(numbers[i].trimmed().toInt() / ratio); };
+    return window.geometry().adjusted(-logical(0), -logical(2), logical(1), logical(3));
   }
   static bool UnderWindowManager() { return !qEnvironmentVariableIsEmpty("VELMORA_WINDOW_MANAGER"); }
 
@@ -174,17 +192,19 @@ TEST_F(WithMainWindow, TheWholeComparisonWindowIsOnTheScreenBesideTheMainWindow)
   // The window manager frames the window in steps, and Qt reads the frame back from it after
   // each: what counts is where it settles.
   test::WaitUntil([&] {
-    const QRect frame = window->frameGeometry();
-    return frame.top() < window->geometry().top() && available.contains(frame) &&
-           !frame.intersects(form.frameGeometry());
+    const QRect frame = ServerFrame(*window);
+    return frame.top() < window->geometry().top() && available.contains(frame) && !frame.intersects(ServerFrame(form));
   });
-  const QRect frame = window->frameGeometry();
-  const QRect mainFrame = form.frameGeometry();
+  const QRect frame = ServerFrame(*window);
+  const QRect mainFrame = ServerFrame(form);
   const QRect statusLine(window->ReadOut()->mapToGlobal(QPoint(0, 0)), window->ReadOut()->size());
-  std::printf("screen %s, available %d,%d %dx%d; main window frame %d,%d %dx%d; comparison window frame %d,%d %dx%d\n",
-              qPrintable(expected), available.x(), available.y(), available.width(), available.height(), mainFrame.x(),
-              mainFrame.y(), mainFrame.width(), mainFrame.height(), frame.x(), frame.y(), frame.width(),
-              frame.height());
+  std::printf(
+      "screen %s, available %d,%d %dx%d; main window frame %d,%d %dx%d; comparison window frame %d,%d %dx%d "
+      "(Qt: %d,%d %dx%d)\n",
+      qPrintable(expected), available.x(), available.y(), available.width(), available.height(), mainFrame.x(),
+      mainFrame.y(), mainFrame.width(), mainFrame.height(), frame.x(), frame.y(), frame.width(), frame.height(),
+      window->frameGeometry().x(), window->frameGeometry().y(), window->frameGeometry().width(),
+      window->frameGeometry().height());
   EXPECT_LT(frame.top(), window->geometry().top()) << "no title bar";
   EXPECT_TRUE(available.contains(frame)) << "the frame leaves the screen";
   EXPECT_TRUE(available.contains(statusLine)) << "the status line leaves the screen";

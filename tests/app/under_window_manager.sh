@@ -13,7 +13,15 @@ if [ -z "${VELMORA_WM_INNER:-}" ]; then
   done
   export VELMORA_WM_INNER=1
   size=$1
-  exec xvfb-run -a -s "-screen 0 ${size}x24" "$0" "$@"
+  # xvfb-run -a picks a free display by trying; a server started elsewhere at that moment may
+  # take it. Such a run ends with 75 before the test starts and is tried again.
+  for attempt in 1 2 3; do
+    status=0
+    xvfb-run -a -s "-screen 0 ${size}x24" "$0" "$@" || status=$?
+    [ "$status" = 75 ] || exit "$status"
+    echo "the virtual display was lost (attempt $attempt); trying again"
+  done
+  exit 1
 fi
 shift
 
@@ -44,9 +52,9 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || {
-  echo "FAIL: the window manager did not start"
+  echo "the window manager did not start:"
   cat "$work/openbox.log"
-  exit 1
+  exit 75
 }
 export QT_QPA_PLATFORM=xcb VELMORA_WINDOW_MANAGER=openbox
 "$@"
