@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include "cli/options.h"
 #include "cli/output_stream.h"
 #include "cli/progress_line.h"
+#include "cli/signal_cleanup.h"
+#include "cli/system_memory.h"
 #include "cli/task_order.h"
 #include "cli/text_report.h"
 #include "graphics/core/messages.h"
@@ -42,6 +45,7 @@ int PrintAndExit(const std::string& text, bool stdoutClosed) {
 
 int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   const bool stdoutClosed = OutputStream::OccupyClosedStandardDescriptors();
+  HandleEndingSignals();
   const CommandLine command = ParseCommandLine(arguments);
   switch (command.request) {
     case CommandLine::Request::Help: return PrintAndExit(UsageText(UsableCores()), stdoutClosed);
@@ -76,17 +80,23 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   }
 
   const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics});
-  MemoryBudget budget(MemoryBudget::DefaultLimit());
+  // Threads for files beyond the first: one file is made on this thread alone.
+  const SystemMemory memory = ReadSystemMemory();
+  const int jobs = MemoryBudget::ThreadsThatFit(memory, options.jobs > 0 ? options.jobs : UsableCores());
+  const int threads =
+      tasks.size() > 1 ? std::min<int>(jobs, static_cast<int>(std::min<std::size_t>(tasks.size(), kMaxJobs))) : 0;
+  MemoryBudget budget(MemoryBudget::LimitFor(memory, threads));
   JobRunner runner(tasks, maker, budget);
   std::size_t failed = 0, skipped = 0;
   progress.Show(0, 0);
   runner.Run(
-      options.jobs > 0 ? options.jobs : UsableCores(),
+      jobs,
       [&](FileResult&& result) {
         if (result.Failed()) ++failed;
         if (result.skipped) ++skipped;
         if (resultsOnProgressTerminal) progress.Erase();
         report->Emit(result);
+        if (out.Broken()) runner.RequestStop();
       },
       [&](const JobRunner::Counts& counts) { progress.Show(counts.done, counts.failed, counts.doneBytes); });
   progress.Erase();
