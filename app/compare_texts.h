@@ -15,7 +15,9 @@ inline constexpr char kDifference[] = "Difference";
 
 inline constexpr char kViewToolTip[] = "Double-click or press Ctrl+E to compare the thumbnails magnified";
 inline constexpr char kShowReference[] = "Show the reference";
-inline constexpr char kFlickerHint[] = "Hold Space for the other, Tab to swap";
+// A pane's size line while it shows the reference, which is made in memory, not read from a file.
+inline constexpr char kReferenceDetails[] = "%1 \u00d7 %2 px \u00b7 reference, not a file";
+inline constexpr char kFlickerHint[] = "Hold Space for the other, F to swap";
 inline constexpr char kMeasuring[] = "Working out PSNR and SSIM against the reference\u2026";
 inline constexpr char kFiguresFailed[] = "No quality figures: %1";
 inline constexpr char kThumbnailsFailed[] = "The thumbnails could not be read: %1";
@@ -25,11 +27,39 @@ inline constexpr char kThumbnailTooLarge[] = "%1 is %2\u00d7%3 pixels, larger th
 inline constexpr char kTransparentSource[] =
     "The source is transparent: its reference is composited over black for ScaleImage and onto white for "
     "StretchDraw, as each method flattens it.";
+// What the source holds beyond the pixels both methods use.
+inline constexpr char kMoreFrames[] = "GIF of %1 frames: both methods use the first only";
+// By EXIF orientation: how the stored pixels lie against the upright picture.
+inline constexpr const char* kStoredOrientation[9] = {"",
+                                                      "",
+                                                      "stored mirrored",
+                                                      "stored rotated 180\u00b0",
+                                                      "stored upside down and mirrored",
+                                                      "stored rotated 90\u00b0 and mirrored",
+                                                      "stored rotated 90\u00b0",
+                                                      "stored rotated 90\u00b0 and mirrored",
+                                                      "stored rotated 90\u00b0"};
+inline constexpr char kStoredPixelsUsed[] = "; both methods use the stored pixels";
+inline constexpr char kColourProfile[] = "%1 profile: shown without colour management";
 inline constexpr char kThreshold[] = "differ by more than";
 inline constexpr char kLargestDifference[] = "largest %1";
+inline constexpr char kDimmedNote[] = "up to the threshold: dimmed";
 inline constexpr char kReadOutHint[] = "Point at a pixel to read its values.";
 inline constexpr char kZoomHint[] = "Ctrl+wheel or + \u2212 zoom, 0 fits, 1 is 1:1; drag or arrow keys pan; Esc closes";
+// For assistive tools: what the controls and pictures are.
+inline constexpr char kViewDescription[] =
+    "Magnified picture, in step with the other panes: plus and minus zoom, 0 fits, 1 is 1:1, arrow keys pan.";
+inline constexpr char kFlickerPairName[] = "Pictures to flicker between";
+inline constexpr char kThresholdName[] = "Threshold: pixels that differ by more are counted and shown bright";
+inline constexpr char kDifferenceMapName[] = "Difference map";
+inline constexpr char kDifferenceMapDescription[] =
+    "The largest channel difference of each pixel as a heat colour; pixels not above the threshold are dimmed.";
+inline constexpr char kLegendName[] = "Heat colour legend from a difference of 0 to 255";
 inline constexpr char kFit[] = "Fit";
+inline constexpr char kFitTip[] = "The largest whole zoom at which the whole thumbnail shows (0 or Ctrl+0)";
+// After the zoom level: fitting, and the whole thumbnail shows; or the pane is too small for it.
+inline constexpr char kFitted[] = " (fit)";
+inline constexpr char kCropped[] = " (cut: pane too small)";
 inline constexpr char kOneToOne[] = "1:1";
 
 }  // namespace velmora::app::text

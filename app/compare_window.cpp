@@ -1,5 +1,7 @@
 #include "compare_window.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -7,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "compare_keys.h"
 #include "compare_texts.h"
 #include "comparison_files.h"
 #include "difference_pane.h"
@@ -24,6 +28,7 @@
 #include "graphics/picture.h"
 #include "image.h"
 #include "off_thread.h"
+#include "picture_notes_text.h"
 #include "picture_view.h"
 #include "rgb_image_conversion.h"
 #include "shared_zoom.h"
@@ -57,11 +62,11 @@ QString SizeText(QSize size, const QString& between) {
   return QString::number(size.width()) + between + QString::number(size.height());
 }
 
-QToolButton* ToolButton(const QString& text, const QString& tip, QWidget* parent) {
+QToolButton* ToolButton(const QString& text, const QString& name, const QString& tip, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setText(text);
+  button->setAccessibleName(name);
   button->setToolTip(tip);
-  button->setFocusPolicy(Qt::NoFocus);  // the keyboard stays with the pictures
   return button;
 }
 
@@ -80,6 +85,7 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
       measure_(MeasureComparisonThumbnails),
       zoom_(new SharedZoom(this)),
       info_(new QLabel(this)),
+      pictureNotes_(new QLabel(this)),
       note_(new QLabel(this)),
       zoomLevel_(new QLabel(this)),
       progress_(new QProgressBar(this)),
@@ -93,6 +99,8 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   info_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   note_->setWordWrap(true);
   note_->hide();
+  pictureNotes_->setWordWrap(true);
+  pictureNotes_->hide();
   progress_->setRange(0, 0);  // working, for an unknown time
   progress_->setTextVisible(false);
   progress_->setFixedWidth(160);
@@ -102,16 +110,19 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   readOut_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   readOut_->setText(PixelReadOut(std::nullopt, pictures_));
 
-  auto* zoomOut = ToolButton(QStringLiteral("\u2212"), QStringLiteral("Zoom out (\u2212 or Ctrl+wheel)"), this);
-  auto* zoomIn = ToolButton(QStringLiteral("+"), QStringLiteral("Zoom in (+ or Ctrl+wheel)"), this);
-  auto* fit = ToolButton(QString::fromUtf8(text::kFit), QStringLiteral("Fit the panes (0)"), this);
-  auto* oneToOne =
-      ToolButton(QString::fromUtf8(text::kOneToOne), QStringLiteral("One device pixel per picture pixel (1)"), this);
+  auto* zoomOut = ToolButton(QStringLiteral("\u2212"), QStringLiteral("Zoom out"),
+                             QStringLiteral("Zoom out (\u2212, Ctrl+\u2212 or Ctrl+wheel)"), this);
+  auto* zoomIn = ToolButton(QStringLiteral("+"), QStringLiteral("Zoom in"),
+                            QStringLiteral("Zoom in (+, Ctrl++ or Ctrl+wheel)"), this);
+  auto* fit = ToolButton(QString::fromUtf8(text::kFit), QStringLiteral("Fit"), QString::fromUtf8(text::kFitTip), this);
+  auto* oneToOne = ToolButton(QString::fromUtf8(text::kOneToOne), QStringLiteral("One to one"),
+                              QStringLiteral("One device pixel per picture pixel (1)"), this);
   connect(zoomOut, &QToolButton::clicked, zoom_, qOverload<>(&SharedZoom::ZoomOut));
   connect(zoomIn, &QToolButton::clicked, zoom_, qOverload<>(&SharedZoom::ZoomIn));
   connect(fit, &QToolButton::clicked, zoom_, &SharedZoom::Fit);
   connect(oneToOne, &QToolButton::clicked, zoom_, [this] { zoom_->SetZoom(1); });
-  zoomLevel_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("32\u00d7 (fit)")) + 4);
+  zoomLevel_->setMinimumWidth(
+      fontMetrics().horizontalAdvance(QStringLiteral("32\u00d7") + QString::fromUtf8(text::kCropped)) + 4);
   zoomLevel_->setAlignment(Qt::AlignCenter);
   connect(zoom_, &SharedZoom::Changed, this, &CompareWindow::ShowZoom);
 
@@ -142,6 +153,7 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   layout->setContentsMargins(10, 8, 10, 8);
   layout->setSpacing(6);
   layout->addWidget(info_);
+  layout->addWidget(pictureNotes_);
   layout->addWidget(note_);
   layout->addLayout(tools);
   layout->addLayout(panes, 1);
@@ -150,7 +162,6 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   for (PictureView* view : {stretchedPane_->View(), smoothPane_->View(), flicker_->View(), difference_->View()}) {
     connect(view, &PictureView::PointerMoved, this, &CompareWindow::ShowReadOut);
     connect(view, &PictureView::FlickerHeld, flicker_, &FlickerPane::Hold);
-    connect(view, &PictureView::FlickerToggled, flicker_, &FlickerPane::Toggle);
   }
   // Columns and rows of one size and one header height for all panes, so that their
   // pictures are of one size.
@@ -170,6 +181,11 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   for (QWidget* header : {stretchedPane_->Header(), smoothPane_->Header(), flicker_->Header(), difference_->Header()}) {
     header->setFixedHeight(headerHeight);
   }
+  SetUpCompareKeys(this,
+                   {zoomOut, zoomIn, fit, oneToOne, stretchedPane_->ReferenceChoice(), stretchedPane_->View(),
+                    smoothPane_->ReferenceChoice(), smoothPane_->View(), flicker_->PairChoice(), flicker_->View(),
+                    difference_->ThresholdChoice(), difference_->View()},
+                   zoom_, flicker_);
   // The keys act on the pictures: the flicker pane has the focus from the start.
   flicker_->View()->setFocus();
   resize(1000, 760);
@@ -211,6 +227,8 @@ void CompareWindow::ShowFiles(const Comparison& comparison, const ComparisonFile
                      .arg(QFileInfo(comparison.sourcePicture).fileName(), KindName(comparison.sourcePicture),
                           SizeText(sourceSize, QStringLiteral(" \u00d7 "))));
 
+  ReadPictureNotes(comparison.sourcePicture);
+
   // The thumbnails as their files hold them, like the main window's views.
   const QImage stretched = files.stretched, smooth = files.smooth;
   note_->hide();
@@ -244,6 +262,19 @@ void CompareWindow::ShowFiles(const Comparison& comparison, const ComparisonFile
   } else {
     RequestFigures({comparison, shownKey_});
   }
+}
+
+void CompareWindow::ReadPictureNotes(const QString& sourcePicture) {
+  pictureNotes_->hide();
+  // The whole of a large GIF may be read to count its frames: not on the interface thread.
+  RunOffThread(
+      this, [path = QFile::encodeName(sourcePicture).toStdString()] { return graphics::ReadPictureNotesFile(path); },
+      [this, key = shownKey_](const graphics::PictureNotes& notes) {
+        if (key != shownKey_) return;  // a newer comparison is shown by now
+        const QString text = PictureNotesText(notes);
+        pictureNotes_->setText(text);
+        pictureNotes_->setVisible(!text.isEmpty());
+      });
 }
 
 void CompareWindow::RequestFigures(const Measurement& measurement) {
@@ -326,7 +357,8 @@ void CompareWindow::ShowReadOut(std::optional<PixelPoint> pixel) {
 void CompareWindow::ShowZoom() {
   const ZoomGeometry& geometry = zoom_->Geometry();
   QString level = QString::number(geometry.Zoom()) + QStringLiteral("\u00d7");
-  if (geometry.Fitting()) level += QStringLiteral(" (fit)");
+  // "fit" only while the whole thumbnail shows; on a pane too small even at 1:1 it is cut.
+  if (geometry.Fitting()) level += QString::fromUtf8(geometry.ShowsWholePicture() ? text::kFitted : text::kCropped);
   zoomLevel_->setText(level);
 }
 

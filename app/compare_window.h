@@ -50,6 +50,8 @@ class CompareWindow : public QWidget {
   FlickerPane* Flicker() const { return flicker_; }
   DifferencePane* Difference() const { return difference_; }
   const QLabel* InfoLine() const { return info_; }
+  // What the source file holds beyond the pixels used (more frames, orientation, profile).
+  const QLabel* PictureNotesLine() const { return pictureNotes_; }
   const QLabel* Note() const { return note_; }
   const QLabel* ReadOut() const { return readOut_; }
   const QProgressBar* Progress() const { return progress_; }
@@ -73,6 +75,8 @@ class CompareWindow : public QWidget {
   // much memory); a newer request waits, replacing any older one still waiting.
   void ShowFiles(const Comparison& comparison, const ComparisonFiles& files);
   void RequestFigures(const Measurement& measurement);
+  // Reads the source's notes off the interface thread and shows them under the title.
+  void ReadPictureNotes(const QString& sourcePicture);
   void StartMeasuring(const Measurement& measurement);
   void ShowFigures(const FiguresOutcome& outcome);
   void ShowFiguresPending();
@@ -96,6 +100,7 @@ class CompareWindow : public QWidget {
 
   SharedZoom* zoom_;
   QLabel* info_;
+  QLabel* pictureNotes_;
   QLabel* note_;
   QLabel* zoomLevel_;
   QProgressBar* progress_;

@@ -32,14 +32,20 @@ DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
   auto* caption = new QLabel(QString::fromUtf8(text::kDifference), header_);
   caption->setFont(FormFont(13, true));
   auto* thresholdLabel = new QLabel(QString::fromUtf8(text::kThreshold), header_);
+  setAccessibleName(QString::fromUtf8(text::kDifference));
+  threshold_->setAccessibleName(QString::fromUtf8(text::kThresholdName));
+  view_->setAccessibleName(QString::fromUtf8(text::kDifferenceMapName));
+  view_->setAccessibleDescription(QString::fromUtf8(text::kDifferenceMapDescription));
+  legend_->setAccessibleName(QString::fromUtf8(text::kLegendName));
   threshold_->setRange(0, 254);
   threshold_->setValue(0);
-  threshold_->setFocusPolicy(Qt::ClickFocus);
   thresholdLabel->setBuddy(threshold_);
   connect(threshold_, &QSpinBox::valueChanged, this, [this](int value) {
     legend_->SetThreshold(value);
+    ShowMap();
     ShowShare();
   });
+  auto* dimmed = new QLabel(QString::fromUtf8(text::kDimmedNote), header_);
 
   // "12.3 % of 30000 pixels differ by more than [4]", then the legend.
   auto* firstRow = new QHBoxLayout;
@@ -50,14 +56,20 @@ DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
   firstRow->addWidget(threshold_);
   auto* secondRow = new QHBoxLayout;
   secondRow->addWidget(legend_, 1);
+  secondRow->addWidget(dimmed, 0, Qt::AlignTop);
+  secondRow->addSpacing(12);
   secondRow->addWidget(largest_, 0, Qt::AlignTop);
   LayOutPane(this, header_, firstRow, secondRow, view_);
 }
 
 void DifferencePane::SetThumbnails(const compare::RgbImage& stretched, const compare::RgbImage& smooth) {
   map_.emplace(stretched, smooth);
-  view_->SetPicture(ToQImage(compare::PaintHeatMap(*map_)));
+  ShowMap();
   ShowShare();
+}
+
+void DifferencePane::ShowMap() {
+  view_->SetPicture(map_ ? ToQImage(compare::PaintHeatMap(*map_, Threshold())) : QImage());
 }
 
 void DifferencePane::Clear() {

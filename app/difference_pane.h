@@ -1,6 +1,7 @@
 // Where the two thumbnails differ: per pixel of their common area, the largest channel
 // difference as a heat colour, with its legend, and the share of pixels that differ by more
-// than a threshold the user sets.
+// than a threshold the user sets; the pixels not above it are dimmed, on the map and on the
+// legend.
 #pragma once
 
 #include <QImage>
@@ -41,6 +42,7 @@ class DifferencePane : public QWidget {
   const HeatLegend* Legend() const { return legend_; }
 
  private:
+  void ShowMap();
   void ShowShare();
 
   QWidget* header_;

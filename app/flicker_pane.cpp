@@ -29,10 +29,13 @@ FlickerPane::FlickerPane(SharedZoom* zoom, QWidget* parent)
   auto* caption = new QLabel(QString::fromUtf8(text::kFlicker), header_);
   caption->setFont(FormFont(13, true));
   auto* hint = new QLabel(QString::fromUtf8(text::kFlickerHint), header_);
+  setAccessibleName(QString::fromUtf8(text::kFlicker));
+  pair_->setAccessibleName(QString::fromUtf8(text::kFlickerPairName));
+  view_->setAccessibleDescription(QString::fromUtf8(text::kViewDescription) + QStringLiteral(" ") +
+                                  QString::fromUtf8(text::kFlickerHint));
   pair_->addItem(PairText(text::kStretchDraw, text::kScaleImage));
   pair_->addItem(PairText(text::kStretchDraw, text::kReference));
   pair_->addItem(PairText(text::kScaleImage, text::kReference));
-  pair_->setFocusPolicy(Qt::NoFocus);  // Space and Tab stay with the pictures
   connect(pair_, &QComboBox::currentIndexChanged, this, [this] {
     swapped_ = false;
     ShowCurrent();
@@ -43,12 +46,17 @@ FlickerPane::FlickerPane(SharedZoom* zoom, QWidget* parent)
   shown_->setFixedHeight(shown_->fontMetrics().height() + 4);
   shown_->setObjectName(QStringLiteral("flickerShown"));
 
+  // The hint beside the large name rather than beside the list: the pane stays narrow
+  // enough for two columns beside the main window on a laptop's screen.
   auto* firstRow = new QHBoxLayout;
   firstRow->addWidget(caption);
-  firstRow->addWidget(hint);
   firstRow->addStretch(1);
   firstRow->addWidget(pair_);
-  LayOutPane(this, header_, firstRow, shown_, view_);
+  auto* secondRow = new QHBoxLayout;
+  secondRow->addWidget(shown_);
+  secondRow->addStretch(1);
+  secondRow->addWidget(hint, 0, Qt::AlignBottom);
+  LayOutPane(this, header_, firstRow, secondRow, view_);
   SetReferences({}, {});
 }
 
@@ -105,6 +113,7 @@ void FlickerPane::ShowCurrent() {
   const std::array<Side, 2> sides = Sides();
   const Side& side = sides[(swapped_ != held_) ? 1 : 0];
   shown_->setText(side.name);
+  view_->setAccessibleName(QString::fromUtf8(text::kFlicker) + QStringLiteral(": ") + side.name);
   view_->SetPicture(side.picture);
 }
 

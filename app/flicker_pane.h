@@ -1,4 +1,4 @@
-// Two pictures in one place, swapped while Space is held or at each Tab, with a large label
+// Two pictures in one place, swapped while Space is held or at each F, with a large label
 // saying which one is on screen. Both are drawn from the same corner at the same zoom, so
 // swapping never moves the picture: only what differs changes.
 #pragma once
@@ -32,7 +32,7 @@ class FlickerPane : public QWidget {
 
   // Space held (true) or let go: the other picture of the pair while held.
   void Hold(bool held);
-  // Tab: the other picture becomes the one shown at rest.
+  // F: the other picture becomes the one shown at rest.
   void Toggle();
 
   // The name of the picture on screen, as the large label shows it.
@@ -55,7 +55,7 @@ class FlickerPane : public QWidget {
   QLabel* shown_;
   PictureView* view_;
   QImage stretched_, smooth_, stretchedReference_, smoothReference_;
-  bool swapped_ = false;  // Tab: the second picture at rest
+  bool swapped_ = false;  // F: the second picture at rest
   bool held_ = false;     // Space: the other one while held
 };
 

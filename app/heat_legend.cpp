@@ -48,7 +48,9 @@ void HeatLegend::paintEvent(QPaintEvent*) {
   for (int x = 0; x < ramp.width(); ++x) {
     const double share = (x + 0.5) / ramp.width();
     const int difference = static_cast<int>(std::lround(share * share * 255));
-    const auto rgb = compare::HeatColor(static_cast<std::uint8_t>(std::clamp(difference, 0, 255)));
+    const auto level = static_cast<std::uint8_t>(std::clamp(difference, 0, 255));
+    // The colours the map dims, dimmed here too: the part of the ramp up to the mark.
+    const auto rgb = difference <= threshold_ ? compare::DimmedHeatColor(level) : compare::HeatColor(level);
     painter.fillRect(ramp.left() + x, ramp.top(), 1, ramp.height(), QColor(rgb[0], rgb[1], rgb[2]));
   }
   painter.setPen(palette().color(QPalette::WindowText));

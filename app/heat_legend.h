@@ -1,5 +1,6 @@
 // The key to the difference pane's colours: the heat ramp from a difference of 0 to 255,
-// with a few values written under it and a mark at the threshold.
+// with a few values written under it and a mark at the threshold; the colours not above the
+// threshold are dimmed, as on the map.
 #pragma once
 
 #include <QWidget>

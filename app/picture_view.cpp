@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "shared_zoom.h"
+#include "thumbnail/thumb_size.h"
 #include "zoomed_frame.h"
 
 namespace velmora::app {
@@ -42,6 +43,11 @@ PixelPoint PictureView::DevicePixelAt(QPointF position) const {
   return {static_cast<int>(std::floor(position.x() * ratio)), static_cast<int>(std::floor(position.y() * ratio))};
 }
 
+QSize PictureView::minimumSizeHint() const {
+  const int side = static_cast<int>(std::ceil(thumbnail::kMaxThumbSize / devicePixelRatioF() - 1e-6));
+  return {side, side};
+}
+
 QSize PictureView::DeviceSize() const {
   const qreal ratio = devicePixelRatioF();
   return {static_cast<int>(std::floor(width() * ratio + 1e-6)), static_cast<int>(std::floor(height() * ratio + 1e-6))};
@@ -50,18 +56,6 @@ QSize PictureView::DeviceSize() const {
 void PictureView::ReportSize() {
   reportedSize_ = DeviceSize();
   if (zoom_) zoom_->SetViewSize(this, reportedSize_);
-}
-
-bool PictureView::event(QEvent* event) {
-  // Tab swaps the flicker pane's pictures instead of moving the focus.
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
-      emit FlickerToggled();
-      return true;
-    }
-  }
-  return QWidget::event(event);
 }
 
 void PictureView::paintEvent(QPaintEvent*) {

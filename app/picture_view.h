@@ -31,15 +31,17 @@ class PictureView : public QWidget {
   // The device pixel of the pane under a point in the widget's own (logical) coordinates.
   PixelPoint DevicePixelAt(QPointF position) const;
 
+  // Room for the largest thumbnail whole at 1:1, in device pixels: a pane never shrinks to
+  // where "fit" would have to crop it.
+  QSize minimumSizeHint() const override;
+
  signals:
   // The picture pixel under the pointer, or nothing when it left the picture or the pane.
   void PointerMoved(std::optional<velmora::app::PixelPoint> picturePixel);
-  // Space pressed (true) or let go (false), and Tab: the flicker pane swaps its pictures.
+  // Space pressed (true) or let go (false): the flicker pane shows its other picture meanwhile.
   void FlickerHeld(bool held);
-  void FlickerToggled();
 
  protected:
-  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;

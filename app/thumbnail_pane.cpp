@@ -23,6 +23,10 @@ QString ThumbnailDetails(QSize size, qint64 fileBytes) {
   return QStringLiteral("%1 \u00d7 %2 px \u00b7 %3").arg(size.width()).arg(size.height()).arg(bytes);
 }
 
+QString ReferenceDetails(QSize size) {
+  return QString::fromUtf8(text::kReferenceDetails).arg(size.width()).arg(size.height());
+}
+
 ThumbnailPane::ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* parent)
     : QWidget(parent),
       method_(method),
@@ -34,8 +38,10 @@ ThumbnailPane::ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* p
       view_(new PictureView(zoom, this)) {
   caption_->setFont(FormFont(13, true));
   figures_->setFont(FormFont(13, false));
-  showReference_->setFocusPolicy(Qt::NoFocus);  // the keyboard stays with the pictures
   showReference_->setEnabled(false);
+  setAccessibleName(method);
+  view_->setAccessibleName(method + QStringLiteral(" thumbnail"));
+  view_->setAccessibleDescription(QString::fromUtf8(text::kViewDescription));
   connect(showReference_, &QCheckBox::toggled, this, &ThumbnailPane::ShowChosenPicture);
 
   auto* firstRow = new QHBoxLayout;
@@ -48,7 +54,7 @@ ThumbnailPane::ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* p
 
 void ThumbnailPane::SetThumbnail(const QImage& thumbnail, qint64 fileBytes) {
   thumbnail_ = thumbnail;
-  details_->setText(thumbnail.isNull() ? QString() : ThumbnailDetails(thumbnail.size(), fileBytes));
+  thumbnailDetails_ = thumbnail.isNull() ? QString() : ThumbnailDetails(thumbnail.size(), fileBytes);
   ShowChosenPicture();
 }
 
@@ -68,6 +74,8 @@ void ThumbnailPane::ShowChosenPicture() {
   const bool reference = showReference_->isChecked() && !reference_.isNull();
   // The caption says when the pane shows the reference instead of the method's thumbnail.
   caption_->setText(reference ? method_ + QStringLiteral(" → ") + QString::fromUtf8(text::kReference) : method_);
+  // The reference's own size: it is worked out in memory and has no file to give a size of.
+  details_->setText(reference ? ReferenceDetails(reference_.size()) : thumbnailDetails_);
   view_->SetPicture(reference ? reference_ : thumbnail_);
 }
 

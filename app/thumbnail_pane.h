@@ -50,6 +50,7 @@ class ThumbnailPane : public QWidget {
   QCheckBox* showReference_;
   PictureView* view_;
   QImage thumbnail_;
+  QString thumbnailDetails_;
   QImage reference_;
 };
 
@@ -57,5 +58,7 @@ class ThumbnailPane : public QWidget {
 QString FiguresText(double psnr, double ssim);
 // "200 × 150 px · 31.4 KB"
 QString ThumbnailDetails(QSize size, qint64 fileBytes);
+// "200 × 150 px · reference, not a file"
+QString ReferenceDetails(QSize size);
 
 }  // namespace velmora::app

@@ -22,6 +22,7 @@
 #include "open_picture_dialog.h"
 #include "thumbnail/thumb_size.h"
 #include "thumbnail/thumbnail.h"
+#include "window_placer.h"
 
 namespace velmora::app {
 namespace {
@@ -71,8 +72,12 @@ TForm40::TForm40(QWidget* parent)
   connect(trbSize, &QSlider::valueChanged, this, &TForm40::trbSizeChange);
   connect(Button1, &QPushButton::clicked, this, &TForm40::Button1Click);
 
-  // The comparison window: a double-click on either view or Ctrl+E.
-  for (TImage* view : {Image1, Image2}) view->installEventFilter(this);
+  // The comparison window: a double-click on either view or Ctrl+E. The views say so from
+  // the start, before there is anything to compare.
+  for (TImage* view : {Image1, Image2}) {
+    view->installEventFilter(this);
+    view->setToolTip(QString::fromUtf8(text::kViewToolTip));
+  }
   auto* compareShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
   connect(compareShortcut, &QShortcut::activated, this, &TForm40::OpenCompareWindow);
 }
@@ -136,13 +141,15 @@ void TForm40::EndComparison(const std::optional<std::string>& error) {
     ShowErrorBox(this, *error);
     return;
   }
-  for (TImage* view : {Image1, Image2}) view->setToolTip(QString::fromUtf8(text::kViewToolTip));
   if (compareWindow_ != nullptr && compareWindow_->isVisible()) compareWindow_->ShowComparison(*lastComparison_);
 }
 
 void TForm40::OpenCompareWindow() {
   if (!lastComparison_) return;
-  if (compareWindow_ == nullptr) compareWindow_ = new CompareWindow(this, windowTitle());
+  if (compareWindow_ == nullptr) {
+    compareWindow_ = new CompareWindow(this, windowTitle());
+    new WindowPlacer(compareWindow_, this, Button1);  // owned by the comparison window
+  }
   compareWindow_->ShowComparison(*lastComparison_);
   compareWindow_->show();
   compareWindow_->raise();

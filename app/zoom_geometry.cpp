@@ -80,6 +80,11 @@ void ZoomGeometry::Fit() {
   Clamp();
 }
 
+bool ZoomGeometry::ShowsWholePicture() const {
+  return std::int64_t(pictureWidth_) * zoom_ <= viewportWidth_ &&
+         std::int64_t(pictureHeight_) * zoom_ <= viewportHeight_;
+}
+
 void ZoomGeometry::SetZoom(int zoom) { SetZoom(zoom, {viewportWidth_ / 2, viewportHeight_ / 2}); }
 
 void ZoomGeometry::SetZoom(int zoom, PixelPoint anchor) {

@@ -48,6 +48,8 @@ class ZoomGeometry {
   int Zoom() const { return zoom_; }
   // True after Fit, until the zoom or the pan is changed by hand.
   bool Fitting() const { return fitting_; }
+  // Every pixel of the picture lies inside the pane at the current zoom.
+  bool ShowsWholePicture() const;
   // The largest whole zoom at which the whole picture fits the pane (at least 1), centred.
   void Fit();
   // zoom is clamped to 1..32. The picture point under the anchor (device pixels in the

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ struct FileTask {
   std::vector<std::size_t> after;
   // The source of an earlier task that makes the same thumbnails; empty when none.
   std::string replacesSource;
+  // The file's size when the operands were scanned (0 when unknown): the progress line
+  // counts the work done in bytes, so one large picture does not swing its estimate.
+  std::uint64_t bytes = 0;
 };
 
 }  // namespace velmora::cli

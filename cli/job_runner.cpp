@@ -12,7 +12,7 @@ namespace velmora::cli {
 void JobRunner::Run(int jobs, const Emit& emit, const Tick& tick) {
   results_.assign(tasks_.size(), std::nullopt);
   done_.assign(tasks_.size(), false);
-  counts_ = Counts{0, 0, tasks_.size()};
+  counts_ = Counts{0, 0, tasks_.size(), 0};
   next_ = 0;
   stop_ = false;
   if (tasks_.size() == 1) {
@@ -116,6 +116,7 @@ bool JobRunner::WorkOnce() {
   {
     const std::lock_guard lock(state_);
     ++counts_.done;
+    counts_.doneBytes += tasks_[index].bytes;
     if (!made || made->Failed()) ++counts_.failed;
     results_[index] = std::move(made);  // none: its work ran out of memory
     done_[index] = true;

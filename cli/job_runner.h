@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,7 @@ class JobRunner {
     std::size_t done = 0;  // finished, in any order
     std::size_t failed = 0;
     std::size_t total = 0;
+    std::uint64_t doneBytes = 0;  // the sizes of the files finished, as scanned
   };
   // Called on the thread that runs Run, in task order.
   using Emit = std::function<void(FileResult&&)>;

@@ -29,6 +29,12 @@ inline constexpr char kCannotReadFolder[] = "cannot read the folder: %s";  // th
 // Two files of one run that write the same thumbnails; the later one's are kept.
 inline constexpr char kCollision[] = "warning: %s and %s both make %s and %s; those of %s are kept";
 
+// Files of the folders that no picture kind reads: "12 files not read: .jpeg ×10, .tif ×2".
+inline constexpr char kNotRead[] = "warning: %zu files not read: %s";
+inline constexpr char kOneNotRead[] = "warning: %zu file not read: %s";
+inline constexpr char kNotReadKind[] = "%s \u00d7%zu";
+inline constexpr char kNoExtension[] = "no extension";
+
 // The whole run.
 inline constexpr char kStdoutFailed[] = "cannot write to standard output: %s";
 inline constexpr char kOutOfMemoryRun[] = "there is not enough memory to go on";
@@ -41,7 +47,8 @@ inline constexpr char kQualityOntoWhite[] = ", flattened onto white";
 // --report: the page could not be written (the run's figures are lost, status 1).
 inline constexpr char kCannotWriteReport[] = "cannot write the report %s: %s";  // path, the system's reason
 
-// The progress line on a terminal.
+// The progress line on a terminal, and the line that ends a run on one.
 inline constexpr char kProgress[] = "%zu/%zu files, %zu failed, %s pictures/s, %s left";
+inline constexpr char kSummary[] = "%zu files, %zu failed, %zu skipped, %s";
 
 }  // namespace velmora::cli::msg

@@ -22,4 +22,18 @@ bool IsOwnThumbnailName(std::string_view fileName);
 // becomes a failed task in its place.
 std::vector<FileTask> ScanOperands(const std::vector<std::string>& operands, bool recursive);
 
+struct OperandScan {
+  std::vector<FileTask> tasks;
+  // The pictures of other kinds (.jpeg, .tif, .webp, ...) in the folders scanned, left out
+  // because no routine reads their extension, as folder + "/" + name, in the order met.
+  // Files that are no pictures (.txt) are not among them.
+  std::vector<std::string> notRead;
+};
+// ScanOperands, and the files its folders left out.
+OperandScan ScanOperandsAndLeftOut(const std::vector<std::string>& operands, bool recursive);
+
+// "12 files not read: .jpeg ×10, .tif ×2": the extensions lower-cased, the most frequent
+// first; a name without one counts as "no extension". Empty for no file.
+std::string NotReadWarning(const std::vector<std::string>& notRead);
+
 }  // namespace velmora::cli

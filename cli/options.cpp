@@ -29,7 +29,8 @@ constexpr char kUsage[] =
     "pixels, and thumb1_<name>.png, stretched by picking pixels. Prints the two written\n"
     "paths of each picture. A FOLDER stands for the regular files with these extensions in\n"
     "it, in byte order of their names, leaving out the tool's own thumb_*.png and\n"
-    "thumb1_*.png; a folder without pictures is not an error.\n"
+    "thumb1_*.png; a folder without pictures is not an error. Pictures of other kinds in\n"
+    "a folder (.jpeg, .tif, .webp, ...) are counted in one warning naming their extensions.\n"
     "\n"
     "  -s, --size N     the length of the thumbnails' longer side, %d to %d (default %d)\n"
     "  -r, --recursive  also the sub-folders of a FOLDER, each at its place in name order;\n"
@@ -37,7 +38,9 @@ constexpr char kUsage[] =
     "  -j, --jobs N     make N files at once (default: the processor cores the tool may\n"
     "                   use, here %d); the output is the same as with --jobs 1\n"
     "  -q, --quiet      no progress line (it is shown only when standard error is a\n"
-    "                   terminal and there is more than one file)\n"
+    "                   terminal and there is more than one file; such a run ends with\n"
+    "                   a line saying how many files, failures and skipped files it had\n"
+    "                   and the time it took)\n"
     "      --skip-fresh leave a picture alone when both its thumbnails are whole regular\n"
     "                   files (not links) of the size asked for, dated exactly as the\n"
     "                   picture was when they were made (the tool dates them so); its\n"
@@ -67,7 +70,7 @@ constexpr char kUsage[] =
     "      --embed      with --report: the page holds the thumbnails themselves, so that\n"
     "                   the one file can be sent on\n"
     "  -0, --null       end each line of standard output with NUL instead of a newline\n"
-    "      --help       show this text\n"
+    "  -h, --help       show this text\n"
     "      --version    print the version\n"
     "\n"
     "Output is in the order of the operands whatever the number of jobs. A file that fails\n"
@@ -227,6 +230,7 @@ class Parser {
         case 'j': return Jobs(Value(rest));
         case 'r': o.recursive = true; break;
         case 'q': o.quiet = true; break;
+        case 'h': result_.request = CommandLine::Request::Help; break;
         case '0': o.nullTerminated = true; break;
         default: Fail(Format(msg::kUnknownOption, (std::string("-") + letters[i]).c_str()));
       }

@@ -1,8 +1,10 @@
 #include "cli/progress_line.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "cli/messages.h"
@@ -33,26 +35,47 @@ std::size_t Columns(std::FILE* terminal) {
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::FILE* terminal, std::size_t total)
-    : terminal_(terminal), total_(total), start_(Clock::now()) {}
+ProgressLine::ProgressLine(std::FILE* terminal, std::size_t total, std::uint64_t totalBytes)
+    : terminal_(terminal), total_(total), totalBytes_(totalBytes), start_(Clock::now()) {}
+
+bool ProgressLine::SharesTerminalWith(int fd) const {
+  if (terminal_ == nullptr || ::isatty(fd) != 1) return false;
+  struct stat line {
+  }, other{};
+  if (::fstat(::fileno(terminal_), &line) != 0 || ::fstat(fd, &other) != 0) return true;  // erasing is harmless
+  return line.st_rdev == other.st_rdev;
+}
+
+double ProgressLine::Seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
 bool ProgressLine::Wanted(bool quiet, std::size_t total) { return !quiet && total > 1 && ::isatty(STDERR_FILENO) == 1; }
 
-std::string ProgressLine::Render(std::size_t done, std::size_t total, std::size_t failed, double seconds) {
+std::string ProgressLine::Render(std::size_t done, std::size_t total, std::size_t failed, double seconds,
+                                 std::uint64_t doneBytes, std::uint64_t totalBytes) {
   std::string rate = "--", left = "--";
   if (done > 0 && seconds > 0) {
     const double perSecond = static_cast<double>(done) / seconds;
     rate = Format("%.1f", perSecond);
-    left = Duration(static_cast<double>(total - done) / perSecond);
+    if (totalBytes > 0 && doneBytes > 0) {
+      const double bytesLeft = static_cast<double>(totalBytes - std::min(doneBytes, totalBytes));
+      left = Duration(bytesLeft * seconds / static_cast<double>(doneBytes));
+    } else if (totalBytes == 0) {
+      left = Duration(static_cast<double>(total - done) / perSecond);
+    }
   }
   return Format(msg::kProgress, done, total, failed, rate.c_str(), left.c_str());
 }
 
-void ProgressLine::Show(std::size_t done, std::size_t failed) {
+std::string ProgressLine::Summary(std::size_t files, std::size_t failed, std::size_t skipped, double seconds) {
+  return Format(msg::kSummary, files, failed, skipped, Duration(seconds).c_str());
+}
+
+void ProgressLine::Show(std::size_t done, std::size_t failed, std::uint64_t doneBytes) {
   if (terminal_ == nullptr) return;
   const Clock::time_point now = Clock::now();
   if (drawnOnce_ && now - lastDrawn_ < kRedrawInterval) return;
-  std::string line = Render(done, total_, failed, std::chrono::duration<double>(now - start_).count());
+  std::string line =
+      Render(done, total_, failed, std::chrono::duration<double>(now - start_).count(), doneBytes, totalBytes_);
   // A line longer than the terminal would wrap, and the carriage return could not take the
   // cursor back to its start.
   const std::size_t columns = Columns(terminal_);

@@ -1,7 +1,10 @@
 #include "cli/thumbs_tool.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -70,11 +73,18 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   }
   const Options& options = command.options;
 
-  std::vector<FileTask> tasks = ScanOperands(options.operands, options.recursive);
+  OperandScan scan = ScanOperandsAndLeftOut(options.operands, options.recursive);
+  std::vector<FileTask>& tasks = scan.tasks;
   OrderTasks(tasks);
+  std::uint64_t totalBytes = 0;
+  for (const FileTask& task : tasks) totalBytes += task.bytes;
 
-  ProgressLine progress(ProgressLine::Wanted(options.quiet, tasks.size()) ? stderr : nullptr, tasks.size());
+  ProgressLine progress(ProgressLine::Wanted(options.quiet, tasks.size()) ? stderr : nullptr, tasks.size(), totalBytes);
   Diagnostics diagnostics(progress);
+  // A folder of files no picture kind reads would otherwise print nothing at all.
+  if (!scan.notRead.empty()) diagnostics.Line(NotReadWarning(scan.notRead));
+  // Results printed to the terminal the progress line is on go above it, not after it.
+  const bool resultsOnProgressTerminal = progress.SharesTerminalWith(STDOUT_FILENO);
   OutputStream out(stdout, options.nullTerminated ? '\0' : '\n', diagnostics);
   if (stdoutClosed) out.MarkClosed();
   std::unique_ptr<Report> report;
@@ -95,6 +105,7 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
     settings.tool = std::string(msg::kProgram) + " " + version;
     settings.arguments.assign(arguments.begin(), arguments.end());
     page = std::make_unique<HtmlReport>(std::move(settings));
+    page->SetLeftOut(scan.notRead);
   }
   std::vector<int> otherSizes;
   if (options.sizes.size() > 1) otherSizes.assign(options.sizes.begin() + 1, options.sizes.end());
@@ -106,12 +117,15 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
       tasks.size() > 1 ? std::min<int>(jobs, static_cast<int>(std::min<std::size_t>(tasks.size(), kMaxJobs))) : 0;
   MemoryBudget budget(MemoryBudget::LimitFor(memory, threads));
   JobRunner runner(tasks, maker, budget);
-  bool anyFailed = false;
+  std::size_t failed = 0, skipped = 0;
+  bool reportFailed = false;
   progress.Show(0, 0);
   runner.Run(
       jobs,
       [&](FileResult&& result) {
-        anyFailed = anyFailed || result.Failed();
+        if (result.Failed()) ++failed;
+        if (result.skipped) ++skipped;
+        if (resultsOnProgressTerminal) progress.Erase();
         if (page) {
           page->Add(result);
           if (!options.metrics) WithoutFigures(result);
@@ -119,18 +133,20 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
         report->Emit(result);
         if (out.Broken()) runner.RequestStop();
       },
-      [&](const JobRunner::Counts& counts) { progress.Show(counts.done, counts.failed); });
+      [&](const JobRunner::Counts& counts) { progress.Show(counts.done, counts.failed, counts.doneBytes); });
   progress.Erase();
   if (page) {
     try {
       page->Write();
     } catch (const graphics::FileWriteError& e) {
       diagnostics.Line(graphics::msg::Format(msg::kCannotWriteReport, options.reportPath.c_str(), e.Reason().c_str()));
-      anyFailed = true;
+      reportFailed = true;
     }
   }
   const bool written = out.Close();
-  return anyFailed || !written ? 1 : 0;
+  // An interactive run ends with what it did, where the progress line stood.
+  if (progress.Active()) diagnostics.Line(ProgressLine::Summary(tasks.size(), failed, skipped, progress.Seconds()));
+  return failed > 0 || reportFailed || !written ? 1 : 0;
 }
 
 }  // namespace velmora::cli

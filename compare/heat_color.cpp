@@ -37,13 +37,25 @@ std::array<std::uint8_t, 3> HeatColor(std::uint8_t difference) {
   return color;
 }
 
-RgbImage PaintHeatMap(const DifferenceMap& map) {
+std::array<std::uint8_t, 3> DimmedHeatColor(std::uint8_t difference) {
+  std::array<std::uint8_t, 3> color = HeatColor(difference);
+  for (std::uint8_t& c : color) c = static_cast<std::uint8_t>((c + 2) / 4);
+  return color;
+}
+
+RgbImage PaintHeatMap(const DifferenceMap& map, int dimAtOrBelow) {
   RgbImage image = MakeRgbImage(map.Width(), map.Height());
+  // Each colour once, not once a pixel.
+  std::array<std::array<std::uint8_t, 3>, 256> colors{};
+  for (int d = 0; d < 256; ++d) {
+    const auto difference = static_cast<std::uint8_t>(d);
+    colors[difference] = d <= dimAtOrBelow ? DimmedHeatColor(difference) : HeatColor(difference);
+  }
   for (int y = 0; y < map.Height(); ++y) {
     const auto in = map.Row(y);
     const auto out = image.Row(y);
     for (std::size_t x = 0; x < in.size(); ++x) {
-      const auto color = HeatColor(in[x]);
+      const auto& color = colors[in[x]];
       out[x * 3 + 0] = color[0];
       out[x * 3 + 1] = color[1];
       out[x * 3 + 2] = color[2];

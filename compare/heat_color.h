@@ -16,7 +16,12 @@ namespace velmora::compare {
 // 1 is already visible while 64 sits in the middle and 255 at the top.
 std::array<std::uint8_t, 3> HeatColor(std::uint8_t difference);
 
-// The map painted with HeatColor, one pixel per map pixel.
-RgbImage PaintHeatMap(const DifferenceMap& map);
+// The colour of a difference that is not above the threshold: HeatColor at a quarter of
+// its level, darker than the colour of any larger difference.
+std::array<std::uint8_t, 3> DimmedHeatColor(std::uint8_t difference);
+
+// The map painted with HeatColor, one pixel per map pixel; the pixels whose difference is
+// not above dimAtOrBelow get DimmedHeatColor (none for -1).
+RgbImage PaintHeatMap(const DifferenceMap& map, int dimAtOrBelow = -1);
 
 }  // namespace velmora::compare

@@ -8,3 +8,4 @@ velmora_fuzz_smoke(fuzz_thumbnails ${VELMORA_TEST_DATA}/bmpsuite/g ${VELMORA_TES
 velmora_fuzz_smoke(fuzz_png ${VELMORA_TEST_DATA}/pngsuite ${VELMORA_FUZZ_SEEDS}/fuzz_png)
 velmora_fuzz_smoke(fuzz_gif ${VELMORA_TEST_DATA}/gif-test-suite ${VELMORA_FUZZ_SEEDS}/fuzz_gif)
 velmora_fuzz_smoke(fuzz_jpeg ${VELMORA_TEST_DATA}/jpeg ${VELMORA_FUZZ_SEEDS}/fuzz_jpeg)
+velmora_fuzz_smoke(fuzz_picture_notes ${VELMORA_TEST_DATA}/gif-test-suite ${VELMORA_TEST_DATA}/jpeg ${VELMORA_TEST_DATA}/pngsuite)

@@ -6,7 +6,7 @@ set -euo pipefail
 build=(cmake ninja-build g++ clang libclang-rt-dev pkg-config
        zlib1g-dev libjpeg62-turbo-dev libstb-dev nlohmann-json3-dev qt6-base-dev qt6-qpa-plugins libgl-dev fonts-nanum)
 test=(libgtest-dev libgmock-dev clang-format libpng-dev libgif-dev libjpeg-turbo-progs
-      xvfb xauth xdotool x11-apps imagemagick libx11-dev
+      xvfb xauth xdotool x11-apps imagemagick libx11-dev openbox x11-utils tmux
       desktop-file-utils appstream groff-base dpkg-dev
       chromium nodejs)
 bench=(libbenchmark-dev python3 hyperfine imagemagick libvips-tools libjpeg-turbo-progs libpng-dev libgif-dev time)

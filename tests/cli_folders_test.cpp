@@ -74,9 +74,22 @@ TEST_F(Folders, AFolderStandsForItsPicturesInByteOrderLeavingOutTheToolsOwnThumb
   EXPECT_EQ(run.status, 1);
   const std::string d = Folder() + "/";
   EXPECT_EQ(run.out, PathsOf({d + "A.BMP", d + "b.png", d + "c.Gif", d + "link.bmp", d + "thumbnail.png"}));
-  EXPECT_EQ(run.err.rfind("velmora-thumbs: " + d + "a.jpg: JPEG error", 0), 0u) << run.err;
+  // The pictures no routine reads are counted before the results; the notes, the FIFO, the
+  // folder and the tool's own thumbnails are not among them.
+  const std::string warning = "velmora-thumbs: warning: 1 file not read: .jpeg \u00d71\n";
+  EXPECT_EQ(run.err.rfind(warning, 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find("velmora-thumbs: " + d + "a.jpg: JPEG error"), warning.size()) << run.err;
   EXPECT_FALSE(test::cli::Exists(d + "thumb_thumb_x.png"));
   EXPECT_FALSE(test::cli::Exists(d + "sub/thumb_z.png"));
+}
+
+// A folder of pictures the tool does not read says so instead of printing nothing.
+TEST_F(Folders, AFolderOfJpegFilesOnlySaysTheyAreNotRead) {
+  for (const char* name : {"one.jpeg", "two.JPEG", "three.jpeg"}) Put(name, BusyBmp(5, 5));
+  const ToolRun run = RunThumbsTool({Folder()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "velmora-thumbs: warning: 3 files not read: .jpeg \u00d73\n");
 }
 
 TEST_F(Folders, RecursionVisitsEachSubFolderAtItsPlaceAndDoesNotFollowLinksToFolders) {

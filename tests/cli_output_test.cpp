@@ -274,8 +274,11 @@ TEST_P(Progress, OnlyOnATerminalForMoreThanOneFileAndNotQuiet) {
   if (c.shown) {
     const std::string total = "/" + std::to_string(c.files) + " files, 0 failed, ";
     EXPECT_NE(run.err.find("\r0" + total + "-- pictures/s, -- left\x1b[K"), std::string::npos) << run.err;
-    // Erased at the end: nothing of it stays on the screen.
-    EXPECT_TRUE(run.err.ends_with("\r\x1b[K")) << run.err;
+    // Erased at the end, the run's summary in its place: nothing of it stays on the screen.
+    const std::string summary =
+        "\r\x1b\\[Kvelmora-thumbs: " + std::to_string(c.files) +
+        " files, 0 failed, 0 skipped, [0-9]+:[0-9]{2}\r?\n$";  // a terminal ends lines with CR LF
+    EXPECT_TRUE(std::regex_search(run.err, std::regex(summary))) << run.err;
   } else {
     EXPECT_EQ(run.err, "");
   }

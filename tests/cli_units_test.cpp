@@ -18,6 +18,7 @@
 #include "cli/json_report.h"
 #include "cli/memory_budget.h"
 #include "cli/name_quoting.h"
+#include "cli/operand_scanner.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
 #include "cli/system_memory.h"
@@ -597,6 +598,73 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{100, 4000, 3, 10.0, "100/4000 files, 3 failed, 10.0 pictures/s, 6:30 left"},
                       ProgressCase{1, 7201, 0, 1.0, "1/7201 files, 0 failed, 1.0 pictures/s, 2:00:00 left"},
                       ProgressCase{8, 8, 0, 4.0, "8/8 files, 0 failed, 2.0 pictures/s, 0:00 left"}));
+
+// The time left follows the bytes: one large file among small ones does not swing it.
+struct EstimateCase {
+  const char* name;
+  std::size_t done, total;
+  double seconds;
+  std::uint64_t doneBytes, totalBytes;
+  const char* text;
+};
+class ProgressEstimate : public ::testing::TestWithParam<EstimateCase> {};
+
+TEST_P(ProgressEstimate, TheTimeLeftIsTheBytesLeftAtTheRateOfTheBytesDone) {
+  const EstimateCase& c = GetParam();
+  EXPECT_EQ(ProgressLine::Render(c.done, c.total, 0, c.seconds, c.doneBytes, c.totalBytes), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ProgressEstimate,
+    ::testing::Values(
+        // Three small files of 1 MB in 1 s, one of 60 MB left: 20 s, not a third of a second.
+        EstimateCase{"LargeFileLeft", 3, 4, 1.0, 3'000'000, 63'000'000,
+                     "3/4 files, 0 failed, 3.0 pictures/s, 0:20 left"},
+        // The large one done first in 10 s: the three of 4 MB left take 2 s, not 30.
+        EstimateCase{"LargeFileDone", 1, 4, 10.0, 60'000'000, 72'000'000,
+                     "1/4 files, 0 failed, 0.1 pictures/s, 0:02 left"},
+        EstimateCase{"NoBytesDoneYet", 1, 4, 2.0, 0, 63'000'000, "1/4 files, 0 failed, 0.5 pictures/s, -- left"},
+        EstimateCase{"SizesUnknown", 2, 4, 2.0, 0, 0, "2/4 files, 0 failed, 1.0 pictures/s, 0:02 left"}),
+    [](const ::testing::TestParamInfo<EstimateCase>& info) { return std::string(info.param.name); });
+
+TEST(ProgressSummary, GivesFilesFailuresSkippedAndTime) {
+  EXPECT_EQ(ProgressLine::Summary(200, 1, 3, 42.4), "200 files, 1 failed, 3 skipped, 0:42");
+  EXPECT_EQ(ProgressLine::Summary(2, 0, 0, 3725), "2 files, 0 failed, 0 skipped, 1:02:05");
+}
+
+struct NotReadCase {
+  const char* name;
+  std::vector<std::string> paths;
+  const char* warning;
+};
+class NotRead : public ::testing::TestWithParam<NotReadCase> {};
+
+TEST_P(NotRead, OneWarningCountsTheFilesByExtension) {
+  EXPECT_EQ(NotReadWarning(GetParam().paths), GetParam().warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, NotRead,
+    ::testing::Values(NotReadCase{"None", {}, ""},
+                      NotReadCase{"One", {"d/a.tif"}, "warning: 1 file not read: .tif \u00d71"},
+                      NotReadCase{"MostFrequentFirstCaseFolded",
+                                  {"d/a.tif", "d/b.JPEG", "d/c.jpeg", "e/f.TIF", "d/g.jpeg"},
+                                  "warning: 5 files not read: .jpeg \u00d73, .tif \u00d72"},
+                      NotReadCase{"NoExtensionAndDotsInFolders",
+                                  {"d.x/README", "d.x/notes.txt"},
+                                  "warning: 2 files not read: .txt \u00d71, no extension \u00d71"}),
+    [](const ::testing::TestParamInfo<NotReadCase>& info) { return std::string(info.param.name); });
+
+TEST(ScanOperands, KeepsTheFilesLeftOutAsDataWithTheirFolder) {
+  test::TempDir dir;
+  for (const char* name : {"b.jpeg", "a.png", "c.TIF", "thumb_a.png", "notes.txt"})
+    test::WriteBytes(dir.File(name), {1, 2, 3});
+  const OperandScan scan = ScanOperandsAndLeftOut({dir.Path().string()}, false);
+  ASSERT_EQ(scan.tasks.size(), 1u);
+  EXPECT_EQ(scan.tasks[0].source, dir.File("a.png"));
+  EXPECT_EQ(scan.tasks[0].bytes, 3u);
+  EXPECT_EQ(scan.notRead, (std::vector<std::string>{dir.File("b.jpeg"), dir.File("c.TIF")}));
+}
 
 TEST(QualityLine, NamesTheThumbnailWithItsFiguresAndHowItWasFlattened) {
   ThumbnailOutcome t;

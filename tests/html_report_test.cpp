@@ -185,6 +185,7 @@ TEST(ReportTool, WritesThePageAndPrintsWhatItWouldWithoutIt) {
   test::WriteBytes(dir.File("pics/a b.bmp"), BusyBmp(300, 200, 1));
   test::WriteBytes(dir.File("pics/small.bmp"), BusyBmp(40, 30, 2));
   test::WriteBytes(dir.File("pics/bad.bmp"), {'B', 'M', 0});
+  test::WriteBytes(dir.File("pics/c.jpeg"), {0xFF, 0xD8});  // a kind no routine reads
   const std::string pagePath = dir.File("out/report.html");
   const ToolRun run = RunThumbsTool({"--report", pagePath, dir.File("pics")});
   EXPECT_EQ(run.status, 1);  // bad.bmp
@@ -209,6 +210,7 @@ TEST(ReportTool, WritesThePageAndPrintsWhatItWouldWithoutIt) {
   }
   EXPECT_EQ(data["verdicts"].size(), 1u);
   EXPECT_EQ(data["verdicts"][0]["groups"][0]["count"], 2);
+  EXPECT_EQ(data["leftOut"], nlohmann::json::array({dir.File("pics/c.jpeg")}));
 }
 
 TEST(ReportTool, OtherSizesAreFiguredInMemoryAsFilesMadeAtThemWouldBe) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <atomic>
 #include <cmath>
 #include <future>
@@ -20,9 +22,11 @@
 #include "difference_pane.h"
 #include "flicker_pane.h"
 #include "heat_legend.h"
+#include "picture_notes_text.h"
 #include "picture_view.h"
 #include "pixel_read_out.h"
 #include "shared_zoom.h"
+#include "support/gif_builder.h"
 #include "support/test_support.h"
 #include "thumbnail/thumbnail.h"
 #include "thumbnail_pane.h"
@@ -120,6 +124,15 @@ TEST(DifferencePane, MapsTheLargestChannelDifferenceOverTheCommonAreaAndCountsTh
   EXPECT_EQ(pane.LargestText(), QStringLiteral("largest 255"));
   pane.ThresholdChoice()->setValue(3);  // as the user sets it
   EXPECT_EQ(pane.ShareText(), QStringLiteral("50.0 % of 4 pixels"));
+  // The map marks which pixels pass: the others dimmed.
+  const QImage marked = pane.View()->Picture();
+  for (auto [x, y, difference] :
+       {std::tuple{0, 0, 0}, std::tuple{1, 0, 3}, std::tuple{0, 1, 30}, std::tuple{1, 1, 255}}) {
+    const auto rgb = difference > 3 ? compare::HeatColor(static_cast<std::uint8_t>(difference))
+                                    : compare::DimmedHeatColor(static_cast<std::uint8_t>(difference));
+    EXPECT_EQ(marked.pixel(x, y) & 0xFFFFFF, qRgb(rgb[0], rgb[1], rgb[2]) & 0xFFFFFF) << x << "," << y;
+  }
+  EXPECT_NE(compare::DimmedHeatColor(3), compare::HeatColor(3));
   EXPECT_EQ(pane.Legend()->Threshold(), 3);
   pane.SetThreshold(30);
   EXPECT_EQ(pane.ShareText(), QStringLiteral("25.0 % of 4 pixels"));
@@ -287,8 +300,14 @@ TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
   EXPECT_EQ(window.SmoothPane()->View()->Picture().size(), made.smooth.size());
   EXPECT_NE(window.SmoothPane()->View()->Picture(), made.smooth);
   EXPECT_TRUE(window.SmoothPane()->Caption()->text().contains(Text(text::kReference)));
+  // The header gives the reference's own size and says it is no file.
+  EXPECT_EQ(window.SmoothPane()->Details()->text(), QStringLiteral("%1 \u00d7 %2 px \u00b7 reference, not a file")
+                                                        .arg(made.smooth.width())
+                                                        .arg(made.smooth.height()));
   choice->click();
   EXPECT_EQ(window.SmoothPane()->View()->Picture(), made.smooth);
+  EXPECT_EQ(window.SmoothPane()->Details()->text(),
+            ThumbnailDetails(made.smooth.size(), bytes(made.comparison.smoothPath)));
 }
 
 TEST_F(Window, SaysHowTheReferenceOfATransparentSourceIsComposited) {
@@ -300,6 +319,45 @@ TEST_F(Window, SaysHowTheReferenceOfATransparentSourceIsComposited) {
   ShowAndMeasure(made.comparison);
   EXPECT_FALSE(window.Note()->isHidden());
   EXPECT_EQ(window.Note()->text(), Text(text::kTransparentSource));
+}
+
+// The information line says what the source holds beyond the pixels both methods use, read
+// from the file's own metadata; a plain picture gets no line.
+TEST_F(Window, SaysWhatTheSourceHoldsBeyondThePixelsUsed) {
+  const std::string plain = dir.File("plain.png");
+  test::WritePng(plain, 120, 80, test::FineColumns);
+  ShowAndMeasure(Compare(plain).comparison);
+  ASSERT_TRUE(test::WaitUntil([this] { return window.PictureNotesLine()->isHidden(); }));
+
+  // A GIF of three frames.
+  const std::string animated = dir.File("animated.gif");
+  {
+    test::GifBuilder gif(8, 6);
+    gif.GlobalColorTable(test::DistinctColors(4));
+    for (std::uint8_t i = 0; i < 3; ++i)
+      gif.Image({.left = 0, .top = 0, .width = 8, .height = 6, .indices = std::vector<std::uint8_t>(48, i)});
+    test::WriteBytes(animated, gif.Trailer().Bytes());
+  }
+  // A JPEG stored rotated: EXIF orientation 8 in an APP1 segment after its start.
+  const std::string rotated = dir.File("rotated.jpg");
+  {
+    test::WriteJpeg(rotated, 90, 60, test::FineColumns);
+    std::vector<std::uint8_t> jpeg = test::ReadBytes(rotated);
+    const std::vector<std::uint8_t> app1 = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0,    0,    'M', 'M',
+                                            0,    42,   0, 0,  0,   8,   0,   1,   0x01, 0x12, 0,   3,
+                                            0,    0,    0, 1,  0,   8,   0,   0,   0,    0,    0,   0};
+    jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+    test::WriteBytes(rotated, jpeg);
+  }
+  for (const auto& [source, expected] :
+       {std::pair{animated, QStringLiteral("GIF of 3 frames: both methods use the first only")},
+        std::pair{rotated, QStringLiteral("stored rotated 90\u00b0; both methods use the stored pixels")}}) {
+    ShowAndMeasure(Compare(source, 60).comparison);
+    ASSERT_TRUE(test::WaitUntil([this] { return window.PictureNotesLine()->isVisible(); })) << source;
+    EXPECT_EQ(window.PictureNotesLine()->text(), expected);
+  }
+  EXPECT_EQ(PictureNotesText({.frames = 1, .orientation = 1, .colourProfile = "Adobe RGB (1998)"}),
+            QStringLiteral("Adobe RGB (1998) profile: shown without colour management"));
 }
 
 TEST_F(Window, PanesOfThumbnailsAPixelApartShowTheSameRegion) {
@@ -328,7 +386,7 @@ TEST_F(Window, PanesOfThumbnailsAPixelApartShowTheSameRegion) {
   }
 }
 
-TEST_F(Window, KeysZoomEveryPaneTogetherAndSpaceAndTabFlicker) {
+TEST_F(Window, KeysZoomEveryPaneTogetherAndSpaceAndFFlicker) {
   const std::string source = dir.File("keys.png");
   test::WritePng(source, 300, 200, test::FineColumns);
   ShowAndMeasure(Compare(source).comparison);
@@ -352,10 +410,98 @@ TEST_F(Window, KeysZoomEveryPaneTogetherAndSpaceAndTabFlicker) {
   EXPECT_EQ(flicker->ShownName(), Text(text::kScaleImage));
   QTest::keyRelease(view, Qt::Key_Space);
   EXPECT_EQ(flicker->ShownName(), Text(text::kStretchDraw));
-  view->setFocus();
-  QTest::keyClick(view, Qt::Key_Tab);
+  QTest::keyClick(view, Qt::Key_F);
   EXPECT_EQ(flicker->ShownName(), Text(text::kScaleImage));
-  EXPECT_EQ(QApplication::focusWidget(), view);  // Tab swapped, it did not move the focus
+}
+
+// Tab and Shift+Tab as a keyboard gives them: to whichever widget has the focus.
+void PressToFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  QTest::keyClick(focused, key, modifiers);
+}
+
+TEST_F(Window, EveryControlIsReachedByTabAndShiftTabInReadingOrderAndCtrlPlusZoomsFromAny) {
+  const std::string source = dir.File("keyboard.png");
+  test::WritePng(source, 300, 200, test::FineColumns);
+  ShowAndMeasure(Compare(source).comparison);
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  const auto toolButton = [this](const char* name) {
+    for (auto* button : window.findChildren<QToolButton*>()) {
+      if (button->accessibleName() == QString::fromUtf8(name)) return static_cast<QWidget*>(button);
+    }
+    return static_cast<QWidget*>(nullptr);
+  };
+  // Reading order: the zoom row, then each pane's header control above its picture, left to
+  // right and top to bottom.
+  const std::vector<QWidget*> order = {toolButton("Zoom out"),
+                                       toolButton("Zoom in"),
+                                       toolButton("Fit"),
+                                       toolButton("One to one"),
+                                       window.StretchedPane()->ReferenceChoice(),
+                                       window.StretchedPane()->View(),
+                                       window.SmoothPane()->ReferenceChoice(),
+                                       window.SmoothPane()->View(),
+                                       window.Flicker()->PairChoice(),
+                                       window.Flicker()->View(),
+                                       window.Difference()->ThresholdChoice(),
+                                       window.Difference()->View()};
+  for (QWidget* control : order) {
+    ASSERT_NE(control, nullptr);
+    // What an assistive tool reads out for it.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << control->metaObject()->className();
+  }
+  // The flicker pane's picture has the focus when the window opens.
+  ASSERT_EQ(QApplication::focusWidget(), window.Flicker()->View());
+  const auto focusedControl = [] {
+    QWidget* focused = QApplication::focusWidget();
+    // The threshold box gives the focus to the line edit inside it.
+    if (focused != nullptr && focused->parentWidget() != nullptr &&
+        qobject_cast<QSpinBox*>(focused->parentWidget()) != nullptr)
+      return focused->parentWidget();
+    return focused;
+  };
+  const std::size_t start = 9;  // the flicker view's place in the order
+  for (std::size_t step = 1; step <= order.size(); ++step) {
+    PressToFocus(Qt::Key_Tab);
+    EXPECT_EQ(focusedControl(), order[(start + step) % order.size()]) << "Tab " << step;
+  }
+  for (std::size_t step = 1; step <= order.size(); ++step) {
+    PressToFocus(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focusedControl(), order[(start + order.size() - step) % order.size()]) << "Shift+Tab " << step;
+  }
+
+  // Controls work from the keyboard: Space on the reference box, arrows in the pair list.
+  while (focusedControl() != window.SmoothPane()->ReferenceChoice()) PressToFocus(Qt::Key_Tab);
+  PressToFocus(Qt::Key_Space);
+  EXPECT_TRUE(window.SmoothPane()->ReferenceChoice()->isChecked());
+  while (focusedControl() != window.Flicker()->PairChoice()) PressToFocus(Qt::Key_Tab);
+  PressToFocus(Qt::Key_Down);
+  EXPECT_EQ(window.Flicker()->CurrentPair(), FlickerPane::Pair::StretchDrawAndReference);
+  PressToFocus(Qt::Key_F);  // the swap from a control that types nothing
+  EXPECT_EQ(window.Flicker()->ShownName(), Text(text::kReference));
+
+  // In the threshold box digits and + are typed, and Ctrl++, Ctrl+- and Ctrl+0 still zoom.
+  while (focusedControl() != window.Difference()->ThresholdChoice()) PressToFocus(Qt::Key_Tab);
+  window.Zoom()->SetZoom(2);
+  PressToFocus(Qt::Key_A, Qt::ControlModifier);
+  PressToFocus(Qt::Key_7);
+  EXPECT_EQ(window.Difference()->Threshold(), 7);
+  EXPECT_EQ(window.Zoom()->Geometry().Zoom(), 2);
+  PressToFocus(Qt::Key_Plus, Qt::ControlModifier);
+  EXPECT_EQ(window.Zoom()->Geometry().Zoom(), 3);
+  PressToFocus(Qt::Key_Equal, Qt::ControlModifier);
+  EXPECT_EQ(window.Zoom()->Geometry().Zoom(), 4);
+  PressToFocus(Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(window.Zoom()->Geometry().Zoom(), 3);
+  PressToFocus(Qt::Key_0, Qt::ControlModifier);
+  EXPECT_TRUE(window.Zoom()->Geometry().Fitting());
+  EXPECT_EQ(window.Difference()->Threshold(), 7);
+  EXPECT_EQ(focusedControl(), window.Difference()->ThresholdChoice());
 }
 
 TEST_F(Window, DraggingPansEveryPane) {

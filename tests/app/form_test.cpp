@@ -591,7 +591,8 @@ TEST_F(Form, ADoubleClickOnAViewOrCtrlEOpensTheComparisonWindowOfTheLastComparis
   DoubleClick(form.Image2);
   QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
   EXPECT_EQ(form.CompareWindowIfOpened(), nullptr);  // nothing compared yet
-  EXPECT_TRUE(form.Image1->toolTip().isEmpty());
+  // The views say how to open it from the start; the layout is the same.
+  for (TImage* view : {form.Image1, form.Image2}) EXPECT_EQ(view->toolTip(), QString::fromUtf8(text::kViewToolTip));
 
   const std::string source = dir.File("wide.png");
   test::WritePng(source, 300, 200, test::FineColumns);

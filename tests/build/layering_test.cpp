@@ -71,7 +71,8 @@ std::optional<Layer> LayerOf(const std::string& file) {
   const std::string folder = Folder(file);
   if (folder == "graphics/core") return Layer{0, folder};
   if (folder == "graphics/draw") return Layer{1, folder};
-  for (const char* codec : {"graphics/bmp", "graphics/png", "graphics/gif", "graphics/jpeg"}) {
+  // The readers of each format, and the reader of the notes a file's metadata carries, side by side.
+  for (const char* codec : {"graphics/bmp", "graphics/png", "graphics/gif", "graphics/jpeg", "graphics/notes"}) {
     if (folder == codec) return Layer{2, folder};
   }
   if (folder == "graphics") return Layer{3, folder};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +34,18 @@ TEST(HeatColor, StartsBlackAndGetsLighterWithEveryLevel) {
 // A difference of one level must show on the pane, not drown in black.
 TEST(HeatColor, OneLevelIsVisible) { EXPECT_GT(Lightness(HeatColor(1)), 3.0); }
 
+// At any threshold, every pixel above it is lighter than every dimmed one, so the pixels
+// that pass the threshold stand out whatever their differences.
+TEST(DimmedHeatColor, IsDarkerThanTheColourOfAnyLargerDifference) {
+  for (int threshold = 0; threshold < 255; ++threshold) {
+    double dimmedMax = 0;
+    for (int d = 0; d <= threshold; ++d)
+      dimmedMax = std::max(dimmedMax, Lightness(DimmedHeatColor(static_cast<std::uint8_t>(d))));
+    ASSERT_LT(dimmedMax, Lightness(HeatColor(static_cast<std::uint8_t>(threshold + 1)))) << "threshold " << threshold;
+  }
+  EXPECT_LT(Lightness(DimmedHeatColor(255)), 0.5 * Lightness(HeatColor(255)));  // plainly dimmed, not a shade
+}
+
 TEST(PaintHeatMap, PaintsEachMapPixelWithItsColour) {
   RgbImage a = MakeRgbImage(3, 2);
   RgbImage b = MakeRgbImage(4, 2);
@@ -45,6 +58,12 @@ TEST(PaintHeatMap, PaintsEachMapPixelWithItsColour) {
   for (int i = 0; i < 6; ++i) {
     const auto color = HeatColor(expected[i]);
     for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(painted.rgb[static_cast<std::size_t>(i) * 3 + c], color[c]);
+  }
+  // Above 10: only 200 and 255 keep their colour.
+  const RgbImage marked = PaintHeatMap(map, 10);
+  for (int i = 0; i < 6; ++i) {
+    const auto color = expected[i] > 10 ? HeatColor(expected[i]) : DimmedHeatColor(expected[i]);
+    for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(marked.rgb[static_cast<std::size_t>(i) * 3 + c], color[c]) << i;
   }
 }
 
