@@ -5,6 +5,8 @@
 
 #include "cli/freshness.h"
 #include "cli/messages.h"
+#include "compare/enlargement.h"
+#include "compare/flattening.h"
 #include "compare/thumbnail_quality.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/paths.h"
@@ -105,6 +107,11 @@ void FileMaker::Measure(FileResult& result) const {
   result.stretched->psnr = report.stretched.psnr;
   result.stretched->ssim = report.stretched.ssim;
   result.transparent = report.sourceHasTransparency;
+  if (report.sourceHasTransparency) {
+    result.smooth->backdrop = compare::DescribeFlattening(report.flattenings.smooth);
+    result.stretched->backdrop = compare::DescribeFlattening(report.flattenings.stretched);
+  }
+  result.scale = compare::ThumbnailScale(report.sourceWidth, report.sourceHeight, settings_.size);
 }
 
 }  // namespace velmora::cli

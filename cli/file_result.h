@@ -13,7 +13,8 @@ struct ThumbnailOutcome {
   std::string path;                  // as the routine returned it
   std::optional<int> width, height;  // from the written file's header
   std::optional<std::uint64_t> bytes;
-  std::optional<double> psnr, ssim;  // with --metrics
+  std::optional<double> psnr, ssim;     // with --metrics
+  std::optional<std::string> backdrop;  // with --metrics, a transparent source: how it was flattened
 };
 
 struct FileResult {
@@ -25,6 +26,7 @@ struct FileResult {
   std::optional<ThumbnailOutcome> stretched;  // thumb1_<name>.png
   bool skipped = false;                       // --skip-fresh found both up to date
   std::optional<bool> transparent;            // with --metrics: the source has transparency
+  std::optional<double> scale;                // with --metrics: size / the picture's longer side
   std::string replacesSource;                 // an earlier file of the run with the same thumbnails
   std::optional<std::string> error;           // the failure line's message
   double milliseconds = 0;

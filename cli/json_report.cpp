@@ -3,6 +3,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "compare/enlargement.h"
+
 namespace velmora::cli {
 
 namespace {
@@ -58,6 +60,7 @@ Json Thumbnail(const ThumbnailOutcome& thumbnail) {
   object["bytes"] = thumbnail.bytes ? Json(*thumbnail.bytes) : Json(nullptr);
   if (thumbnail.psnr) object["psnr"] = Rounded(*thumbnail.psnr, 100);
   if (thumbnail.ssim) object["ssim"] = Rounded(*thumbnail.ssim, 10000);
+  if (thumbnail.backdrop) object["backdrop"] = *thumbnail.backdrop;
   return object;
 }
 
@@ -85,6 +88,10 @@ std::string JsonReport::Format(const FileResult& result) {
   if (result.smooth) object["smooth"] = Thumbnail(*result.smooth);
   if (result.stretched) object["stretched"] = Thumbnail(*result.stretched);
   if (result.transparent) object["transparent"] = *result.transparent;
+  if (result.scale) {
+    object["scale"] = std::round(*result.scale * 10000) / 10000;
+    object["enlarges"] = compare::Enlarges(*result.scale);
+  }
   object["skipped"] = result.skipped;
   object["ms"] = std::round(result.milliseconds * 10) / 10;
   if (Replaced(result)) PutName(object, "replaces", result.replacesSource);

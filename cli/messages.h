@@ -28,8 +28,10 @@ inline constexpr char kOutOfMemoryRun[] = "there is not enough memory to go on";
 
 // --metrics: one line per thumbnail after the file's paths.
 inline constexpr char kQualityLine[] = "%s: PSNR %s dB, SSIM %s against a Mitchell reference in linear light";
-inline constexpr char kQualityOverBlack[] = ", flattened over black";
-inline constexpr char kQualityOntoWhite[] = ", flattened onto white";
+// Then how a transparent source was flattened for that thumbnail's reference ("flattened over
+// black"), and the factor of an enlargement.
+inline constexpr char kQualityBackdrop[] = ", %s";
+inline constexpr char kQualityEnlarged[] = ", enlarged %.2f times";
 
 // The progress line on a terminal.
 inline constexpr char kProgress[] = "%zu/%zu files, %zu failed, %s pictures/s, %s left";

@@ -62,15 +62,15 @@ RgbImage Flatten(const RgbaImage& image, const Flattening& flattening) {
 
 std::string DescribeFlattening(const Flattening& flattening) {
   switch (flattening.rule) {
-    case FlattenRule::OwnColor: return "keeping the transparent colour's own pixels";
-    case FlattenRule::MaskOntoWhite: return "through its mask onto white";
+    case FlattenRule::OwnColor: return "its transparent colour kept as it is";
+    case FlattenRule::MaskOntoWhite: return "flattened through its mask onto white";
     case FlattenRule::OverColor: break;
   }
-  if (flattening == kOverBlack) return "over black";
-  if (flattening == kOntoWhite) return "onto white";
+  if (flattening == kOverBlack) return "flattened over black";
+  if (flattening == kOntoWhite) return "flattened onto white";
   char hex[8];
   std::snprintf(hex, sizeof hex, "#%02X%02X%02X", flattening.color[0], flattening.color[1], flattening.color[2]);
-  return std::string("over the background colour ") + hex;
+  return std::string("flattened over the background colour ") + hex;
 }
 
 }  // namespace velmora::compare

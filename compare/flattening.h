@@ -59,9 +59,9 @@ MethodFlattenings FlatteningsOf(const graphics::TGraphic& picture);
 // rounded to nearest. OwnColor drops the alpha.
 RgbImage Flatten(const RgbaImage& resampled, const Flattening& flattening);
 
-// The words the window and the tool use for the backdrop: "over black", "onto white",
-// "over the background colour #RRGGBB", "keeping the transparent colour's own pixels",
-// "through its mask onto white".
+// The words the window and the tool use for the backdrop: "flattened over black", "flattened
+// onto white", "flattened over the background colour #RRGGBB", "flattened through its mask
+// onto white", "its transparent colour kept as it is".
 std::string DescribeFlattening(const Flattening& flattening);
 
 }  // namespace velmora::compare

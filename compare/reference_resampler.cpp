@@ -279,6 +279,13 @@ void ReferenceResampler::AddRow(int y, const std::uint8_t* pixels, Layout layout
         return a;
       });
       break;
+    case Layout::Rgbx:
+      Add(y, [=](int x, float& r, float& g, float& b) {
+        const std::uint8_t* p = pixels + static_cast<std::size_t>(x) * 4;
+        r += linear[p[0]], g += linear[p[1]], b += linear[p[2]];
+        return 1.0f;
+      });
+      break;
     case Layout::Rgba:
       Add(y, [=](int x, float& r, float& g, float& b) {
         const std::uint8_t* p = pixels + static_cast<std::size_t>(x) * 4;
@@ -306,9 +313,9 @@ void ReferenceResampler::AddMaskedRow(int y, const std::uint8_t* pixels, int byt
 
 bool ReferenceResampler::Done() const { return rowsSeen_ == height_; }
 
-RgbaImage ReferenceResampler::Take(std::size_t index) {
+const RgbaImage& ReferenceResampler::Image(std::size_t index) const {
   if (!Done()) throw std::logic_error("reference taken before its last row");
-  return std::move(outputs_.at(index)->image);
+  return outputs_.at(index)->image;
 }
 
 }  // namespace velmora::compare

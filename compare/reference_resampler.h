@@ -36,6 +36,7 @@ class ReferenceResampler {
     Bgrx,  // blue, green, red and a byte that is not alpha
     Bgra,  // blue, green, red, straight alpha
     Rgba,  // red, green, blue, straight alpha
+    Rgbx,  // red, green, blue and a byte that is not alpha
   };
 
   // A sourceWidth x sourceHeight picture resampled to each of sizes. Throws
@@ -55,7 +56,8 @@ class ReferenceResampler {
   // Whether every row has come.
   bool Done() const;
   // After the last row: the reference of sizes[index], straight alpha, sRGB-encoded bytes.
-  RgbaImage Take(std::size_t index);
+  // std::logic_error before.
+  const RgbaImage& Image(std::size_t index) const;
 
  private:
   struct Group;

@@ -81,7 +81,10 @@ TEST(JsonReport, MetricsAddTheFiguresOfEachThumbnail) {
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json object = nlohmann::json::parse(run.out);
   EXPECT_EQ(object["transparent"], false);
+  EXPECT_EQ(object["enlarges"], false);
+  EXPECT_DOUBLE_EQ(object["scale"].get<double>(), 0.7813);
   for (const char* key : {"smooth", "stretched"}) {
+    EXPECT_FALSE(object[key].contains("backdrop")) << object.dump();
     EXPECT_TRUE(object[key]["psnr"].is_number()) << object.dump();
     EXPECT_GT(object[key]["ssim"].get<double>(), -1.0);
     EXPECT_LT(object[key]["ssim"].get<double>(), 1.0);
@@ -120,7 +123,7 @@ TEST(NullSeparated, EveryLineEndsWithNulSoANewlineInANameIsKept) {
   EXPECT_EQ(run.out, dir.File("thumb_two\nlines.png") + '\0' + dir.File("thumb1_two\nlines.png") + '\0');
 }
 
-TEST(QualityLines, FollowEachFilesPathsAndSayHowATransparentSourceWasFlattened) {
+TEST(QualityLines, FollowEachFilesPathsAndSayHowATransparentSourceWasFlattenedAndAnEnlargement) {
   test::TempDir dir;
   const std::string busy = dir.File("busy.bmp"), flat = dir.File("flat.bmp"), clear = dir.File("clear.png");
   test::WriteBytes(busy, BusyBmp(64, 48));
@@ -135,12 +138,14 @@ TEST(QualityLines, FollowEachFilesPathsAndSayHowATransparentSourceWasFlattened) 
       R"(: PSNR ([0-9]+\.[0-9]{2}|inf) dB, SSIM -?[01]\.[0-9]{4} against a Mitchell reference in linear light)";
   for (std::size_t file = 0; file < 3; ++file) {
     const std::string smooth = lines[file * 4], stretched = lines[file * 4 + 1];
-    const std::string suffix = file == 2 ? ", flattened over black" : "";
+    // 64 x 48 shrinks to 50; 40 x 40 and 20 x 20 are enlarged.
+    const std::string enlarged[] = {"", ", enlarged 1\\.25 times", ", enlarged 2\\.50 times"};
+    const std::string suffix = (file == 2 ? ", flattened over black" : "") + enlarged[file];
     EXPECT_TRUE(std::regex_match(
         lines[file * 4 + 2],
         std::regex(std::regex_replace(smooth, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + figures + suffix)))
         << lines[file * 4 + 2];
-    const std::string stretchedSuffix = file == 2 ? ", flattened onto white" : "";
+    const std::string stretchedSuffix = (file == 2 ? ", flattened onto white" : "") + enlarged[file];
     EXPECT_TRUE(std::regex_match(
         lines[file * 4 + 3], std::regex(std::regex_replace(stretched, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
                                         figures + stretchedSuffix)))

@@ -316,22 +316,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{1, 7201, 0, 1.0, "1/7201 files, 0 failed, 1.0 pictures/s, 2:00:00 left"},
                       ProgressCase{8, 8, 0, 4.0, "8/8 files, 0 failed, 2.0 pictures/s, 0:00 left"}));
 
-TEST(QualityLine, NamesTheThumbnailWithItsFiguresAndHowItWasFlattened) {
+TEST(QualityLine, NamesTheThumbnailWithItsFiguresHowItWasFlattenedAndAnEnlargement) {
   ThumbnailOutcome t;
   t.path = "d/thumb_a.png";
   t.psnr = 34.123;
   t.ssim = 0.97314;
-  EXPECT_EQ(TextReport::QualityLine(t, false, true),
+  EXPECT_EQ(TextReport::QualityLine(t, 0.5),
             "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light");
-  EXPECT_EQ(
-      TextReport::QualityLine(t, true, true),
-      "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light, flattened over black");
+  EXPECT_EQ(TextReport::QualityLine(t, 1.0),
+            "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light");
+  t.backdrop = "flattened over the background colour #FF0000";
+  EXPECT_EQ(TextReport::QualityLine(t, 0.5),
+            "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light, flattened over "
+            "the background colour #FF0000");
   t.path = "d/thumb1_a.png";
   t.psnr = std::numeric_limits<double>::infinity();
   t.ssim = 1.0;
-  EXPECT_EQ(
-      TextReport::QualityLine(t, true, false),
-      "d/thumb1_a.png: PSNR inf dB, SSIM 1.0000 against a Mitchell reference in linear light, flattened onto white");
+  t.backdrop = "flattened onto white";
+  EXPECT_EQ(TextReport::QualityLine(t, 4.4),
+            "d/thumb1_a.png: PSNR inf dB, SSIM 1.0000 against a Mitchell reference in linear light, flattened onto "
+            "white, enlarged 4.40 times");
 }
 
 std::string Base64Decode(const std::string& text) {
@@ -364,8 +368,8 @@ TEST_P(JsonNames, EveryNameGivesOneLineOfValidJsonThatKeepsItsBytes) {
   result.source = source;
   result.kind = graphics::PictureKind::Bitmap;
   result.size = 120;
-  result.smooth =
-      ThumbnailOutcome{"dir/thumb_" + GetParam().fileName + ".png", 120, 80, 999, std::nullopt, std::nullopt};
+  result.smooth = ThumbnailOutcome{
+      "dir/thumb_" + GetParam().fileName + ".png", 120, 80, 999, std::nullopt, std::nullopt, std::nullopt};
   result.error = "Cannot open file \"" + source + "\". No such file or directory";
 
   const std::string line = JsonReport::Format(result);
@@ -402,29 +406,39 @@ TEST(JsonReportFields, ASuccessWithFiguresHasEveryField) {
   result.width = 640;
   result.height = 480;
   result.size = 200;
-  result.smooth = ThumbnailOutcome{"d/thumb_a.png", 200, 150, 1234, std::numeric_limits<double>::infinity(), 1.0};
-  result.stretched = ThumbnailOutcome{"d/thumb1_a.png", 200, 150, 2345, 31.456, 0.912345};
-  result.transparent = false;
+  result.smooth = ThumbnailOutcome{"d/thumb_a.png",       200, 150, 1234, std::numeric_limits<double>::infinity(), 1.0,
+                                   "flattened over black"};
+  result.stretched = ThumbnailOutcome{"d/thumb1_a.png", 200, 150, 2345, 31.456, 0.912345, "flattened onto white"};
+  result.transparent = true;
+  result.scale = 0.3125;
   result.milliseconds = 12.345;
   const nlohmann::json object = nlohmann::json::parse(JsonReport::Format(result));
-  const nlohmann::json expected = {
-      {"source", "d/a.png"},
-      {"kind", "png"},
-      {"width", 640},
-      {"height", 480},
-      {"size", 200},
-      {"smooth",
-       {{"path", "d/thumb_a.png"}, {"width", 200}, {"height", 150}, {"bytes", 1234}, {"psnr", "inf"}, {"ssim", 1.0}}},
-      {"stretched",
-       {{"path", "d/thumb1_a.png"},
-        {"width", 200},
-        {"height", 150},
-        {"bytes", 2345},
-        {"psnr", 31.46},
-        {"ssim", 0.9123}}},
-      {"transparent", false},
-      {"skipped", false},
-      {"ms", 12.3}};
+  const nlohmann::json expected = {{"source", "d/a.png"},
+                                   {"kind", "png"},
+                                   {"width", 640},
+                                   {"height", 480},
+                                   {"size", 200},
+                                   {"smooth",
+                                    {{"path", "d/thumb_a.png"},
+                                     {"width", 200},
+                                     {"height", 150},
+                                     {"bytes", 1234},
+                                     {"psnr", "inf"},
+                                     {"ssim", 1.0},
+                                     {"backdrop", "flattened over black"}}},
+                                   {"stretched",
+                                    {{"path", "d/thumb1_a.png"},
+                                     {"width", 200},
+                                     {"height", 150},
+                                     {"bytes", 2345},
+                                     {"psnr", 31.46},
+                                     {"ssim", 0.9123},
+                                     {"backdrop", "flattened onto white"}}},
+                                   {"transparent", true},
+                                   {"scale", 0.3125},
+                                   {"enlarges", false},
+                                   {"skipped", false},
+                                   {"ms", 12.3}};
   EXPECT_EQ(object, expected) << object.dump();
 }
 

@@ -51,7 +51,7 @@ RgbaImage Streamed(const RgbaImage& source, ReferenceSize size, bool bottomUp) {
     resampler.AddRow(y, source.Row(y).data(), ReferenceResampler::Layout::Rgba);
   }
   EXPECT_TRUE(resampler.Done());
-  return resampler.Take(0);
+  return resampler.Image(0);
 }
 
 // A thumbnail to score: the source's pixels picked nearest, drawn over grey, as a method would.
@@ -181,7 +181,7 @@ TEST(StreamedReference, ManySizesFromOnePass) {
   ReferenceResampler together(source.width, source.height, sizes);
   for (int y = 0; y < source.height; ++y) together.AddRow(y, source.Row(y).data(), ReferenceResampler::Layout::Rgba);
   for (std::size_t i = 0; i < sizes.size(); ++i) {
-    EXPECT_EQ(together.Take(i).rgba, Streamed(source, sizes[i], false).rgba) << sizes[i].width;
+    EXPECT_EQ(together.Image(i).rgba, Streamed(source, sizes[i], false).rgba) << sizes[i].width;
   }
 }
 
@@ -191,7 +191,7 @@ TEST(StreamedReference, RowsOutOfOrderAreRefused) {
   ReferenceResampler resampler(10, 10, sizes);
   resampler.AddRow(0, source.Row(0).data(), ReferenceResampler::Layout::Rgba);
   EXPECT_THROW(resampler.AddRow(2, source.Row(2).data(), ReferenceResampler::Layout::Rgba), std::logic_error);
-  EXPECT_THROW(resampler.Take(0), std::logic_error);
+  EXPECT_THROW(resampler.Image(0), std::logic_error);
 }
 
 }  // namespace
