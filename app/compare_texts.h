@@ -19,9 +19,18 @@ inline constexpr char kFlickerHint[] = "Hold Space for the other, Tab to swap";
 inline constexpr char kMeasuring[] = "Working out PSNR and SSIM against the reference\u2026";
 inline constexpr char kFiguresFailed[] = "No quality figures: %1";
 inline constexpr char kThumbnailsFailed[] = "The thumbnails could not be read: %1";
+// %1, %2: how each method's reference was flattened ("flattened over black").
 inline constexpr char kTransparentSource[] =
-    "The source is transparent: its reference is composited over black for ScaleImage and onto white for "
-    "StretchDraw, as each method flattens it.";
+    "The source is transparent. Reference for ScaleImage: %1; for StretchDraw: %2 \u2014 as each method flattens it.";
+// What the figures are, where they are shown.
+inline constexpr char kFiguresToolTip[] =
+    "PSNR and SSIM against a reference thumbnail of the same size made with a Mitchell filter in linear light: "
+    "higher is closer; SSIM 1 and PSNR \u221e mean identical.";
+// The one line that says which method came closer; %1 the method, %2 and %3 the SSIMs.
+inline constexpr char kVerdict[] = "%1 is closer to the reference: SSIM %2 against %3";
+inline constexpr char kVerdictTie[] = "ScaleImage and StretchDraw are equally close to the reference: SSIM %1";
+// After the information line's picture size when the thumbnails enlarge it; %1 the factor.
+inline constexpr char kEnlarged[] = "enlarged %1\u00d7";
 inline constexpr char kThreshold[] = "differ by more than";
 inline constexpr char kLargestDifference[] = "largest %1";
 inline constexpr char kReadOutHint[] = "Point at a pixel to read its values.";

@@ -17,6 +17,8 @@
 #include <exception>
 #include <utility>
 
+#include "compare/enlargement.h"
+#include "compare/flattening.h"
 #include "compare_texts.h"
 #include "difference_pane.h"
 #include "flicker_pane.h"
@@ -28,6 +30,7 @@
 #include "shared_zoom.h"
 #include "thumbnail/thumbnail.h"
 #include "thumbnail_pane.h"
+#include "verdict.h"
 
 namespace velmora::app {
 namespace {
@@ -68,6 +71,18 @@ QString SizeText(QSize size, const QString& between) {
   return QString::number(size.width()) + between + QString::number(size.height());
 }
 
+// "a.png · PNG · 40 × 30 px", and " · enlarged 5.00×" when the thumbnails enlarge the picture.
+QString InfoLineText(const Comparison& comparison, QSize sourceSize) {
+  QString line = QStringLiteral("%1 \u00b7 %2 \u00b7 %3 px")
+                     .arg(QFileInfo(comparison.sourcePicture).fileName(), KindName(comparison.sourcePicture),
+                          SizeText(sourceSize, QStringLiteral(" \u00d7 ")));
+  const double scale = compare::ThumbnailScale(sourceSize.width(), sourceSize.height(), comparison.thumbSize);
+  if (sourceSize.isValid() && compare::Enlarges(scale)) {
+    line += QStringLiteral(" \u00b7 ") + QString::fromUtf8(text::kEnlarged).arg(QString::number(scale, 'f', 2));
+  }
+  return line;
+}
+
 QToolButton* ToolButton(const QString& text, const QString& tip, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setText(text);
@@ -92,6 +107,7 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
       zoom_(new SharedZoom(this)),
       info_(new QLabel(this)),
       note_(new QLabel(this)),
+      verdict_(new QLabel(this)),
       zoomLevel_(new QLabel(this)),
       progress_(new QProgressBar(this)),
       stretchedPane_(new ThumbnailPane(QString::fromUtf8(text::kStretchDraw), zoom_, this)),
@@ -104,6 +120,8 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   info_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   note_->setWordWrap(true);
   note_->hide();
+  verdict_->setFont(FormFont(12, true));
+  verdict_->setToolTip(QString::fromUtf8(text::kFiguresToolTip));
   progress_->setRange(0, 0);  // working, for an unknown time
   progress_->setTextVisible(false);
   progress_->setFixedWidth(160);
@@ -154,6 +172,7 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   layout->setSpacing(6);
   layout->addWidget(info_);
   layout->addWidget(note_);
+  layout->addWidget(verdict_);
   layout->addLayout(tools);
   layout->addLayout(panes, 1);
   layout->addWidget(readOut_);
@@ -191,9 +210,8 @@ void CompareWindow::ShowComparison(const Comparison& comparison) {
   shownKey_ = ComparisonKey(comparison);
   const QSize sourceSize = SourceSize(comparison.sourcePicture);
   setWindowTitle(CompareWindowTitle(comparison.sourcePicture, sourceSize, comparison.thumbSize, applicationCaption_));
-  info_->setText(QStringLiteral("%1 \u00b7 %2 \u00b7 %3 px")
-                     .arg(QFileInfo(comparison.sourcePicture).fileName(), KindName(comparison.sourcePicture),
-                          SizeText(sourceSize, QStringLiteral(" \u00d7 "))));
+  info_->setText(InfoLineText(comparison, sourceSize));
+  verdict_->clear();
 
   // The thumbnails as their files hold them, like the main window's views.
   QImage stretched, smooth;
@@ -291,13 +309,16 @@ void CompareWindow::ShowFigures(const FiguresOutcome& outcome) {
   const compare::QualityReport& report = *outcome.report;
   stretchedPane_->SetFigures(report.stretched.psnr, report.stretched.ssim);
   smoothPane_->SetFigures(report.smooth.psnr, report.smooth.ssim);
+  verdict_->setText(VerdictText(report.smooth.ssim, report.stretched.ssim));
   const QImage stretchedReference = ToQImage(report.stretched.reference);
   const QImage smoothReference = ToQImage(report.smooth.reference);
   stretchedPane_->SetReference(stretchedReference);
   smoothPane_->SetReference(smoothReference);
   flicker_->SetReferences(stretchedReference, smoothReference);
   if (report.sourceHasTransparency) {
-    note_->setText(QString::fromUtf8(text::kTransparentSource));
+    note_->setText(QString::fromUtf8(text::kTransparentSource)
+                       .arg(QString::fromStdString(compare::DescribeFlattening(report.flattenings.smooth)),
+                            QString::fromStdString(compare::DescribeFlattening(report.flattenings.stretched))));
     note_->show();
   }
   pictures_.stretchedReference = stretchedReference;

@@ -50,6 +50,7 @@ class CompareWindow : public QWidget {
   DifferencePane* Difference() const { return difference_; }
   const QLabel* InfoLine() const { return info_; }
   const QLabel* Note() const { return note_; }
+  const QLabel* Verdict() const { return verdict_; }
   const QLabel* ReadOut() const { return readOut_; }
   const QProgressBar* Progress() const { return progress_; }
 
@@ -93,6 +94,7 @@ class CompareWindow : public QWidget {
   SharedZoom* zoom_;
   QLabel* info_;
   QLabel* note_;
+  QLabel* verdict_;
   QLabel* zoomLevel_;
   QProgressBar* progress_;
   ThumbnailPane* stretchedPane_;

@@ -34,6 +34,7 @@ ThumbnailPane::ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* p
       view_(new PictureView(zoom, this)) {
   caption_->setFont(FormFont(13, true));
   figures_->setFont(FormFont(13, false));
+  figures_->setToolTip(QString::fromUtf8(text::kFiguresToolTip));
   showReference_->setFocusPolicy(Qt::NoFocus);  // the keyboard stays with the pictures
   showReference_->setEnabled(false);
   connect(showReference_, &QCheckBox::toggled, this, &ThumbnailPane::ShowChosenPicture);

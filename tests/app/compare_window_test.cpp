@@ -26,6 +26,7 @@
 #include "support/test_support.h"
 #include "thumbnail/thumbnail.h"
 #include "thumbnail_pane.h"
+#include "verdict.h"
 #include "window_fixtures.h"
 
 namespace velmora::app {
@@ -256,6 +257,38 @@ TEST_F(Window, IsTitledAfterTheSourceItsSizeAndTheThumbnailSize) {
             QStringLiteral("b.jpg \u2014 ?\u00d7? \u2014 50 px \u2014 Velmora"));
 }
 
+// The figures of an enlargement judge another job than a reduction's: the line says so.
+TEST_F(Window, InformationLineSaysWhenTheThumbnailsEnlargeAndByWhatFactor) {
+  const std::string source = dir.File("small.png");
+  test::WritePng(source, 40, 30, test::FineColumns);
+  const Thumbnails made = Compare(source, 150);
+  ShowAndMeasure(made.comparison);
+  EXPECT_EQ(window.InfoLine()->text(),
+            QStringLiteral("small.png \u00b7 PNG \u00b7 40 \u00d7 30 px \u00b7 enlarged 3.75\u00d7"));
+}
+
+struct VerdictCase {
+  const char* name;
+  double smoothSsim, stretchedSsim;
+  const char* text;
+};
+
+class Verdict : public ::testing::TestWithParam<VerdictCase> {};
+
+TEST_P(Verdict, NamesTheCloserMethodWithBothSsims) {
+  EXPECT_EQ(VerdictText(GetParam().smoothSsim, GetParam().stretchedSsim), QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, Verdict,
+    ::testing::Values(VerdictCase{"ScaleImageCloser", 0.98213, 0.6171,
+                                  "ScaleImage is closer to the reference: SSIM 0.982 against 0.617"},
+                      VerdictCase{"StretchDrawCloser", 0.5, 0.9,
+                                  "StretchDraw is closer to the reference: SSIM 0.900 against 0.500"},
+                      VerdictCase{"AlikeAtThreeDecimals", 0.90012, 0.90038,
+                                  "ScaleImage and StretchDraw are equally close to the reference: SSIM 0.900"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
   const std::string source = dir.File("photo.png");
   test::WritePng(source, 300, 202, test::FineColumns);
@@ -279,6 +312,10 @@ TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
   EXPECT_EQ(window.SmoothPane()->Figures()->text(), FiguresText(report.smooth.psnr, report.smooth.ssim));
   EXPECT_TRUE(window.Note()->isHidden());  // an opaque source
   EXPECT_FALSE(window.Progress()->isVisible());
+  EXPECT_EQ(window.Verdict()->text(), VerdictText(report.smooth.ssim, report.stretched.ssim));
+  // What the figures mean, where they are shown.
+  EXPECT_TRUE(window.SmoothPane()->Figures()->toolTip().contains(QStringLiteral("higher is closer")));
+  EXPECT_TRUE(window.SmoothPane()->Figures()->toolTip().contains(QStringLiteral("Mitchell filter in linear light")));
 
   // The reference in place of a thumbnail.
   QCheckBox* choice = window.SmoothPane()->ReferenceChoice();
@@ -291,7 +328,7 @@ TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
   EXPECT_EQ(window.SmoothPane()->View()->Picture(), made.smooth);
 }
 
-TEST_F(Window, SaysHowTheReferenceOfATransparentSourceIsComposited) {
+TEST_F(Window, NamesTheBackdropOfEachReferenceOfATransparentSource) {
   const std::string source = dir.File("glass.png");
   test::WritePngWithAlpha(source, 120, 90, [](int x, int y) {
     return (std::uint32_t(x * 2) << 24) | (std::uint32_t(y * 2) << 16) | 0x8040u;
@@ -299,7 +336,9 @@ TEST_F(Window, SaysHowTheReferenceOfATransparentSourceIsComposited) {
   const Thumbnails made = Compare(source, 60);
   ShowAndMeasure(made.comparison);
   EXPECT_FALSE(window.Note()->isHidden());
-  EXPECT_EQ(window.Note()->text(), Text(text::kTransparentSource));
+  EXPECT_EQ(window.Note()->text(),
+            Text(text::kTransparentSource)
+                .arg(QStringLiteral("flattened over black"), QStringLiteral("flattened onto white")));
 }
 
 TEST_F(Window, PanesOfThumbnailsAPixelApartShowTheSameRegion) {
