@@ -7,6 +7,7 @@
 #include "cli/messages.h"
 #include "compare/enlargement.h"
 #include "compare/flattening.h"
+#include "compare/size_sweep.h"
 #include "compare/thumbnail_quality.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/paths.h"
@@ -44,7 +45,8 @@ FileMaker::Prepared FileMaker::Prepare(const FileTask& task) const {
   if (prepared.kind == graphics::PictureKind::None) return prepared;
   prepared.header = ReadPictureHeader(task.source, prepared.kind);
   prepared.fresh = settings_.skipFresh && ThumbnailsAreFresh(task.source, prepared.header, settings_.size);
-  prepared.reserveBytes = EstimateBytes(prepared.header, !prepared.fresh, settings_.metrics);
+  prepared.reserveBytes =
+      EstimateBytes(prepared.header, !prepared.fresh, settings_.metrics || !settings_.sweepSizes.empty());
   return prepared;
 }
 
@@ -57,9 +59,12 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
   result.height = prepared.header.height;
   result.size = settings_.size;
   result.replacesSource = task.replacesSource;
+  if (!settings_.sweepSizes.empty()) result.sweep.emplace();
   try {
     if (task.failure) {
       result.error = *task.failure;
+    } else if (!settings_.sweepSizes.empty()) {
+      Sweep(result);
     } else if (prepared.fresh) {
       result.skipped = true;
       result.smooth = Describe(graphics::ThumbnailPath(task.source, "thumb_"));
@@ -97,6 +102,23 @@ void FileMaker::MakeBoth(FileResult& result, const std::string& source) const {
     }
     *outcomes[i] = Describe(written);
   }
+}
+
+void FileMaker::Sweep(FileResult& result) const {
+  compare::SweepSizes(result.source, settings_.sweepSizes, [&](int size, const compare::QualityReport& report) {
+    SweepRow row;
+    row.size = size;
+    row.scale = compare::ThumbnailScale(report.sourceWidth, report.sourceHeight, size);
+    row.smoothWidth = report.smooth.thumbnail.width;
+    row.smoothHeight = report.smooth.thumbnail.height;
+    row.smoothPsnr = report.smooth.psnr;
+    row.smoothSsim = report.smooth.ssim;
+    row.stretchedWidth = report.stretched.thumbnail.width;
+    row.stretchedHeight = report.stretched.thumbnail.height;
+    row.stretchedPsnr = report.stretched.psnr;
+    row.stretchedSsim = report.stretched.ssim;
+    result.sweep->push_back(row);
+  });
 }
 
 void FileMaker::Measure(FileResult& result) const {

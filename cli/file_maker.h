@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cli/file_result.h"
 #include "cli/file_task.h"
@@ -17,6 +18,7 @@ struct MakerSettings {
   int size = 0;
   bool skipFresh = false;
   bool metrics = false;
+  std::vector<int> sweepSizes;  // --sweep: figures at these sizes, no thumbnail written
 };
 
 class FileMaker {
@@ -46,6 +48,7 @@ class FileMaker {
  private:
   void MakeBoth(FileResult& result, const std::string& source) const;
   void Measure(FileResult& result) const;
+  void Sweep(FileResult& result) const;
 
   MakerSettings settings_;
 };

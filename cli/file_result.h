@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graphics/picture.h"
 
@@ -17,18 +18,29 @@ struct ThumbnailOutcome {
   std::optional<std::string> backdrop;  // with --metrics, a transparent source: how it was flattened
 };
 
+// --sweep: both methods' thumbnail sizes and figures at one size.
+struct SweepRow {
+  int size = 0;
+  double scale = 0;  // size / the picture's longer side
+  int smoothWidth = 0, smoothHeight = 0;
+  double smoothPsnr = 0, smoothSsim = 0;
+  int stretchedWidth = 0, stretchedHeight = 0;
+  double stretchedPsnr = 0, stretchedSsim = 0;
+};
+
 struct FileResult {
   std::string source;
   graphics::PictureKind kind = graphics::PictureKind::None;
-  std::optional<int> width, height;           // the source's, from its header
-  int size = 0;                               // asked for
-  std::optional<ThumbnailOutcome> smooth;     // thumb_<name>.png, once written (or fresh)
-  std::optional<ThumbnailOutcome> stretched;  // thumb1_<name>.png
-  bool skipped = false;                       // --skip-fresh found both up to date
-  std::optional<bool> transparent;            // with --metrics: the source has transparency
-  std::optional<double> scale;                // with --metrics: size / the picture's longer side
-  std::string replacesSource;                 // an earlier file of the run with the same thumbnails
-  std::optional<std::string> error;           // the failure line's message
+  std::optional<int> width, height;            // the source's, from its header
+  int size = 0;                                // asked for
+  std::optional<ThumbnailOutcome> smooth;      // thumb_<name>.png, once written (or fresh)
+  std::optional<ThumbnailOutcome> stretched;   // thumb1_<name>.png
+  bool skipped = false;                        // --skip-fresh found both up to date
+  std::optional<bool> transparent;             // with --metrics: the source has transparency
+  std::optional<double> scale;                 // with --metrics: size / the picture's longer side
+  std::string replacesSource;                  // an earlier file of the run with the same thumbnails
+  std::optional<std::vector<SweepRow>> sweep;  // with --sweep: the sizes worked out, in order
+  std::optional<std::string> error;            // the failure line's message
   double milliseconds = 0;
 
   bool Failed() const { return error.has_value(); }

@@ -84,7 +84,27 @@ std::string JsonReport::Format(const FileResult& result) {
   object["kind"] = kind ? Json(kind) : Json(nullptr);
   object["width"] = Number(result.width);
   object["height"] = Number(result.height);
-  object["size"] = result.size;
+  if (result.sweep) {
+    Json sweep = Json::array();
+    for (const SweepRow& row : *result.sweep) {
+      Json point = Json::object();
+      point["size"] = row.size;
+      point["scale"] = std::round(row.scale * 10000) / 10000;
+      point["enlarges"] = compare::Enlarges(row.scale);
+      point["smooth"] = {{"width", row.smoothWidth},
+                         {"height", row.smoothHeight},
+                         {"psnr", Rounded(row.smoothPsnr, 100)},
+                         {"ssim", Rounded(row.smoothSsim, 10000)}};
+      point["stretched"] = {{"width", row.stretchedWidth},
+                            {"height", row.stretchedHeight},
+                            {"psnr", Rounded(row.stretchedPsnr, 100)},
+                            {"ssim", Rounded(row.stretchedSsim, 10000)}};
+      sweep.push_back(point);
+    }
+    object["sweep"] = sweep;
+  } else {
+    object["size"] = result.size;
+  }
   if (result.smooth) object["smooth"] = Thumbnail(*result.smooth);
   if (result.stretched) object["stretched"] = Thumbnail(*result.stretched);
   if (result.transparent) object["transparent"] = *result.transparent;
@@ -92,7 +112,7 @@ std::string JsonReport::Format(const FileResult& result) {
     object["scale"] = std::round(*result.scale * 10000) / 10000;
     object["enlarges"] = compare::Enlarges(*result.scale);
   }
-  object["skipped"] = result.skipped;
+  if (!result.sweep) object["skipped"] = result.skipped;
   object["ms"] = std::round(result.milliseconds * 10) / 10;
   if (Replaced(result)) PutName(object, "replaces", result.replacesSource);
   if (result.error) object["error"] = *result.error;

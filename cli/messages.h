@@ -12,6 +12,10 @@ inline constexpr char kSizeRange[] = "--size takes a number from %d to %d";
 inline constexpr char kJobsRange[] = "--jobs takes a number from 1 to %d";
 inline constexpr char kUnknownOption[] = "unknown option %s";
 inline constexpr char kNoOperand[] = "no picture file given";
+inline constexpr char kSweepRange[] =
+    "--sweep takes FROM:TO[:STEP], sizes from %d to %d with FROM not above TO, and a STEP of 1 or more";
+inline constexpr char kSweepAlone[] =
+    "--sweep writes no thumbnails and goes with neither --size, --metrics nor --skip-fresh";
 inline constexpr char kTryHelp[] = "Try 'velmora-thumbs --help' for more information.";
 
 // A file's failure line: "velmora-thumbs: FILE: <text>".
@@ -32,6 +36,10 @@ inline constexpr char kQualityLine[] = "%s: PSNR %s dB, SSIM %s against a Mitche
 // black"), and the factor of an enlargement.
 inline constexpr char kQualityBackdrop[] = ", %s";
 inline constexpr char kQualityEnlarged[] = ", enlarged %.2f times";
+
+// --sweep: one line per size; %s the picture, %d the size, then each method's size and figures.
+inline constexpr char kSweepLine[] =
+    "%s: %d px: ScaleImage %dx%d PSNR %s dB SSIM %s, StretchDraw %dx%d PSNR %s dB SSIM %s";
 
 // The progress line on a terminal.
 inline constexpr char kProgress[] = "%zu/%zu files, %zu failed, %s pictures/s, %s left";

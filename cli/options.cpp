@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "cli/messages.h"
 #include "graphics/core/messages.h"
@@ -47,9 +48,23 @@ constexpr char kUsage[] =
     "      --metrics    after each file's two paths, one line for each thumbnail:\n"
     "                     PATH: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference\n"
     "                     in linear light\n"
-    "                   PSNR is 'inf' for a thumbnail equal to its reference; for a\n"
-    "                   picture with transparency ', flattened over black' (thumb_) or\n"
-    "                   ', flattened onto white' (thumb1_) follows\n"
+    "                   PSNR is 'inf' for a thumbnail equal to its reference; higher is\n"
+    "                   closer. For a picture with transparency the reference is\n"
+    "                   flattened as each method flattens it, and the line says how\n"
+    "                   (', flattened over black', ', flattened onto white', ', flattened\n"
+    "                   over the background colour #RRGGBB', ', flattened through its\n"
+    "                   mask onto white', ', its transparent colour kept as it is');\n"
+    "                   when the thumbnails enlarge the picture, ', enlarged F times'\n"
+    "                   (F: the size over the picture's longer side) ends it\n"
+    "      --sweep FROM:TO[:STEP]\n"
+    "                   write no thumbnails; instead, for every size from FROM to TO\n"
+    "                   in steps of STEP (default 10), print both methods' thumbnail\n"
+    "                   sizes and figures, made in memory from one decode:\n"
+    "                     FILE: 50 px: ScaleImage 50x33 PSNR 34.12 dB SSIM 0.9731,\n"
+    "                     StretchDraw 50x33 PSNR 27.80 dB SSIM 0.9012\n"
+    "                   (one line, with ', enlarged F times' for an enlargement); the\n"
+    "                   figures at a size are those --metrics gives at that size. Not\n"
+    "                   with --size, --metrics or --skip-fresh\n"
     "  -0, --null       end each line of standard output with NUL instead of a newline\n"
     "      --help       show this text\n"
     "      --version    print the version\n"
@@ -63,8 +78,9 @@ constexpr char kUsage[] =
     "\n"
     "Memory: the files being made at once share a budget of half the physical memory. Each\n"
     "reserves width x height x 4 bytes plus its file's size (twice the pixels with\n"
-    "--metrics), read from its header, before it is decoded, and waits while the others'\n"
-    "reservations leave too little; a picture larger than the whole budget is made alone.\n"
+    "--metrics or --sweep), read from its header, before it is decoded, and waits while\n"
+    "the others' reservations leave too little; a picture larger than the whole budget is\n"
+    "made alone.\n"
     "\n"
     "Exit status: 0 when every file succeeded, 1 when any failed or standard output could\n"
     "not be written, 2 for a usage error.\n";
@@ -99,6 +115,8 @@ class Parser {
       }
     }
     if (!Decided() && result_.options.operands.empty()) Fail(msg::kNoOperand);
+    const Options& o = result_.options;
+    if (!Decided() && !o.sweepSizes.empty() && (sizeGiven_ || o.metrics || o.skipFresh)) Fail(msg::kSweepAlone);
     return result_;
   }
 
@@ -120,9 +138,30 @@ class Parser {
     const auto size = value ? ParseNumber(*value, kMinThumbSize, kMaxThumbSize) : std::nullopt;
     if (size) {
       result_.options.size = *size;
+      sizeGiven_ = true;
     } else {
       Fail(Format(msg::kSizeRange, kMinThumbSize, kMaxThumbSize));
     }
+  }
+
+  // FROM:TO[:STEP], each size within the slider's range.
+  void Sweep(std::optional<std::string_view> value) {
+    std::optional<int> from, to, step = kDefaultSweepStep;
+    if (value) {
+      const std::string_view text = *value;
+      const std::size_t first = text.find(':');
+      const std::size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
+      if (first != std::string_view::npos) {
+        from = ParseNumber(text.substr(0, first), kMinThumbSize, kMaxThumbSize);
+        to = ParseNumber(text.substr(first + 1, second == std::string_view::npos ? second : second - first - 1),
+                         kMinThumbSize, kMaxThumbSize);
+        if (second != std::string_view::npos) step = ParseNumber(text.substr(second + 1), 1, kMaxThumbSize);
+      }
+    }
+    if (!from || !to || !step || *from > *to) return Fail(Format(msg::kSweepRange, kMinThumbSize, kMaxThumbSize));
+    std::vector<int>& sizes = result_.options.sweepSizes;
+    sizes.clear();
+    for (int size = *from; size <= *to; size += *step) sizes.push_back(size);
   }
 
   void Jobs(std::optional<std::string_view> value) {
@@ -142,6 +181,7 @@ class Parser {
     Options& o = result_.options;
     if (name == "size") return Size(Value(attached));
     if (name == "jobs") return Jobs(Value(attached));
+    if (name == "sweep") return Sweep(Value(attached));
     if (!attached) {
       if (name == "help") return void(result_.request = CommandLine::Request::Help);
       if (name == "version") return void(result_.request = CommandLine::Request::Version);
@@ -173,6 +213,7 @@ class Parser {
 
   std::span<const char* const> arguments_;
   std::size_t next_ = 0;
+  bool sizeGiven_ = false;
   CommandLine result_;
 };
 

@@ -9,6 +9,7 @@ namespace velmora::cli {
 
 inline constexpr int kDefaultSize = 200;
 inline constexpr int kMaxJobs = 1024;
+inline constexpr int kDefaultSweepStep = 10;
 
 struct Options {
   int size = kDefaultSize;
@@ -19,6 +20,8 @@ struct Options {
   bool json = false;
   bool metrics = false;
   bool nullTerminated = false;  // -0: each line of standard output ends with NUL
+  // --sweep FROM:TO[:STEP]: the sizes whose figures are worked out, no thumbnail file written.
+  std::vector<int> sweepSizes;
   std::vector<std::string> operands;
 };
 

@@ -10,18 +10,34 @@ namespace velmora::cli {
 
 using graphics::msg::Format;
 
+namespace {
+
+std::string PsnrText(double psnr) { return std::isinf(psnr) ? std::string("inf") : Format("%.2f", psnr); }
+
+}  // namespace
+
 std::string TextReport::QualityLine(const ThumbnailOutcome& thumbnail, std::optional<double> scale) {
-  const double psnr = thumbnail.psnr.value_or(0);
-  const std::string psnrText = std::isinf(psnr) ? std::string("inf") : Format("%.2f", psnr);
-  std::string line = Format(msg::kQualityLine, thumbnail.path.c_str(), psnrText.c_str(),
+  std::string line = Format(msg::kQualityLine, thumbnail.path.c_str(), PsnrText(thumbnail.psnr.value_or(0)).c_str(),
                             Format("%.4f", thumbnail.ssim.value_or(0)).c_str());
   if (thumbnail.backdrop) line += Format(msg::kQualityBackdrop, thumbnail.backdrop->c_str());
   if (scale && compare::Enlarges(*scale)) line += Format(msg::kQualityEnlarged, *scale);
   return line;
 }
 
+std::string TextReport::SweepLine(const std::string& source, const SweepRow& row) {
+  std::string line =
+      Format(msg::kSweepLine, source.c_str(), row.size, row.smoothWidth, row.smoothHeight,
+             PsnrText(row.smoothPsnr).c_str(), Format("%.4f", row.smoothSsim).c_str(), row.stretchedWidth,
+             row.stretchedHeight, PsnrText(row.stretchedPsnr).c_str(), Format("%.4f", row.stretchedSsim).c_str());
+  if (compare::Enlarges(row.scale)) line += Format(msg::kQualityEnlarged, row.scale);
+  return line;
+}
+
 void TextReport::Emit(const FileResult& result) {
   if (Replaced(result)) diagnostics_.Line(CollisionWarning(result));
+  if (result.sweep) {
+    for (const SweepRow& row : *result.sweep) out_.Line(SweepLine(result.source, row));
+  }
   if (result.smooth) out_.Line(result.smooth->path);
   if (result.stretched) out_.Line(result.stretched->path);
   if (result.transparent && result.smooth && result.stretched) {

@@ -20,6 +20,9 @@ class TextReport : public Report {
   // "inf" for a thumbnail equal to its reference, then how a transparent source was flattened
   // (", flattened over black") and an enlargement's factor (", enlarged 4.40 times").
   static std::string QualityLine(const ThumbnailOutcome& thumbnail, std::optional<double> scale);
+  // --sweep: "FILE: 50 px: ScaleImage 50x33 PSNR 34.12 dB SSIM 0.9731, StretchDraw 50x33 PSNR
+  // 27.80 dB SSIM 0.9012", and ", enlarged 1.25 times" for an enlargement.
+  static std::string SweepLine(const std::string& source, const SweepRow& row);
 
  private:
   OutputStream& out_;

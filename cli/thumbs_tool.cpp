@@ -65,7 +65,7 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
     report = std::make_unique<TextReport>(out, diagnostics);
   }
 
-  const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics});
+  const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics, options.sweepSizes});
   MemoryBudget budget(MemoryBudget::DefaultLimit());
   JobRunner runner(tasks, maker, budget);
   bool anyFailed = false;

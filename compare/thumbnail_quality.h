@@ -9,6 +9,7 @@
 
 #include "compare/flattening.h"
 #include "compare/rgb_image.h"
+#include "graphics/core/bitmap.h"
 #include "graphics/core/graphic.h"
 
 namespace velmora::compare {
@@ -19,6 +20,9 @@ namespace velmora::compare {
 // JPEG or a bitmap opaque. Throws PictureError (as the picture's conversion does) when the
 // picture cannot be converted, std::invalid_argument for a picture too large to hold as RGBA.
 RgbaImage SourceRgba(const graphics::TGraphic& picture);
+
+// A bitmap's pixels as RGB, whatever its format: what its PNG file holds.
+RgbImage BitmapRgb(const graphics::TBitmap& bitmap);
 
 // A thumbnail file read back (a PNG, as the routines write it) as RGB. Throws the PNG
 // reader's PictureError.

@@ -156,6 +156,59 @@ TEST(QualityLines, FollowEachFilesPathsAndSayHowATransparentSourceWasFlattenedAn
   EXPECT_EQ(lines[2].find("inf"), std::string::npos) << lines[2];
 }
 
+// --- Sweep ----------------------------------------------------------------------------------
+
+// For every size the sweep gives what --metrics gives for the files made at that size, for an
+// opaque picture that shrinks and a transparent one that is enlarged; the sweep itself writes
+// no file.
+TEST(Sweep, FiguresAtEachSizeAreThoseOfMetricsAndNoFileIsWritten) {
+  test::TempDir dir;
+  const std::string busy = dir.File("busy.bmp"), clear = dir.File("clear.png");
+  test::WriteBytes(busy, BusyBmp(300, 173));
+  test::PngPixels half{60, 45, 6, 8, {}};
+  for (int i = 0; i < 60 * 45; ++i) {
+    half.samples.insert(half.samples.end(), {std::uint16_t(i * 7 % 256), std::uint16_t(i % 60 * 4),
+                                             std::uint16_t(i / 60 * 5), std::uint16_t(i % 3 ? 255 : i % 251)});
+  }
+  test::WriteBytes(clear, test::MakePng(half));
+  const ToolRun sweep = RunThumbsTool({"--json", "--sweep", "50:220:85", busy, clear});
+  ASSERT_EQ(sweep.status, 0) << sweep.err;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 2);
+
+  const std::vector<std::string> lines = Lines(sweep.out);
+  ASSERT_EQ(lines.size(), 2u) << sweep.out;
+  for (std::size_t file = 0; file < 2; ++file) {
+    const nlohmann::json swept = nlohmann::json::parse(lines[file]);
+    ASSERT_EQ(swept["sweep"].size(), 3u) << swept.dump();
+    EXPECT_FALSE(swept.contains("size"));
+    for (const nlohmann::json& point : swept["sweep"]) {
+      const int size = point["size"].get<int>();
+      const ToolRun metrics =
+          RunThumbsTool({"--json", "--metrics", "-s", std::to_string(size), file == 0 ? busy : clear});
+      ASSERT_EQ(metrics.status, 0) << metrics.err;
+      const nlohmann::json made = nlohmann::json::parse(metrics.out);
+      for (const char* method : {"smooth", "stretched"}) {
+        for (const char* field : {"width", "height", "psnr", "ssim"}) {
+          EXPECT_EQ(point[method][field], made[method][field]) << size << " " << method << " " << field;
+        }
+      }
+      EXPECT_EQ(point["enlarges"], made["enlarges"]);
+      EXPECT_EQ(point["scale"], made["scale"]);
+    }
+  }
+  // The same as text: one line a size, an enlargement said.
+  const ToolRun text = RunThumbsTool({"--sweep", "50:220:85", clear});
+  ASSERT_EQ(text.status, 0) << text.err;
+  const std::vector<std::string> rows = Lines(text.out);
+  ASSERT_EQ(rows.size(), 3u) << text.out;
+  EXPECT_TRUE(
+      std::regex_match(rows[0], std::regex(std::regex_replace(clear, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                                           R"(: 50 px: ScaleImage 50x38 PSNR [0-9.]+ dB SSIM [0-9.]+, )"
+                                           R"(StretchDraw 50x37 PSNR [0-9.]+ dB SSIM [0-9.]+)")))
+      << rows[0];
+  EXPECT_TRUE(rows[2].ends_with(", enlarged 3.67 times")) << rows[2];
+}
+
 // --- Failures to write --------------------------------------------------------------------
 
 struct SaveCase {

@@ -62,10 +62,14 @@ TEST_P(CommandLineParsing, GivesTheOptionsOrTheProblem) {
   EXPECT_EQ(got.json, want.json);
   EXPECT_EQ(got.metrics, want.metrics);
   EXPECT_EQ(got.nullTerminated, want.nullTerminated);
+  EXPECT_EQ(got.sweepSizes, want.sweepSizes);
   EXPECT_EQ(got.operands, want.operands);
 }
 
 using R = CommandLine::Request;
+constexpr char kSweepProblem[] =
+    "--sweep takes FROM:TO[:STEP], sizes from 50 to 220 with FROM not above TO, and a STEP of 1 or more";
+constexpr char kSweepAlone[] = "--sweep writes no thumbnails and goes with neither --size, --metrics nor --skip-fresh";
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineParsing,
     ::testing::Values(
@@ -110,7 +114,36 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SizeMissing", {"a", "--size"}, R::UsageError, {}, "--size takes a number from 50 to 220"},
         CommandCase{"JobsZero", {"-j0", "a"}, R::UsageError, {}, "--jobs takes a number from 1 to 1024"},
         CommandCase{"JobsHuge", {"--jobs=99999999999", "a"}, R::UsageError, {}, "--jobs takes a number from 1 to 1024"},
-        CommandCase{"NoOperand", {"-r"}, R::UsageError, {}, "no picture file given"}),
+        CommandCase{"NoOperand", {"-r"}, R::UsageError, {}, "no picture file given"},
+        CommandCase{"SweepDefaultStep",
+                    {"--sweep", "50:220", "a"},
+                    R::Run,
+                    With({"a"},
+                         [](Options& o) {
+                           for (int s = 50; s <= 220; s += 10) o.sweepSizes.push_back(s);
+                         }),
+                    ""},
+        CommandCase{"SweepStepStopsAtTo",
+                    {"--sweep=60:80:7", "a"},
+                    R::Run,
+                    With({"a"},
+                         [](Options& o) {
+                           o.sweepSizes = {60, 67, 74};
+                         }),
+                    ""},
+        CommandCase{"SweepOneSize",
+                    {"--sweep", "99:99", "a"},
+                    R::Run,
+                    With({"a"}, [](Options& o) { o.sweepSizes = {99}; }),
+                    ""},
+        CommandCase{"SweepBelow", {"--sweep", "49:100", "a"}, R::UsageError, {}, kSweepProblem},
+        CommandCase{"SweepBackwards", {"--sweep", "100:50", "a"}, R::UsageError, {}, kSweepProblem},
+        CommandCase{"SweepStepZero", {"--sweep", "50:100:0", "a"}, R::UsageError, {}, kSweepProblem},
+        CommandCase{"SweepNoTo", {"--sweep", "50", "a"}, R::UsageError, {}, kSweepProblem},
+        CommandCase{"SweepExtraField", {"--sweep", "50:60:5:1", "a"}, R::UsageError, {}, kSweepProblem},
+        CommandCase{"SweepWithMetrics", {"--metrics", "--sweep", "50:60", "a"}, R::UsageError, {}, kSweepAlone},
+        CommandCase{"SweepWithSize", {"--sweep", "50:60", "-s", "70", "a"}, R::UsageError, {}, kSweepAlone},
+        CommandCase{"SweepWithSkipFresh", {"--skip-fresh", "--sweep", "50:60", "a"}, R::UsageError, {}, kSweepAlone}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Picture headers ---------------------------------------------------------------------
