@@ -44,9 +44,29 @@ const std::array<float, 255>& EncodeSteps() {
   return steps;
 }
 
+// The encoded byte of each 1/4096 of the linear scale's start: a bin is narrower than the
+// closest two steps (1 / (255 x 12.92) apart), so it holds at most one, and one comparison
+// finishes the lookup.
+constexpr int kEncodeBins = 4096;
+const std::array<std::uint8_t, kEncodeBins + 1>& EncodeBins() {
+  static const std::array<std::uint8_t, kEncodeBins + 1> bins = [] {
+    std::array<std::uint8_t, kEncodeBins + 1> b{};
+    const auto& steps = EncodeSteps();
+    for (int i = 0; i <= kEncodeBins; ++i) {
+      const float v = static_cast<float>(i) / kEncodeBins;
+      b[static_cast<std::size_t>(i)] =
+          static_cast<std::uint8_t>(std::upper_bound(steps.begin(), steps.end(), v) - steps.begin());
+    }
+    return b;
+  }();
+  return bins;
+}
+
 std::uint8_t EncodeSrgb(float linear) {
-  const auto& steps = EncodeSteps();
-  return static_cast<std::uint8_t>(std::upper_bound(steps.begin(), steps.end(), linear) - steps.begin());
+  const float v = std::clamp(linear, 0.0f, 1.0f);
+  std::uint8_t b = EncodeBins()[static_cast<std::size_t>(v * kEncodeBins)];
+  if (b < 255 && v >= EncodeSteps()[b]) ++b;
+  return b;
 }
 
 // The filter's taps from one output index onto the boxes of source indices: the weights of
@@ -99,7 +119,31 @@ int BoxFor(int srcLength, int dstLength) { return std::max(1, srcLength / (8 * d
 
 }  // namespace
 
-// One size's filter over the boxed rows of its group.
+// Filters one row across: out[x] = the sum over its taps of weight x in[first + t], 4 floats
+// a pixel. Four accumulators take the taps in turn, so that the additions do not wait on each
+// other; the sum of the four is the result (the order of a float sum moves its last bit only).
+void FilterAcross(const Taps& taps, const float* in, float* out, std::size_t width) {
+  for (std::size_t x = 0; x < width; ++x) {
+    const float* w = &taps.weights[static_cast<std::size_t>(taps.offset[x])];
+    const float* p = in + static_cast<std::size_t>(taps.first[x]) * 4;
+    const int count = taps.count[x];
+    float a[4][4] = {};
+    int t = 0;
+    for (; t + 4 <= count; t += 4, p += 16) {
+      for (int k = 0; k < 4; ++k) {
+        for (int c = 0; c < 4; ++c) a[k][c] += w[t + k] * p[k * 4 + c];
+      }
+    }
+    for (; t < count; ++t, p += 4) {
+      for (int c = 0; c < 4; ++c) a[0][c] += w[t] * p[c];
+    }
+    for (int c = 0; c < 4; ++c) out[x * 4 + static_cast<std::size_t>(c)] = (a[0][c] + a[1][c]) + (a[2][c] + a[3][c]);
+  }
+}
+
+// One size's filter over the boxed rows of its group: each boxed row is filtered across to the
+// output's width, then added with its weight into the output rows it reaches; an output row is
+// finished when its last boxed row has come.
 struct ReferenceResampler::Output {
   ReferenceSize size;
   Taps across, down;            // columns over the boxed columns, rows over the boxed rows
@@ -110,41 +154,29 @@ struct ReferenceResampler::Output {
   bool flipped = false;
   RgbaImage image;
 
-  Output(ReferenceSize s, int boxedWidth, int boxedHeight, int srcWidth, int srcHeight, int boxX, int boxY)
+  Output(ReferenceSize s, int srcWidth, int srcHeight, int boxX, int boxY)
       : size(s), across(ComputeTaps(srcWidth, s.width, boxX)), down(ComputeTaps(srcHeight, s.height, boxY)) {
-    (void)boxedWidth;
-    (void)boxedHeight;
     filtered.resize(static_cast<std::size_t>(s.width) * 4);
     // The most output rows open at once: those whose taps reach one boxed row.
     int lo = 0;
     for (int oy = 0; oy < s.height; ++oy) {
       const std::size_t o = static_cast<std::size_t>(oy);
-      while (down.first[static_cast<std::size_t>(lo)] + down.count[static_cast<std::size_t>(lo)] - 1 < down.first[o])
+      while (down.first[static_cast<std::size_t>(lo)] + down.count[static_cast<std::size_t>(lo)] - 1 < down.first[o]) {
         ++lo;
+      }
       ringRows = std::max(ringRows, oy - lo + 1);
     }
-    ring.resize(static_cast<std::size_t>(ringRows) * static_cast<std::size_t>(s.width) * 4);
+    ring.resize(static_cast<std::size_t>(ringRows) * filtered.size());
     image = MakeRgbaImage(s.width, s.height);
   }
 
-  float* RingRow(int oy) {
-    return &ring[static_cast<std::size_t>(oy % ringRows) * static_cast<std::size_t>(size.width) * 4];
-  }
+  float* RingRow(int oy) { return &ring[static_cast<std::size_t>(oy % ringRows) * filtered.size()]; }
 
   void AddBoxedRow(int row, const float* boxed) {
-    const std::size_t width = static_cast<std::size_t>(size.width);
-    for (std::size_t x = 0; x < width; ++x) {
-      const float* w = &across.weights[static_cast<std::size_t>(across.offset[x])];
-      const float* in = boxed + static_cast<std::size_t>(across.first[x]) * 4;
-      float acc[4] = {0, 0, 0, 0};
-      for (int t = 0; t < across.count[x]; ++t, in += 4) {
-        for (int c = 0; c < 4; ++c) acc[c] += w[t] * in[c];
-      }
-      for (int c = 0; c < 4; ++c) filtered[x * 4 + static_cast<std::size_t>(c)] = acc[c];
-    }
+    FilterAcross(across, boxed, filtered.data(), static_cast<std::size_t>(size.width));
     while (nextOpen < size.height && down.first[static_cast<std::size_t>(nextOpen)] <= row) {
       float* r = RingRow(nextOpen);
-      std::fill(r, r + width * 4, 0.0f);
+      std::fill(r, r + filtered.size(), 0.0f);
       ++nextOpen;
     }
     for (int oy = nextClose; oy < nextOpen; ++oy) {
@@ -152,8 +184,9 @@ struct ReferenceResampler::Output {
       const int t = row - down.first[o];
       if (t < 0 || t >= down.count[o]) continue;
       const float w = down.weights[static_cast<std::size_t>(down.offset[o] + t)];
-      float* r = RingRow(oy);
-      for (std::size_t i = 0; i < width * 4; ++i) r[i] += w * filtered[i];
+      float* __restrict r = RingRow(oy);
+      const float* __restrict in = filtered.data();
+      for (std::size_t i = 0; i < filtered.size(); ++i) r[i] += w * in[i];
     }
     while (nextClose < nextOpen &&
            down.first[static_cast<std::size_t>(nextClose)] + down.count[static_cast<std::size_t>(nextClose)] - 1 <=
@@ -210,8 +243,7 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
       group = groups_.end() - 1;
     }
     Group& g = **group;
-    g.outputs.push_back(
-        std::make_unique<Output>(s, g.boxedWidth, g.boxedHeight, sourceWidth, sourceHeight, boxX, boxY));
+    g.outputs.push_back(std::make_unique<Output>(s, sourceWidth, sourceHeight, boxX, boxY));
     outputs_.push_back(g.outputs.back().get());
   }
 }
