@@ -31,6 +31,20 @@ inline constexpr char kVerdict[] = "%1 is closer to the reference: SSIM %2 again
 inline constexpr char kVerdictTie[] = "ScaleImage and StretchDraw are equally close to the reference: SSIM %1";
 // After the information line's picture size when the thumbnails enlarge it; %1 the factor.
 inline constexpr char kEnlarged[] = "enlarged %1\u00d7";
+
+// The sweep pane: both methods' figures across the sizes.
+inline constexpr char kSweepCaption[] = "Across sizes";
+inline constexpr char kSweepShowPsnr[] = "PSNR";
+inline constexpr char kSweepWorking[] = "working out\u2026";
+inline constexpr char kSweepFailed[] = "No figures: %1";
+inline constexpr char kSweepHint[] = "Point at a size to read its figures; click it to see its thumbnails.";
+inline constexpr char kSweepToolTip[] =
+    "SSIM (or PSNR) of each method's thumbnail at sizes 50 to 220 against the reference (Mitchell filter, linear "
+    "light): higher is closer; SSIM 1 and PSNR \u221e mean identical. The dashed line is the size shown.";
+// Above the thumbnails of a size clicked in the sweep pane; %1 the size.
+inline constexpr char kInMemory[] =
+    "Thumbnails at %1 px made in memory for the sweep \u2014 not written to disk. Press the main window's button "
+    "for the files.";
 inline constexpr char kThreshold[] = "differ by more than";
 inline constexpr char kLargestDifference[] = "largest %1";
 inline constexpr char kReadOutHint[] = "Point at a pixel to read its values.";

@@ -19,6 +19,7 @@
 
 #include "compare/enlargement.h"
 #include "compare/flattening.h"
+#include "compare/size_sweep.h"
 #include "compare_texts.h"
 #include "difference_pane.h"
 #include "flicker_pane.h"
@@ -28,6 +29,7 @@
 #include "picture_view.h"
 #include "rgb_image_conversion.h"
 #include "shared_zoom.h"
+#include "sweep_pane.h"
 #include "thumbnail/thumbnail.h"
 #include "thumbnail_pane.h"
 #include "verdict.h"
@@ -114,7 +116,8 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
       smoothPane_(new ThumbnailPane(QString::fromUtf8(text::kScaleImage), zoom_, this)),
       flicker_(new FlickerPane(zoom_, this)),
       difference_(new DifferencePane(zoom_, this)),
-      readOut_(new QLabel(this)) {
+      readOut_(new QLabel(this)),
+      sweep_(new SweepPane(this)) {
   setFont(FormFont(11, false));
   info_->setFont(FormFont(13, true));
   info_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -176,6 +179,8 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   layout->addLayout(tools);
   layout->addLayout(panes, 1);
   layout->addWidget(readOut_);
+  layout->addWidget(sweep_);
+  sweep_->OnSizeChosen([this](int size) { ShowSizeInMemory(size); });
 
   for (PictureView* view : {stretchedPane_->View(), smoothPane_->View(), flicker_->View(), difference_->View()}) {
     connect(view, &PictureView::PointerMoved, this, &CompareWindow::ShowReadOut);
@@ -245,6 +250,9 @@ void CompareWindow::ShowComparison(const Comparison& comparison) {
     for (ThumbnailPane* pane : {stretchedPane_, smoothPane_}) pane->SetFiguresText({});
     return;
   }
+  sourcePath_ = QFile::encodeName(comparison.sourcePicture).toStdString();
+  makingSize_ = 0;
+  sweep_->Start(sourcePath_, comparison.thumbSize);
   if (figures_ && figuresKey_ == shownKey_) {
     measuring_ = false;
     ShowFigures(*figures_);  // the same comparison again: its figures are known
@@ -325,6 +333,52 @@ void CompareWindow::ShowFigures(const FiguresOutcome& outcome) {
   pictures_.smoothReference = smoothReference;
   pictures_.referencesDiffer = report.sourceHasTransparency || stretchedReference.size() != smoothReference.size();
   ShowReadOut(pointer_);
+}
+
+void CompareWindow::ShowSizeInMemory(int thumbSize) {
+  if (sourcePath_.empty()) return;
+  makingSize_ = thumbSize;
+  ShowFiguresPending();
+  RunOffThread(
+      this,
+      [source = sourcePath_, thumbSize] {
+        FiguresOutcome outcome;
+        try {
+          outcome.report = compare::MeasureSize(source, thumbSize);
+        } catch (const std::exception& error) {
+          outcome.error = error.what();
+        }
+        return outcome;
+      },
+      [this, thumbSize, source = sourcePath_](const FiguresOutcome& outcome) {
+        if (makingSize_ != thumbSize || source != sourcePath_) return;  // a newer click or comparison
+        makingSize_ = 0;
+        measuring_ = false;
+        progress_->hide();
+        if (outcome.report) {
+          ShowMadeInMemory(thumbSize, *outcome.report);
+        } else {
+          ShowFigures(outcome);
+        }
+      });
+}
+
+// The panes as ShowComparison fills them, from thumbnails that have no file.
+void CompareWindow::ShowMadeInMemory(int thumbSize, const compare::QualityReport& report) {
+  shownKey_ = QStringLiteral("in memory\n%1").arg(thumbSize);  // the files' figures no longer apply
+  const QImage stretched = ToQImage(report.stretched.thumbnail), smooth = ToQImage(report.smooth.thumbnail);
+  stretchedPane_->SetThumbnail(stretched, -1);
+  smoothPane_->SetThumbnail(smooth, -1);
+  flicker_->SetThumbnails(stretched, smooth);
+  difference_->SetThumbnails(report.stretched.thumbnail, report.smooth.thumbnail);
+  zoom_->SetPictureSize(std::max(stretched.width(), smooth.width()), std::max(stretched.height(), smooth.height()));
+  pictures_ = {stretched, smooth, {}, {}, false};
+  note_->hide();
+  ShowFigures(FiguresOutcome{report, {}});
+  const QString inMemory = QString::fromUtf8(text::kInMemory).arg(thumbSize);
+  note_->setText(note_->isHidden() ? inMemory : inMemory + QStringLiteral("\n") + note_->text());
+  note_->show();
+  sweep_->MarkSize(thumbSize);
 }
 
 void CompareWindow::ShowReadOut(std::optional<PixelPoint> pixel) {

@@ -23,6 +23,7 @@ namespace velmora::app {
 class DifferencePane;
 class FlickerPane;
 class SharedZoom;
+class SweepPane;
 class ThumbnailPane;
 
 class CompareWindow : public QWidget {
@@ -51,6 +52,12 @@ class CompareWindow : public QWidget {
   const QLabel* InfoLine() const { return info_; }
   const QLabel* Note() const { return note_; }
   const QLabel* Verdict() const { return verdict_; }
+  SweepPane* Sweep() const { return sweep_; }
+  // The thumbnails of another size, made in memory (a click in the sweep pane), in place of
+  // the files', until the next comparison.
+  void ShowSizeInMemory(int thumbSize);
+  // True while the thumbnails of a size clicked are being made.
+  bool MakingSize() const { return makingSize_ != 0; }
   const QLabel* ReadOut() const { return readOut_; }
   const QProgressBar* Progress() const { return progress_; }
 
@@ -74,6 +81,7 @@ class CompareWindow : public QWidget {
   void RequestFigures(const Measurement& measurement);
   void StartMeasuring(const Measurement& measurement);
   void ShowFigures(const FiguresOutcome& outcome);
+  void ShowMadeInMemory(int thumbSize, const compare::QualityReport& report);
   void ShowFiguresPending();
   void ShowReadOut(std::optional<PixelPoint> pixel);
   void ShowZoom();
@@ -90,6 +98,8 @@ class CompareWindow : public QWidget {
   std::optional<FiguresOutcome> figures_;
   ReadOutPictures pictures_;
   std::optional<PixelPoint> pointer_;
+  std::string sourcePath_;  // the comparison's source, in the file system's encoding
+  int makingSize_ = 0;      // the size clicked whose thumbnails are being made; 0 for none
 
   SharedZoom* zoom_;
   QLabel* info_;
@@ -102,6 +112,7 @@ class CompareWindow : public QWidget {
   FlickerPane* flicker_;
   DifferencePane* difference_;
   QLabel* readOut_;
+  SweepPane* sweep_;
 };
 
 // "<file name> — <W>×<H> — <size> px — <caption>"; an unknown picture size reads "?×?".

@@ -19,6 +19,9 @@ QString FiguresText(double psnr, double ssim) {
 }
 
 QString ThumbnailDetails(QSize size, qint64 fileBytes) {
+  if (fileBytes < 0) {
+    return QStringLiteral("%1 \u00d7 %2 px \u00b7 not written to disk").arg(size.width()).arg(size.height());
+  }
   const QString bytes = QLocale::c().formattedDataSize(fileBytes, 1, QLocale::DataSizeSIFormat);
   return QStringLiteral("%1 \u00d7 %2 px \u00b7 %3").arg(size.width()).arg(size.height()).arg(bytes);
 }

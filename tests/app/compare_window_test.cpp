@@ -10,11 +10,14 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <future>
 
 #include "compare/heat_color.h"
+#include "compare/size_sweep.h"
 #include "compare/thumbnail_quality.h"
 #include "compare_texts.h"
 #include "difference_pane.h"
@@ -24,6 +27,8 @@
 #include "pixel_read_out.h"
 #include "shared_zoom.h"
 #include "support/test_support.h"
+#include "sweep_chart.h"
+#include "sweep_pane.h"
 #include "thumbnail/thumbnail.h"
 #include "thumbnail_pane.h"
 #include "verdict.h"
@@ -339,6 +344,65 @@ TEST_F(Window, NamesTheBackdropOfEachReferenceOfATransparentSource) {
   EXPECT_EQ(window.Note()->text(),
             Text(text::kTransparentSource)
                 .arg(QStringLiteral("flattened over black"), QStringLiteral("flattened onto white")));
+}
+
+// --- The sweep pane --------------------------------------------------------------------------
+
+TEST_F(Window, SweepPaneShowsBothMethodsAcrossTheSizesWithTheFiguresOfTheFiles) {
+  const std::string source = dir.File("sweep.png");
+  test::WritePng(source, 300, 202, test::FineColumns);
+  const Thumbnails made = Compare(source, 135);
+  ShowAndMeasure(made.comparison);
+  ASSERT_TRUE(test::WaitUntil([this] { return !window.Sweep()->Running(); }));
+
+  const SweepChart* chart = window.Sweep()->Chart();
+  std::vector<int> sizes;
+  for (const SweepPoint& p : chart->Points()) sizes.push_back(p.size);
+  EXPECT_EQ(sizes, SweepPane::SweepSizes(135));
+  EXPECT_EQ(sizes.size(), 19u);  // every 10 px from 50 to 220, and 135
+  // At the size viewed, the figures of the files shown above.
+  const compare::QualityReport report =
+      compare::MeasureThumbnails(source, made.comparison.smoothPath, made.comparison.stretchedPath);
+  const auto viewed =
+      std::find_if(chart->Points().begin(), chart->Points().end(), [](const auto& p) { return p.size == 135; });
+  ASSERT_NE(viewed, chart->Points().end());
+  EXPECT_EQ(viewed->smoothSsim, report.smooth.ssim);
+  EXPECT_EQ(viewed->stretchedSsim, report.stretched.ssim);
+  EXPECT_EQ(viewed->smoothPsnr, report.smooth.psnr);
+  EXPECT_EQ(viewed->stretchedPsnr, report.stretched.psnr);
+  EXPECT_TRUE(window.Sweep()->Status()->text().isEmpty());
+
+  // Pointing reads a size's figures out.
+  QTest::mouseMove(const_cast<SweepChart*>(chart), QPoint(chart->XOf(200), chart->height() / 2));
+  ASSERT_TRUE(
+      test::WaitUntil([this] { return window.Sweep()->ReadOut()->text().startsWith(QStringLiteral("200 px: ")); }));
+  EXPECT_EQ(window.Sweep()->ReadOut()->text(), SweepReadOut(*chart->PointNear(chart->XOf(200))));
+  window.Sweep()->PsnrChoice()->click();
+  EXPECT_TRUE(chart->ShowingPsnr());
+}
+
+TEST_F(Window, ClickingASizeShowsItsThumbnailsMadeInMemoryAndWritesNothing) {
+  const std::string source = dir.File("click.png");
+  test::WritePng(source, 300, 202, test::FineColumns);
+  const Thumbnails made = Compare(source, 200);
+  ShowAndMeasure(made.comparison);
+  ASSERT_TRUE(test::WaitUntil([this] { return !window.Sweep()->Running(); }));
+  const auto files = [this] {
+    return std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator());
+  };
+  const auto before = files();
+
+  SweepChart* chart = const_cast<SweepChart*>(window.Sweep()->Chart());
+  QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(chart->XOf(60), chart->height() / 2));
+  ASSERT_TRUE(test::WaitUntil([this] { return !window.MakingSize() && !window.MeasuringFigures(); }));
+  EXPECT_EQ(window.SmoothPane()->View()->Picture().size(), QSize(60, 40));
+  EXPECT_EQ(window.StretchedPane()->View()->Picture().size(), QSize(60, 40));
+  EXPECT_TRUE(window.SmoothPane()->Details()->text().endsWith(QStringLiteral("not written to disk")));
+  EXPECT_FALSE(window.Note()->isHidden());
+  EXPECT_TRUE(window.Note()->text().startsWith(Text(text::kInMemory).arg(60)));
+  const compare::QualityReport report = compare::MeasureSize(source, 60);
+  EXPECT_EQ(window.SmoothPane()->Figures()->text(), FiguresText(report.smooth.psnr, report.smooth.ssim));
+  EXPECT_EQ(files(), before);
 }
 
 TEST_F(Window, PanesOfThumbnailsAPixelApartShowTheSameRegion) {
