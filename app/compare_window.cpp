@@ -244,6 +244,9 @@ void CompareWindow::ShowComparison(const Comparison& comparison) {
 
   pictures_ = {stretched, smooth, {}, {}, false};
   ShowReadOut(pointer_);
+  sourcePath_.clear();
+  makingSize_ = sweepSize_ = 0;
+  sweep_->Clear();
   if (stretched.isNull() || smooth.isNull()) {
     measuring_ = false;
     progress_->hide();
@@ -251,8 +254,8 @@ void CompareWindow::ShowComparison(const Comparison& comparison) {
     return;
   }
   sourcePath_ = QFile::encodeName(comparison.sourcePicture).toStdString();
-  makingSize_ = 0;
-  sweep_->Start(sourcePath_, comparison.thumbSize);
+  // The sweep starts once the figures of the files are known: they come first.
+  sweepSize_ = comparison.thumbSize;
   if (figures_ && figuresKey_ == shownKey_) {
     measuring_ = false;
     ShowFigures(*figures_);  // the same comparison again: its figures are known
@@ -309,6 +312,7 @@ void CompareWindow::StartMeasuring(const Measurement& measurement) {
 }
 
 void CompareWindow::ShowFigures(const FiguresOutcome& outcome) {
+  if (sweepSize_ != 0) sweep_->Start(sourcePath_, std::exchange(sweepSize_, 0));
   if (!outcome.report) {
     const QString text = QString::fromUtf8(text::kFiguresFailed).arg(QString::fromStdString(outcome.error));
     for (ThumbnailPane* pane : {stretchedPane_, smoothPane_}) pane->SetFiguresText(text);

@@ -100,6 +100,7 @@ class CompareWindow : public QWidget {
   std::optional<PixelPoint> pointer_;
   std::string sourcePath_;  // the comparison's source, in the file system's encoding
   int makingSize_ = 0;      // the size clicked whose thumbnails are being made; 0 for none
+  int sweepSize_ = 0;       // the size viewed, while the sweep waits for the files' figures
 
   SharedZoom* zoom_;
   QLabel* info_;
