@@ -5,6 +5,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "compare/messages.h"
 #include "compare/reference_thumbnail.h"
 
@@ -122,7 +126,7 @@ int BoxFor(int srcLength, int dstLength) { return std::max(1, srcLength / (8 * d
 // Filters one row across: out[x] = the sum over its taps of weight x in[first + t], 4 floats
 // a pixel. Four accumulators take the taps in turn, so that the additions do not wait on each
 // other; the sum of the four is the result (the order of a float sum moves its last bit only).
-void FilterAcross(const Taps& taps, const float* in, float* out, std::size_t width) {
+void FilterAcrossPortable(const Taps& taps, const float* in, float* out, std::size_t width) {
   for (std::size_t x = 0; x < width; ++x) {
     const float* w = &taps.weights[static_cast<std::size_t>(taps.offset[x])];
     const float* p = in + static_cast<std::size_t>(taps.first[x]) * 4;
@@ -140,6 +144,43 @@ void FilterAcross(const Taps& taps, const float* in, float* out, std::size_t wid
     for (int c = 0; c < 4; ++c) out[x * 4 + static_cast<std::size_t>(c)] = (a[0][c] + a[1][c]) + (a[2][c] + a[3][c]);
   }
 }
+
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+// The same with two pixels' taps in each 8-float register and fused multiply-adds, on
+// processors that have them (chosen at run time): filtering across is most of the work of a
+// sweep over many sizes.
+__attribute__((target("avx2,fma"))) void FilterAcrossAvx2(const Taps& taps, const float* in, float* out,
+                                                          std::size_t width) {
+  const __m256i lowPair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  const __m256i highPair = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+  for (std::size_t x = 0; x < width; ++x) {
+    const float* w = &taps.weights[static_cast<std::size_t>(taps.offset[x])];
+    const float* p = in + static_cast<std::size_t>(taps.first[x]) * 4;
+    const int count = taps.count[x];
+    __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps();
+    int t = 0;
+    for (; t + 4 <= count; t += 4, p += 16) {
+      const __m256 four = _mm256_castps128_ps256(_mm_loadu_ps(w + t));
+      a0 = _mm256_fmadd_ps(_mm256_permutevar8x32_ps(four, lowPair), _mm256_loadu_ps(p), a0);
+      a1 = _mm256_fmadd_ps(_mm256_permutevar8x32_ps(four, highPair), _mm256_loadu_ps(p + 8), a1);
+    }
+    const __m256 both = _mm256_add_ps(a0, a1);
+    __m128 sum = _mm_add_ps(_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1));
+    for (; t < count; ++t, p += 4) sum = _mm_fmadd_ps(_mm_set1_ps(w[t]), _mm_loadu_ps(p), sum);
+    _mm_storeu_ps(out + x * 4, sum);
+  }
+}
+
+void FilterAcross(const Taps& taps, const float* in, float* out, std::size_t width) {
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (avx2) return FilterAcrossAvx2(taps, in, out, width);
+  FilterAcrossPortable(taps, in, out, width);
+}
+#else
+void FilterAcross(const Taps& taps, const float* in, float* out, std::size_t width) {
+  FilterAcrossPortable(taps, in, out, width);
+}
+#endif
 
 // One size's filter over the boxed rows of its group: each boxed row is filtered across to the
 // output's width, then added with its weight into the output rows it reaches; an output row is
