@@ -1,5 +1,6 @@
 #include "cli/file_maker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 
@@ -22,7 +23,7 @@ using graphics::msg::Format;
 ThumbnailOutcome Describe(const std::string& path) {
   ThumbnailOutcome outcome;
   outcome.path = path;
-  const PictureHeader header = ReadPictureHeader(path, graphics::PictureKind::Png);
+  const PictureHeader header = ReadThumbnailHeader(path);
   outcome.width = header.width;
   outcome.height = header.height;
   if (header.regularFile) outcome.bytes = header.fileBytes;
@@ -35,7 +36,16 @@ std::uint64_t FileMaker::EstimateBytes(const PictureHeader& header, bool decodes
   if (!header.regularFile || (!decodes && !metrics)) return 0;
   if (!header.HasSize()) return header.fileBytes + kUnknownHeaderBytes;
   const std::uint64_t pixels = static_cast<std::uint64_t>(*header.width) * static_cast<std::uint64_t>(*header.height);
-  return pixels * 4 * (metrics ? 2 : 1) + header.fileBytes;
+  const std::uint64_t frames = header.framePixels + header.interlacedFramePixels;
+  // The routines: one picture of 4-byte pixels (two for an interlaced PNG, read whole and
+  // converted beside itself), or a JPEG's coefficients where they are more, and a GIF's
+  // frames.
+  const std::uint64_t pictures = pixels * 4 * (header.interlaced ? 2 : 1);
+  const std::uint64_t make = std::max(pictures, header.coefficientBytes) + frames;
+  // The figures, once the routines are done: the picture loaded whole and converted to
+  // RGBA beside it.
+  const std::uint64_t measure = pixels * 8 + header.coefficientBytes + frames;
+  return header.fileBytes + std::max(decodes ? make : 0, metrics ? measure : 0);
 }
 
 FileMaker::Prepared FileMaker::Prepare(const FileTask& task) const {
@@ -71,6 +81,10 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
       result.stretched = Describe(graphics::ThumbnailPath(task.source, "thumb1_"));
     } else {
       MakeBoth(result, task.source);
+      // Ties the thumbnails to the source as it was before it was read, for --skip-fresh.
+      for (const auto* written : {&result.smooth, &result.stretched}) {
+        if (*written && prepared.header.regularFile) StampThumbnail((*written)->path, prepared.header.modified);
+      }
     }
     if (settings_.metrics && !result.error) Measure(result);
   } catch (const std::bad_alloc&) {
@@ -79,6 +93,16 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
     result.error = e.what();
   }
   result.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return result;
+}
+
+FileResult FileMaker::OutOfMemory(const FileTask& task) const {
+  FileResult result;
+  result.source = task.source;
+  result.kind = thumbnail::ChoosePictureKind(task.source);
+  result.size = settings_.size;
+  result.replacesSource = task.replacesSource;
+  result.error = msg::kOutOfMemory;
   return result;
 }
 

@@ -36,12 +36,16 @@ class FileMaker {
   // Cheap: reads the source's header (and with --skip-fresh the thumbnails'). Never throws
   // but for lack of memory.
   Prepared Prepare(const FileTask& task) const;
-  // Every failure becomes the result's error; never throws.
+  // Every failure becomes the result's error; never throws but for lack of memory.
   FileResult Make(const FileTask& task, const Prepared& prepared) const;
+  // The result of a task whose Prepare or Make ran out of memory.
+  FileResult OutOfMemory(const FileTask& task) const;
 
-  // Width x height x 4 bytes (twice with --metrics, which holds the source as RGBA beside
-  // the loaded picture) plus the file's size; a header that cannot be read counts as its
-  // file's size plus kUnknownHeaderBytes.
+  // The file's size, and what reading it holds at most: 4 bytes a pixel of the picture's
+  // size (8 for an interlaced PNG), or a JPEG's coefficients kept whole where they are more,
+  // and a GIF's frames (which the screen may not contain). With --metrics, whichever is
+  // more of that and the figures' 8 bytes a pixel (the picture loaded whole and as RGBA).
+  // A header that cannot be read counts as its file's size plus kUnknownHeaderBytes.
   static std::uint64_t EstimateBytes(const PictureHeader& header, bool decodes, bool metrics);
   static constexpr std::uint64_t kUnknownHeaderBytes = std::uint64_t{64} << 20;
 

@@ -1,6 +1,7 @@
 #include "cli/report.h"
 
 #include "cli/messages.h"
+#include "cli/name_quoting.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/paths.h"
 
@@ -9,9 +10,10 @@ namespace velmora::cli {
 bool Replaced(const FileResult& result) { return !result.replacesSource.empty() && result.smooth.has_value(); }
 
 std::string CollisionWarning(const FileResult& result) {
-  return graphics::msg::Format(msg::kCollision, result.replacesSource.c_str(), result.source.c_str(),
-                               graphics::ThumbnailPath(result.source, "thumb_").c_str(),
-                               graphics::ThumbnailPath(result.source, "thumb1_").c_str(), result.source.c_str());
+  const std::string source = QuoteName(result.source);
+  return graphics::msg::Format(msg::kCollision, QuoteName(result.replacesSource).c_str(), source.c_str(),
+                               QuoteName(graphics::ThumbnailPath(result.source, "thumb_")).c_str(),
+                               QuoteName(graphics::ThumbnailPath(result.source, "thumb1_")).c_str(), source.c_str());
 }
 
 }  // namespace velmora::cli

@@ -1,5 +1,6 @@
 #include "cli/thumbs_tool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,8 @@
 #include "cli/options.h"
 #include "cli/output_stream.h"
 #include "cli/progress_line.h"
+#include "cli/signal_cleanup.h"
+#include "cli/system_memory.h"
 #include "cli/task_order.h"
 #include "cli/text_report.h"
 #include "graphics/core/messages.h"
@@ -39,6 +42,7 @@ int PrintAndExit(const std::string& text, bool stdoutClosed) {
 
 int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   const bool stdoutClosed = OutputStream::OccupyClosedStandardDescriptors();
+  HandleEndingSignals();
   const CommandLine command = ParseCommandLine(arguments);
   switch (command.request) {
     case CommandLine::Request::Help: return PrintAndExit(UsageText(UsableCores()), stdoutClosed);
@@ -66,15 +70,21 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   }
 
   const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics, options.sweepSizes});
-  MemoryBudget budget(MemoryBudget::DefaultLimit());
+  // Threads for files beyond the first: one file is made on this thread alone.
+  const SystemMemory memory = ReadSystemMemory();
+  const int jobs = MemoryBudget::ThreadsThatFit(memory, options.jobs > 0 ? options.jobs : UsableCores());
+  const int threads =
+      tasks.size() > 1 ? std::min<int>(jobs, static_cast<int>(std::min<std::size_t>(tasks.size(), kMaxJobs))) : 0;
+  MemoryBudget budget(MemoryBudget::LimitFor(memory, threads));
   JobRunner runner(tasks, maker, budget);
   bool anyFailed = false;
   progress.Show(0, 0);
   runner.Run(
-      options.jobs > 0 ? options.jobs : UsableCores(),
+      jobs,
       [&](FileResult&& result) {
         anyFailed = anyFailed || result.Failed();
         report->Emit(result);
+        if (out.Broken()) runner.RequestStop();
       },
       [&](const JobRunner::Counts& counts) { progress.Show(counts.done, counts.failed); });
   progress.Erase();

@@ -576,6 +576,8 @@ TEST_F(Form, ADoubleClickOnAViewOrCtrlEOpensTheComparisonWindowOfTheLastComparis
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(window->isWindow());
+  // Its files are read off the interface thread.
+  ASSERT_TRUE(test::WaitUntil([window] { return !window->MeasuringFigures(); }));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("wide.png — 300×200 — 200 px — Velmora"));
   EXPECT_EQ(form.geometry().size(), QSize(474, 316));  // the main window is as it was
 
@@ -593,10 +595,10 @@ TEST_F(Form, ADoubleClickOnAViewOrCtrlEOpensTheComparisonWindowOfTheLastComparis
   const std::string other = dir.File("other.png");
   test::WritePng(other, 100, 300, test::FineColumns);
   ASSERT_TRUE(Press(other).empty());
+  ASSERT_TRUE(test::WaitUntil([window] { return !window->MeasuringFigures(); }));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("other.png — 100×300 — 120 px — Velmora"));
   EXPECT_EQ(window->SmoothPane()->View()->Picture(), test::ReadPng(dir.File("thumb_other.png")));
   EXPECT_EQ(window->StretchedPane()->View()->Picture(), test::ReadPng(dir.File("thumb1_other.png")));
-  test::WaitUntil([window] { return !window->MeasuringFigures(); });
 }
 
 TEST_F(Form, AFailedComparisonKeepsTheLastGoodOneForTheComparisonWindow) {
