@@ -38,6 +38,8 @@ inline constexpr char kEnlarged[] = "enlarged %1\u00d7";
 // The sweep pane: both methods' figures across the sizes.
 inline constexpr char kSweepCaption[] = "Across sizes";
 inline constexpr char kSweepShowPsnr[] = "PSNR";
+inline constexpr char kSweepOpenToolTip[] =
+    "Both methods' SSIM and PSNR at every size from 50 to 220, worked out from one more decode of the source";
 inline constexpr char kSweepWorking[] = "working out\u2026";
 inline constexpr char kSweepFailed[] = "No figures: %1";
 inline constexpr char kSweepHint[] = "Point at a size to read its figures; click it to see its thumbnails.";

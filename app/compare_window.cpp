@@ -118,6 +118,8 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   note_->setWordWrap(true);
   note_->hide();
   verdict_->setFont(FormFont(12, true));
+  // Its line is kept while there is no verdict yet, so that the panes do not move when one comes.
+  verdict_->setMinimumHeight(verdict_->fontMetrics().height());
   verdict_->setToolTip(QString::fromUtf8(text::kFiguresToolTip));
   progress_->setRange(0, 0);  // working, for an unknown time
   progress_->setTextVisible(false);
@@ -329,7 +331,7 @@ void CompareWindow::StartMeasuring(const Measurement& measurement) {
 }
 
 void CompareWindow::ShowFigures(const FiguresOutcome& outcome) {
-  if (sweepSize_ != 0) sweep_->Start(sourcePath_, std::exchange(sweepSize_, 0));
+  if (sweepSize_ != 0) sweep_->SetSource(sourcePath_, std::exchange(sweepSize_, 0));
   if (!outcome.report) {
     const QString text = QString::fromUtf8(text::kFiguresFailed).arg(QString::fromStdString(outcome.error));
     for (ThumbnailPane* pane : {stretchedPane_, smoothPane_}) pane->SetFiguresText(text);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -63,13 +64,22 @@ std::vector<int> SweepPane::SweepSizes(int viewedSize) {
 
 SweepPane::SweepPane(QWidget* parent)
     : QWidget(parent),
-      chart_(new SweepChart(this)),
+      open_(new QToolButton(this)),
+      body_(new QWidget(this)),
+      chart_(new SweepChart(body_)),
       psnr_(new QCheckBox(QString::fromUtf8(text::kSweepShowPsnr), this)),
       status_(new QLabel(this)),
       readOut_(new QLabel(this)),
       poll_(new QTimer(this)) {
-  auto* caption = new QLabel(QString::fromUtf8(text::kSweepCaption), this);
-  caption->setFont(FormFont(13, true));
+  open_->setText(QString::fromUtf8(text::kSweepCaption));
+  open_->setFont(FormFont(13, true));
+  open_->setCheckable(true);
+  open_->setAutoRaise(true);
+  open_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  open_->setArrowType(Qt::RightArrow);
+  open_->setToolTip(QString::fromUtf8(text::kSweepOpenToolTip));
+  open_->setFocusPolicy(Qt::NoFocus);  // the keyboard stays with the pictures
+  connect(open_, &QToolButton::toggled, this, &SweepPane::SetOpen);
   psnr_->setFocusPolicy(Qt::NoFocus);
   chart_->setToolTip(QString::fromUtf8(text::kSweepToolTip));
   readOut_->setText(QString::fromUtf8(text::kSweepHint));
@@ -80,23 +90,51 @@ SweepPane::SweepPane(QWidget* parent)
   connect(poll_, &QTimer::timeout, this, &SweepPane::Poll);
 
   auto* header = new QHBoxLayout;
-  header->addWidget(caption);
+  header->addWidget(open_);
   header->addWidget(status_);
   header->addStretch(1);
   header->addWidget(psnr_);
+  auto* body = new QVBoxLayout(body_);
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(2);
+  body->addWidget(chart_, 1);
+  body->addWidget(readOut_);
+  body_->hide();
+  psnr_->hide();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   layout->addLayout(header);
-  layout->addWidget(chart_, 1);
-  layout->addWidget(readOut_);
+  layout->addWidget(body_);
+  // Of one height whatever it holds, so that the panes above keep theirs while it fills.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 SweepPane::~SweepPane() {
   if (running_) running_->cancelled = true;
 }
 
+bool SweepPane::IsOpen() const { return open_->isChecked(); }
+
+void SweepPane::SetOpen(bool open) {
+  if (open_->isChecked() != open) return open_->setChecked(open);  // comes back through toggled
+  open_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+  body_->setVisible(open);
+  psnr_->setVisible(open);
+  if (open && !started_ && !sourcePath_.empty()) Start();
+}
+
+void SweepPane::SetSource(const std::string& sourcePath, int viewedSize) {
+  Clear();
+  sourcePath_ = sourcePath;
+  viewedSize_ = viewedSize;
+  chart_->SetMarkedSize(viewedSize);
+  if (IsOpen()) Start();
+}
+
 void SweepPane::Clear() {
+  sourcePath_.clear();
+  started_ = false;
   if (running_) running_->cancelled = true;
   running_.reset();
   poll_->stop();
@@ -105,14 +143,13 @@ void SweepPane::Clear() {
   status_->clear();
 }
 
-void SweepPane::Start(const std::string& sourcePath, int viewedSize) {
-  Clear();
-  chart_->SetMarkedSize(viewedSize);
+void SweepPane::Start() {
+  started_ = true;
   status_->setText(QString::fromUtf8(text::kSweepWorking));
   auto shared = std::make_shared<Shared>();
   running_ = shared;
   // The worker owns its share; the pane lets go of it when it starts another sweep or goes.
-  (void)QtConcurrent::run([shared, sourcePath, sizes = SweepSizes(viewedSize)] {
+  (void)QtConcurrent::run([shared, sourcePath = sourcePath_, sizes = SweepSizes(viewedSize_)] {
     try {
       compare::SweepSizes(sourcePath, sizes, [&](int size, const compare::QualityReport& report) {
         if (shared->cancelled) throw SweepCancelled{};

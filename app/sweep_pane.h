@@ -17,6 +17,7 @@
 class QCheckBox;
 class QLabel;
 class QTimer;
+class QToolButton;
 
 namespace velmora::app {
 
@@ -25,9 +26,13 @@ class SweepPane : public QWidget {
   explicit SweepPane(QWidget* parent);
   ~SweepPane() override;
 
-  // Works out the figures of the source at the sweep's sizes (every 10 px and the size being
-  // viewed), replacing any sweep still running; sourcePath in the file system's encoding.
-  void Start(const std::string& sourcePath, int viewedSize);
+  // The source whose figures the pane shows, sourcePath in the file system's encoding. While
+  // the pane is open they are worked out at once at the sweep's sizes (every 10 px and the size
+  // being viewed), replacing any sweep still running; a closed pane works them out when opened.
+  void SetSource(const std::string& sourcePath, int viewedSize);
+  // Opens or closes the pane below its header line (closed at first: the sweep costs a decode).
+  void SetOpen(bool open);
+  bool IsOpen() const;
   // The size the window shows (after a click, the size clicked).
   void MarkSize(int size) { chart_->SetMarkedSize(size); }
   void Clear();
@@ -41,18 +46,25 @@ class SweepPane : public QWidget {
   const QLabel* ReadOut() const { return readOut_; }
   const QLabel* Status() const { return status_; }
   QCheckBox* PsnrChoice() const { return psnr_; }
+  QToolButton* OpenButton() const { return open_; }
 
  private:
   struct Shared;
+  void Start();
   void Poll();
   void ShowReadOut(std::optional<SweepPoint> point);
 
+  QToolButton* open_;
+  QWidget* body_;
   SweepChart* chart_;
   QCheckBox* psnr_;
   QLabel* status_;
   QLabel* readOut_;
   QTimer* poll_;
   std::shared_ptr<Shared> running_;
+  std::string sourcePath_;
+  int viewedSize_ = 0;
+  bool started_ = false;  // for the source set
 };
 
 // "120 px: ScaleImage SSIM 0.9821 · PSNR 33.14 dB; StretchDraw SSIM 0.6171 · PSNR 25.37 dB",

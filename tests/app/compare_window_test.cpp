@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -353,6 +354,12 @@ TEST_F(Window, SweepPaneShowsBothMethodsAcrossTheSizesWithTheFiguresOfTheFiles) 
   test::WritePng(source, 300, 202, test::FineColumns);
   const Thumbnails made = Compare(source, 135);
   ShowAndMeasure(made.comparison);
+  // Closed at first: no sweep runs until the pane is opened.
+  EXPECT_FALSE(window.Sweep()->IsOpen());
+  EXPECT_FALSE(window.Sweep()->Running());
+  EXPECT_TRUE(window.Sweep()->Chart()->Points().empty());
+  window.Sweep()->OpenButton()->click();
+  EXPECT_TRUE(window.Sweep()->IsOpen());
   ASSERT_TRUE(test::WaitUntil([this] { return !window.Sweep()->Running(); }));
 
   const SweepChart* chart = window.Sweep()->Chart();
@@ -385,8 +392,10 @@ TEST_F(Window, ClickingASizeShowsItsThumbnailsMadeInMemoryAndWritesNothing) {
   const std::string source = dir.File("click.png");
   test::WritePng(source, 300, 202, test::FineColumns);
   const Thumbnails made = Compare(source, 200);
+  window.Sweep()->SetOpen(true);
   ShowAndMeasure(made.comparison);
-  ASSERT_TRUE(test::WaitUntil([this] { return !window.Sweep()->Running(); }));
+  ASSERT_TRUE(
+      test::WaitUntil([this] { return !window.Sweep()->Running() && !window.Sweep()->Chart()->Points().empty(); }));
   const auto files = [this] {
     return std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator());
   };
