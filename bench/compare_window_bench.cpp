@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +36,7 @@
 #include "open_picture_dialog.h"
 #include "picture_view.h"
 #include "shared_zoom.h"
+#include "thumbnail_pane.h"
 #include "uMain.h"
 #include "zoom_geometry.h"
 #include "zoomed_frame.h"
@@ -195,7 +197,8 @@ void CompareWindowOpening(TForm40& form, const char* kind) {
   const double first = OpenCompareWindow(form);
   CompareWindow* window = form.CompareWindowIfOpened();
   // The figures of the comparison, from the first open: against the thumbnails' own time.
-  RunUntil([&] { return !window->MeasuringFigures(); });
+  // Until they are shown: the thumbnail files are read first, off the interface thread too.
+  RunUntil([&] { return window->SmoothPane()->Figures()->text().startsWith(QStringLiteral("PSNR")); });
   const double figuresMs = Ms(sinceOpen.nsecsElapsed());
   std::printf(
       "comparison window after the 24 MP %s comparison: figures %.0f ms after the first open, %.2fx the %.0f ms"
