@@ -24,9 +24,9 @@ inline constexpr char kThumbnailsFailed[] = "The thumbnails could not be read: %
 // A thumbnail file larger than any the routines write: not decoded. Its name, width, height
 // and the largest side.
 inline constexpr char kThumbnailTooLarge[] = "%1 is %2\u00d7%3 pixels, larger than any thumbnail (sides up to %4)";
+// %1, %2: how each method's reference was flattened ("flattened over black").
 inline constexpr char kTransparentSource[] =
-    "The source is transparent: its reference is composited over black for ScaleImage and onto white for "
-    "StretchDraw, as each method flattens it.";
+    "The source is transparent. Reference for ScaleImage: %1; for StretchDraw: %2 \u2014 as each method flattens it.";
 // What the source holds beyond the pixels both methods use.
 inline constexpr char kMoreFrames[] = "GIF of %1 frames: both methods use the first only";
 // By EXIF orientation: how the stored pixels lie against the upright picture.
@@ -41,6 +41,31 @@ inline constexpr const char* kStoredOrientation[9] = {"",
                                                       "stored rotated 90\u00b0"};
 inline constexpr char kStoredPixelsUsed[] = "; both methods use the stored pixels";
 inline constexpr char kColourProfile[] = "%1 profile: shown without colour management";
+// What the figures are, where they are shown.
+inline constexpr char kFiguresToolTip[] =
+    "PSNR and SSIM against a reference thumbnail of the same size made with a Mitchell filter in linear light: "
+    "higher is closer; SSIM 1 and PSNR \u221e mean identical.";
+// The one line that says which method came closer; %1 the method, %2 and %3 the SSIMs.
+inline constexpr char kVerdict[] = "%1 is closer to the reference: SSIM %2 against %3";
+inline constexpr char kVerdictTie[] = "ScaleImage and StretchDraw are equally close to the reference: SSIM %1";
+// After the information line's picture size when the thumbnails enlarge it; %1 the factor.
+inline constexpr char kEnlarged[] = "enlarged %1\u00d7";
+
+// The sweep pane: both methods' figures across the sizes.
+inline constexpr char kSweepCaption[] = "Across sizes";
+inline constexpr char kSweepShowPsnr[] = "PSNR";
+inline constexpr char kSweepOpenToolTip[] =
+    "Both methods' SSIM and PSNR at every size from 50 to 220, worked out from one more decode of the source";
+inline constexpr char kSweepWorking[] = "working out\u2026";
+inline constexpr char kSweepFailed[] = "No figures: %1";
+inline constexpr char kSweepHint[] = "Point at a size to read its figures; click it to see its thumbnails.";
+inline constexpr char kSweepToolTip[] =
+    "SSIM (or PSNR) of each method's thumbnail at sizes 50 to 220 against the reference (Mitchell filter, linear "
+    "light): higher is closer; SSIM 1 and PSNR \u221e mean identical. The dashed line is the size shown.";
+// Above the thumbnails of a size clicked in the sweep pane; %1 the size.
+inline constexpr char kInMemory[] =
+    "Thumbnails at %1 px made in memory for the sweep \u2014 not written to disk. Press the main window's button "
+    "for the files.";
 inline constexpr char kThreshold[] = "differ by more than";
 inline constexpr char kLargestDifference[] = "largest %1";
 inline constexpr char kDimmedNote[] = "up to the threshold: dimmed";

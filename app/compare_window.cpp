@@ -19,6 +19,9 @@
 #include <string>
 #include <utility>
 
+#include "compare/enlargement.h"
+#include "compare/flattening.h"
+#include "compare/size_sweep.h"
 #include "compare_keys.h"
 #include "compare_texts.h"
 #include "comparison_files.h"
@@ -32,8 +35,10 @@
 #include "picture_view.h"
 #include "rgb_image_conversion.h"
 #include "shared_zoom.h"
+#include "sweep_pane.h"
 #include "thumbnail/thumbnail.h"
 #include "thumbnail_pane.h"
+#include "verdict.h"
 
 namespace velmora::app {
 namespace {
@@ -62,6 +67,18 @@ QString SizeText(QSize size, const QString& between) {
   return QString::number(size.width()) + between + QString::number(size.height());
 }
 
+// "a.png · PNG · 40 × 30 px", and " · enlarged 5.00×" when the thumbnails enlarge the picture.
+QString InfoLineText(const Comparison& comparison, QSize sourceSize) {
+  QString line = QStringLiteral("%1 \u00b7 %2 \u00b7 %3 px")
+                     .arg(QFileInfo(comparison.sourcePicture).fileName(), KindName(comparison.sourcePicture),
+                          SizeText(sourceSize, QStringLiteral(" \u00d7 ")));
+  const double scale = compare::ThumbnailScale(sourceSize.width(), sourceSize.height(), comparison.thumbSize);
+  if (sourceSize.isValid() && compare::Enlarges(scale)) {
+    line += QStringLiteral(" \u00b7 ") + QString::fromUtf8(text::kEnlarged).arg(QString::number(scale, 'f', 2));
+  }
+  return line;
+}
+
 QToolButton* ToolButton(const QString& text, const QString& name, const QString& tip, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setText(text);
@@ -87,13 +104,15 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
       info_(new QLabel(this)),
       pictureNotes_(new QLabel(this)),
       note_(new QLabel(this)),
+      verdict_(new QLabel(this)),
       zoomLevel_(new QLabel(this)),
       progress_(new QProgressBar(this)),
       stretchedPane_(new ThumbnailPane(QString::fromUtf8(text::kStretchDraw), zoom_, this)),
       smoothPane_(new ThumbnailPane(QString::fromUtf8(text::kScaleImage), zoom_, this)),
       flicker_(new FlickerPane(zoom_, this)),
       difference_(new DifferencePane(zoom_, this)),
-      readOut_(new QLabel(this)) {
+      readOut_(new QLabel(this)),
+      sweep_(new SweepPane(this)) {
   setFont(FormFont(11, false));
   info_->setFont(FormFont(13, true));
   info_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -101,6 +120,10 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   note_->hide();
   pictureNotes_->setWordWrap(true);
   pictureNotes_->hide();
+  verdict_->setFont(FormFont(12, true));
+  // Its line is kept while there is no verdict yet, so that the panes do not move when one comes.
+  verdict_->setMinimumHeight(verdict_->fontMetrics().height());
+  verdict_->setToolTip(QString::fromUtf8(text::kFiguresToolTip));
   progress_->setRange(0, 0);  // working, for an unknown time
   progress_->setTextVisible(false);
   progress_->setFixedWidth(160);
@@ -155,9 +178,12 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   layout->addWidget(info_);
   layout->addWidget(pictureNotes_);
   layout->addWidget(note_);
+  layout->addWidget(verdict_);
   layout->addLayout(tools);
   layout->addLayout(panes, 1);
   layout->addWidget(readOut_);
+  layout->addWidget(sweep_);
+  sweep_->OnSizeChosen([this](int size) { ShowSizeInMemory(size); });
 
   for (PictureView* view : {stretchedPane_->View(), smoothPane_->View(), flicker_->View(), difference_->View()}) {
     connect(view, &PictureView::PointerMoved, this, &CompareWindow::ShowReadOut);
@@ -223,9 +249,8 @@ void CompareWindow::ShowFiles(const Comparison& comparison, const ComparisonFile
   shownKey_ = files.key;
   const QSize sourceSize = files.sourceSize;
   setWindowTitle(CompareWindowTitle(comparison.sourcePicture, sourceSize, comparison.thumbSize, applicationCaption_));
-  info_->setText(QStringLiteral("%1 \u00b7 %2 \u00b7 %3 px")
-                     .arg(QFileInfo(comparison.sourcePicture).fileName(), KindName(comparison.sourcePicture),
-                          SizeText(sourceSize, QStringLiteral(" \u00d7 "))));
+  info_->setText(InfoLineText(comparison, sourceSize));
+  verdict_->clear();
 
   ReadPictureNotes(comparison.sourcePicture);
 
@@ -250,12 +275,18 @@ void CompareWindow::ShowFiles(const Comparison& comparison, const ComparisonFile
 
   pictures_ = {stretched, smooth, {}, {}, false};
   ShowReadOut(pointer_);
+  sourcePath_.clear();
+  makingSize_ = sweepSize_ = 0;
+  sweep_->Clear();
   if (stretched.isNull() || smooth.isNull()) {
     measuring_ = false;
     progress_->hide();
     for (ThumbnailPane* pane : {stretchedPane_, smoothPane_}) pane->SetFiguresText({});
     return;
   }
+  sourcePath_ = QFile::encodeName(comparison.sourcePicture).toStdString();
+  // The sweep starts once the figures of the files are known: they come first.
+  sweepSize_ = comparison.thumbSize;
   if (figures_ && figuresKey_ == shownKey_) {
     measuring_ = false;
     ShowFigures(*figures_);  // the same comparison again: its figures are known
@@ -326,6 +357,7 @@ void CompareWindow::StartMeasuring(const Measurement& measurement) {
 }
 
 void CompareWindow::ShowFigures(const FiguresOutcome& outcome) {
+  if (sweepSize_ != 0) sweep_->SetSource(sourcePath_, std::exchange(sweepSize_, 0));
   if (!outcome.report) {
     const QString text = QString::fromUtf8(text::kFiguresFailed).arg(QString::fromStdString(outcome.error));
     for (ThumbnailPane* pane : {stretchedPane_, smoothPane_}) pane->SetFiguresText(text);
@@ -334,19 +366,68 @@ void CompareWindow::ShowFigures(const FiguresOutcome& outcome) {
   const compare::QualityReport& report = *outcome.report;
   stretchedPane_->SetFigures(report.stretched.psnr, report.stretched.ssim);
   smoothPane_->SetFigures(report.smooth.psnr, report.smooth.ssim);
+  verdict_->setText(VerdictText(report.smooth.ssim, report.stretched.ssim));
   const QImage stretchedReference = ToQImage(report.stretched.reference);
   const QImage smoothReference = ToQImage(report.smooth.reference);
   stretchedPane_->SetReference(stretchedReference);
   smoothPane_->SetReference(smoothReference);
   flicker_->SetReferences(stretchedReference, smoothReference);
   if (report.sourceHasTransparency) {
-    note_->setText(QString::fromUtf8(text::kTransparentSource));
+    note_->setText(QString::fromUtf8(text::kTransparentSource)
+                       .arg(QString::fromStdString(compare::DescribeFlattening(report.flattenings.smooth)),
+                            QString::fromStdString(compare::DescribeFlattening(report.flattenings.stretched))));
     note_->show();
   }
   pictures_.stretchedReference = stretchedReference;
   pictures_.smoothReference = smoothReference;
   pictures_.referencesDiffer = report.sourceHasTransparency || stretchedReference.size() != smoothReference.size();
   ShowReadOut(pointer_);
+}
+
+void CompareWindow::ShowSizeInMemory(int thumbSize) {
+  if (sourcePath_.empty()) return;
+  makingSize_ = thumbSize;
+  ShowFiguresPending();
+  RunOffThread(
+      this,
+      [source = sourcePath_, thumbSize] {
+        FiguresOutcome outcome;
+        try {
+          outcome.report = compare::MeasureSize(source, thumbSize);
+        } catch (const std::exception& error) {
+          outcome.error = error.what();
+        }
+        return outcome;
+      },
+      [this, thumbSize, source = sourcePath_](const FiguresOutcome& outcome) {
+        if (makingSize_ != thumbSize || source != sourcePath_) return;  // a newer click or comparison
+        makingSize_ = 0;
+        measuring_ = false;
+        progress_->hide();
+        if (outcome.report) {
+          ShowMadeInMemory(thumbSize, *outcome.report);
+        } else {
+          ShowFigures(outcome);
+        }
+      });
+}
+
+// The panes as ShowComparison fills them, from thumbnails that have no file.
+void CompareWindow::ShowMadeInMemory(int thumbSize, const compare::QualityReport& report) {
+  shownKey_ = QStringLiteral("in memory\n%1").arg(thumbSize);  // the files' figures no longer apply
+  const QImage stretched = ToQImage(report.stretched.thumbnail), smooth = ToQImage(report.smooth.thumbnail);
+  stretchedPane_->SetThumbnail(stretched, -1);
+  smoothPane_->SetThumbnail(smooth, -1);
+  flicker_->SetThumbnails(stretched, smooth);
+  difference_->SetThumbnails(report.stretched.thumbnail, report.smooth.thumbnail);
+  zoom_->SetPictureSize(std::max(stretched.width(), smooth.width()), std::max(stretched.height(), smooth.height()));
+  pictures_ = {stretched, smooth, {}, {}, false};
+  note_->hide();
+  ShowFigures(FiguresOutcome{report, {}});
+  const QString inMemory = QString::fromUtf8(text::kInMemory).arg(thumbSize);
+  note_->setText(note_->isHidden() ? inMemory : inMemory + QStringLiteral("\n") + note_->text());
+  note_->show();
+  sweep_->MarkSize(thumbSize);
 }
 
 void CompareWindow::ShowReadOut(std::optional<PixelPoint> pixel) {

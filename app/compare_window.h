@@ -24,6 +24,7 @@ struct ComparisonFiles;
 class DifferencePane;
 class FlickerPane;
 class SharedZoom;
+class SweepPane;
 class ThumbnailPane;
 
 class CompareWindow : public QWidget {
@@ -53,6 +54,13 @@ class CompareWindow : public QWidget {
   // What the source file holds beyond the pixels used (more frames, orientation, profile).
   const QLabel* PictureNotesLine() const { return pictureNotes_; }
   const QLabel* Note() const { return note_; }
+  const QLabel* Verdict() const { return verdict_; }
+  SweepPane* Sweep() const { return sweep_; }
+  // The thumbnails of another size, made in memory (a click in the sweep pane), in place of
+  // the files', until the next comparison.
+  void ShowSizeInMemory(int thumbSize);
+  // True while the thumbnails of a size clicked are being made.
+  bool MakingSize() const { return makingSize_ != 0; }
   const QLabel* ReadOut() const { return readOut_; }
   const QProgressBar* Progress() const { return progress_; }
 
@@ -79,6 +87,7 @@ class CompareWindow : public QWidget {
   void ReadPictureNotes(const QString& sourcePicture);
   void StartMeasuring(const Measurement& measurement);
   void ShowFigures(const FiguresOutcome& outcome);
+  void ShowMadeInMemory(int thumbSize, const compare::QualityReport& report);
   void ShowFiguresPending();
   void ShowReadOut(std::optional<PixelPoint> pixel);
   void ShowZoom();
@@ -97,11 +106,15 @@ class CompareWindow : public QWidget {
   std::optional<FiguresOutcome> figures_;
   ReadOutPictures pictures_;
   std::optional<PixelPoint> pointer_;
+  std::string sourcePath_;  // the comparison's source, in the file system's encoding
+  int makingSize_ = 0;      // the size clicked whose thumbnails are being made; 0 for none
+  int sweepSize_ = 0;       // the size viewed, while the sweep waits for the files' figures
 
   SharedZoom* zoom_;
   QLabel* info_;
   QLabel* pictureNotes_;
   QLabel* note_;
+  QLabel* verdict_;
   QLabel* zoomLevel_;
   QProgressBar* progress_;
   ThumbnailPane* stretchedPane_;
@@ -109,6 +122,7 @@ class CompareWindow : public QWidget {
   FlickerPane* flicker_;
   DifferencePane* difference_;
   QLabel* readOut_;
+  SweepPane* sweep_;
 };
 
 // "<file name> — <W>×<H> — <size> px — <caption>"; an unknown picture size reads "?×?".

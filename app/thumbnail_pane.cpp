@@ -19,6 +19,9 @@ QString FiguresText(double psnr, double ssim) {
 }
 
 QString ThumbnailDetails(QSize size, qint64 fileBytes) {
+  if (fileBytes < 0) {
+    return QStringLiteral("%1 \u00d7 %2 px \u00b7 not written to disk").arg(size.width()).arg(size.height());
+  }
   const QString bytes = QLocale::c().formattedDataSize(fileBytes, 1, QLocale::DataSizeSIFormat);
   return QStringLiteral("%1 \u00d7 %2 px \u00b7 %3").arg(size.width()).arg(size.height()).arg(bytes);
 }
@@ -38,6 +41,7 @@ ThumbnailPane::ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* p
       view_(new PictureView(zoom, this)) {
   caption_->setFont(FormFont(13, true));
   figures_->setFont(FormFont(13, false));
+  figures_->setToolTip(QString::fromUtf8(text::kFiguresToolTip));
   showReference_->setEnabled(false);
   setAccessibleName(method);
   view_->setAccessibleName(method + QStringLiteral(" thumbnail"));

@@ -20,7 +20,7 @@ class ThumbnailPane : public QWidget {
   // method: the main window's caption of the method (StretchDraw or ScaleImage).
   ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* parent);
 
-  // The thumbnail file's pixels and its size on disk.
+  // The thumbnail file's pixels and its size on disk (below 0: made in memory, no file).
   void SetThumbnail(const QImage& thumbnail, qint64 fileBytes);
   // The reference of the thumbnail's size; a null image while it is being worked out.
   void SetReference(const QImage& reference);
@@ -56,7 +56,8 @@ class ThumbnailPane : public QWidget {
 
 // "PSNR 31.42 dB · SSIM 0.9231"; identical pictures have an infinite PSNR.
 QString FiguresText(double psnr, double ssim);
-// "200 × 150 px · 31.4 KB"
+// "200 × 150 px · 31.4 KB"; a thumbnail made in memory (fileBytes below 0) is "not written to
+// disk".
 QString ThumbnailDetails(QSize size, qint64 fileBytes);
 // "200 × 150 px · reference, not a file"
 QString ReferenceDetails(QSize size);

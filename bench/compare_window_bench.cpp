@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +36,7 @@
 #include "open_picture_dialog.h"
 #include "picture_view.h"
 #include "shared_zoom.h"
+#include "thumbnail_pane.h"
 #include "uMain.h"
 #include "zoom_geometry.h"
 #include "zoomed_frame.h"
@@ -132,6 +134,9 @@ class PaintClock : public QObject {
 
 double Ms(qint64 ns) { return ns / 1e6; }
 
+// How long the comparison (both thumbnails made and written) took, for the figures' ratio.
+double lastComparisonMs = 0;
+
 void MainWindowWhileComparing(TForm40& form, const QString& source, const char* kind) {
   form.ReplaceOpenPictureDialog(new FixedChoice(source));
   QElapsedTimer clock;
@@ -151,6 +156,7 @@ void MainWindowWhileComparing(TForm40& form, const QString& source, const char* 
     previous = at;
   }
   largestGap = std::max(largestGap, end - previous);
+  lastComparisonMs = Ms(end - start);
   std::printf("main window, 24 MP %s comparison: %.0f ms, %zu paints, largest gap between paints %.1f ms\n", kind,
               Ms(end - start), paints.paints.size(), Ms(largestGap));
 }
@@ -186,8 +192,18 @@ double OpenCompareWindow(TForm40& form) {
 }
 
 void CompareWindowOpening(TForm40& form, const char* kind) {
+  QElapsedTimer sinceOpen;
+  sinceOpen.start();
   const double first = OpenCompareWindow(form);
   CompareWindow* window = form.CompareWindowIfOpened();
+  // The figures of the comparison, from the first open: against the thumbnails' own time.
+  // Until they are shown: the thumbnail files are read first, off the interface thread too.
+  RunUntil([&] { return window->SmoothPane()->Figures()->text().startsWith(QStringLiteral("PSNR")); });
+  const double figuresMs = Ms(sinceOpen.nsecsElapsed());
+  std::printf(
+      "comparison window after the 24 MP %s comparison: figures %.0f ms after the first open, %.2fx the %.0f ms"
+      " the thumbnails took\n",
+      kind, figuresMs, figuresMs / lastComparisonMs, lastComparisonMs);
   std::vector<double> again;
   for (int i = 0; i < 5; ++i) {
     window->close();

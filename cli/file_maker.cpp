@@ -7,6 +7,9 @@
 #include "cli/freshness.h"
 #include "cli/messages.h"
 #include "cli/other_sizes.h"
+#include "compare/enlargement.h"
+#include "compare/flattening.h"
+#include "compare/size_sweep.h"
 #include "compare/thumbnail_quality.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/paths.h"
@@ -61,7 +64,8 @@ FileMaker::Prepared FileMaker::Prepare(const FileTask& task) const {
   prepared.header = ReadPictureHeader(task.source, prepared.kind);
   prepared.fresh = settings_.skipFresh && ThumbnailsAreFresh(task.source, prepared.header, settings_.size);
   prepared.reserveBytes =
-      EstimateBytes(prepared.header, !prepared.fresh, settings_.metrics, !settings_.otherSizes.empty());
+      EstimateBytes(prepared.header, !prepared.fresh, settings_.metrics || !settings_.sweepSizes.empty(),
+                    !settings_.otherSizes.empty());
   return prepared;
 }
 
@@ -74,9 +78,12 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
   result.height = prepared.header.height;
   result.size = settings_.size;
   result.replacesSource = task.replacesSource;
+  if (!settings_.sweepSizes.empty()) result.sweep.emplace();
   try {
     if (task.failure) {
       result.error = *task.failure;
+    } else if (!settings_.sweepSizes.empty()) {
+      Sweep(result);
     } else if (prepared.fresh) {
       result.skipped = true;
       result.smooth = Describe(thumbnail::ThumbnailFile(task.source, thumbnail::ThumbnailMethod::Smooth));
@@ -145,6 +152,23 @@ void FileMaker::MakeBoth(FileResult& result, const std::string& source) const {
   }
 }
 
+void FileMaker::Sweep(FileResult& result) const {
+  compare::SweepSizes(result.source, settings_.sweepSizes, [&](int size, const compare::QualityReport& report) {
+    SweepRow row;
+    row.size = size;
+    row.scale = compare::ThumbnailScale(report.sourceWidth, report.sourceHeight, size);
+    row.smoothWidth = report.smooth.thumbnail.width;
+    row.smoothHeight = report.smooth.thumbnail.height;
+    row.smoothPsnr = report.smooth.psnr;
+    row.smoothSsim = report.smooth.ssim;
+    row.stretchedWidth = report.stretched.thumbnail.width;
+    row.stretchedHeight = report.stretched.thumbnail.height;
+    row.stretchedPsnr = report.stretched.psnr;
+    row.stretchedSsim = report.stretched.ssim;
+    result.sweep->push_back(row);
+  });
+}
+
 void FileMaker::Measure(FileResult& result) const {
   const compare::QualityReport report =
       compare::MeasureThumbnails(result.source, result.smooth->path, result.stretched->path);
@@ -153,6 +177,11 @@ void FileMaker::Measure(FileResult& result) const {
   result.stretched->psnr = report.stretched.psnr;
   result.stretched->ssim = report.stretched.ssim;
   result.transparent = report.sourceHasTransparency;
+  if (report.sourceHasTransparency) {
+    result.smooth->backdrop = compare::DescribeFlattening(report.flattenings.smooth);
+    result.stretched->backdrop = compare::DescribeFlattening(report.flattenings.stretched);
+  }
+  result.scale = compare::ThumbnailScale(report.sourceWidth, report.sourceHeight, settings_.size);
 }
 
 }  // namespace velmora::cli

@@ -24,6 +24,7 @@ struct MakerSettings {
   bool skipFresh = false;
   bool metrics = false;
   std::vector<int> otherSizes;  // --sizes: figures at these sizes too, made in memory
+  std::vector<int> sweepSizes;  // --sweep: figures at these sizes, no thumbnail written
 };
 
 class FileMaker {
@@ -58,6 +59,7 @@ class FileMaker {
  private:
   void MakeBoth(FileResult& result, const std::string& source) const;
   void Measure(FileResult& result) const;
+  void Sweep(FileResult& result) const;
 
   MakerSettings settings_;
 };

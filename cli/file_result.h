@@ -14,7 +14,18 @@ struct ThumbnailOutcome {
   std::string path;                  // as the routine returned it
   std::optional<int> width, height;  // from the written file's header
   std::optional<std::uint64_t> bytes;
-  std::optional<double> psnr, ssim;  // with --metrics
+  std::optional<double> psnr, ssim;     // with --metrics
+  std::optional<std::string> backdrop;  // with --metrics, a transparent source: how it was flattened
+};
+
+// --sweep: both methods' thumbnail sizes and figures at one size.
+struct SweepRow {
+  int size = 0;
+  double scale = 0;  // size / the picture's longer side
+  int smoothWidth = 0, smoothHeight = 0;
+  double smoothPsnr = 0, smoothSsim = 0;
+  int stretchedWidth = 0, stretchedHeight = 0;
+  double stretchedPsnr = 0, stretchedSsim = 0;
 };
 
 // Both thumbnails' figures at a size other than the one written (--sizes), made in memory:
@@ -28,15 +39,17 @@ struct SizeFigures {
 struct FileResult {
   std::string source;
   graphics::PictureKind kind = graphics::PictureKind::None;
-  std::optional<int> width, height;           // the source's, from its header
-  int size = 0;                               // asked for
-  std::optional<ThumbnailOutcome> smooth;     // thumb_<name>.png, once written (or fresh)
-  std::optional<ThumbnailOutcome> stretched;  // thumb1_<name>.png
-  bool skipped = false;                       // --skip-fresh found both up to date
-  std::optional<bool> transparent;            // with --metrics: the source has transparency
-  std::vector<SizeFigures> otherSizes;        // with --sizes: the figures at each other size, in order
-  std::string replacesSource;                 // an earlier file of the run with the same thumbnails
-  std::optional<std::string> error;           // the failure line's message
+  std::optional<int> width, height;            // the source's, from its header
+  int size = 0;                                // asked for
+  std::optional<ThumbnailOutcome> smooth;      // thumb_<name>.png, once written (or fresh)
+  std::optional<ThumbnailOutcome> stretched;   // thumb1_<name>.png
+  bool skipped = false;                        // --skip-fresh found both up to date
+  std::optional<bool> transparent;             // with --metrics: the source has transparency
+  std::optional<double> scale;                 // with --metrics: size / the picture's longer side
+  std::vector<SizeFigures> otherSizes;         // with --sizes: the figures at each other size, in order
+  std::string replacesSource;                  // an earlier file of the run with the same thumbnails
+  std::optional<std::vector<SweepRow>> sweep;  // with --sweep: the sizes worked out, in order
+  std::optional<std::string> error;            // the failure line's message
   double milliseconds = 0;
 
   bool Failed() const { return error.has_value(); }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/base64.h"
+#include "compare/enlargement.h"
 #include "graphics/picture.h"
 
 namespace velmora::cli {
@@ -46,6 +47,7 @@ Json Thumbnail(const ThumbnailOutcome& thumbnail) {
   object["bytes"] = thumbnail.bytes ? Json(*thumbnail.bytes) : Json(nullptr);
   if (thumbnail.psnr) object["psnr"] = Rounded(*thumbnail.psnr, 100);
   if (thumbnail.ssim) object["ssim"] = Rounded(*thumbnail.ssim, 10000);
+  if (thumbnail.backdrop) object["backdrop"] = *thumbnail.backdrop;
   return object;
 }
 
@@ -58,11 +60,35 @@ std::string JsonReport::Format(const FileResult& result) {
   object["kind"] = kind ? Json(kind) : Json(nullptr);
   object["width"] = Number(result.width);
   object["height"] = Number(result.height);
-  object["size"] = result.size;
+  if (result.sweep) {
+    Json sweep = Json::array();
+    for (const SweepRow& row : *result.sweep) {
+      Json point = Json::object();
+      point["size"] = row.size;
+      point["scale"] = std::round(row.scale * 10000) / 10000;
+      point["enlarges"] = compare::Enlarges(row.scale);
+      point["smooth"] = {{"width", row.smoothWidth},
+                         {"height", row.smoothHeight},
+                         {"psnr", Rounded(row.smoothPsnr, 100)},
+                         {"ssim", Rounded(row.smoothSsim, 10000)}};
+      point["stretched"] = {{"width", row.stretchedWidth},
+                            {"height", row.stretchedHeight},
+                            {"psnr", Rounded(row.stretchedPsnr, 100)},
+                            {"ssim", Rounded(row.stretchedSsim, 10000)}};
+      sweep.push_back(point);
+    }
+    object["sweep"] = sweep;
+  } else {
+    object["size"] = result.size;
+  }
   if (result.smooth) object["smooth"] = Thumbnail(*result.smooth);
   if (result.stretched) object["stretched"] = Thumbnail(*result.stretched);
   if (result.transparent) object["transparent"] = *result.transparent;
-  object["skipped"] = result.skipped;
+  if (result.scale) {
+    object["scale"] = std::round(*result.scale * 10000) / 10000;
+    object["enlarges"] = compare::Enlarges(*result.scale);
+  }
+  if (!result.sweep) object["skipped"] = result.skipped;
   object["ms"] = std::round(result.milliseconds * 10) / 10;
   if (Replaced(result)) PutName(object, "replaces", result.replacesSource);
   if (result.error) object["error"] = *result.error;

@@ -16,6 +16,10 @@ inline constexpr char kSizesList[] = "--sizes takes up to %d different sizes fro
 inline constexpr char kSizeAndSizes[] = "--size and --sizes cannot both be given";
 inline constexpr char kNeedsReport[] = "%s is for the page of --report";
 inline constexpr char kReportPath[] = "--report takes the path of the page to write";
+inline constexpr char kSweepRange[] =
+    "--sweep takes FROM:TO[:STEP], sizes from %d to %d with FROM not above TO, and a STEP of 1 or more";
+inline constexpr char kSweepAlone[] =
+    "--sweep writes no thumbnails and goes with neither --size, --metrics nor --skip-fresh";
 inline constexpr char kTryHelp[] = "Try 'velmora-thumbs --help' for more information.";
 
 // A file's failure line: "velmora-thumbs: FILE: <text>".
@@ -32,8 +36,7 @@ inline constexpr char kCollision[] = "warning: %s and %s both make %s and %s; th
 // Files of the folders that no picture kind reads: "12 files not read: .jpeg ×10, .tif ×2".
 inline constexpr char kNotRead[] = "warning: %zu files not read: %s";
 inline constexpr char kOneNotRead[] = "warning: %zu file not read: %s";
-inline constexpr char kNotReadKind[] = "%s \u00d7%zu";
-inline constexpr char kNoExtension[] = "no extension";
+inline constexpr char kNotReadKind[] = "%s \u00d7%zu";  // with kNoExtension for a name without one
 
 // The whole run.
 inline constexpr char kStdoutFailed[] = "cannot write to standard output: %s";
@@ -41,8 +44,14 @@ inline constexpr char kOutOfMemoryRun[] = "there is not enough memory to go on";
 
 // --metrics: one line per thumbnail after the file's paths.
 inline constexpr char kQualityLine[] = "%s: PSNR %s dB, SSIM %s against a Mitchell reference in linear light";
-inline constexpr char kQualityOverBlack[] = ", flattened over black";
-inline constexpr char kQualityOntoWhite[] = ", flattened onto white";
+// Then how a transparent source was flattened for that thumbnail's reference ("flattened over
+// black"), and the factor of an enlargement.
+inline constexpr char kQualityBackdrop[] = ", %s";
+inline constexpr char kQualityEnlarged[] = ", enlarged %.2f times";
+
+// --sweep: one line per size; %s the picture, %d the size, then each method's size and figures.
+inline constexpr char kSweepLine[] =
+    "%s: %d px: ScaleImage %dx%d PSNR %s dB SSIM %s, StretchDraw %dx%d PSNR %s dB SSIM %s";
 
 // --report: the page could not be written (the run's figures are lost, status 1).
 inline constexpr char kCannotWriteReport[] = "cannot write the report %s: %s";  // path, the system's reason

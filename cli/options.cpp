@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "cli/messages.h"
 #include "graphics/core/messages.h"
@@ -52,9 +53,14 @@ constexpr char kUsage[] =
     "      --metrics    after each file's two paths, one line for each thumbnail:\n"
     "                     PATH: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference\n"
     "                     in linear light\n"
-    "                   PSNR is 'inf' for a thumbnail equal to its reference; for a\n"
-    "                   picture with transparency ', flattened over black' (thumb_) or\n"
-    "                   ', flattened onto white' (thumb1_) follows\n"
+    "                   PSNR is 'inf' for a thumbnail equal to its reference; higher is\n"
+    "                   closer. For a picture with transparency the reference is\n"
+    "                   flattened as each method flattens it, and the line says how\n"
+    "                   (', flattened over black', ', flattened onto white', ', flattened\n"
+    "                   over the background colour #RRGGBB', ', flattened through its\n"
+    "                   mask onto white', ', its transparent colour kept as it is');\n"
+    "                   when the thumbnails enlarge the picture, ', enlarged F times'\n"
+    "                   (F: the size over the picture's longer side) ends it\n"
     "      --report FILE\n"
     "                   also write FILE, one HTML page that shows the run: the verdict\n"
     "                   (each method's median and quartiles of SSIM and PSNR, and on how\n"
@@ -69,6 +75,15 @@ constexpr char kUsage[] =
     "                   memory (up to %d sizes)\n"
     "      --embed      with --report: the page holds the thumbnails themselves, so that\n"
     "                   the one file can be sent on\n"
+    "      --sweep FROM:TO[:STEP]\n"
+    "                   write no thumbnails; instead, for every size from FROM to TO\n"
+    "                   in steps of STEP (default 10), print both methods' thumbnail\n"
+    "                   sizes and figures, made in memory from one decode:\n"
+    "                     FILE: 50 px: ScaleImage 50x33 PSNR 34.12 dB SSIM 0.9731,\n"
+    "                     StretchDraw 50x33 PSNR 27.80 dB SSIM 0.9012\n"
+    "                   (one line, with ', enlarged F times' for an enlargement); the\n"
+    "                   figures at a size are those --metrics gives at that size. Not\n"
+    "                   with --size, --metrics or --skip-fresh\n"
     "  -0, --null       end each line of standard output with NUL instead of a newline\n"
     "  -h, --help       show this text\n"
     "      --version    print the version\n"
@@ -83,9 +98,9 @@ constexpr char kUsage[] =
     "Memory: the files being made at once share a budget, the least of half the physical\n"
     "memory, the address space left (ulimit -v) and the control group's limit. Each\n"
     "reserves what its reader holds, read from its header (width x height x 4 bytes and\n"
-    "its file's size, more for an interlaced PNG, a GIF's frames, a progressive JPEG and\n"
-    "--metrics), and waits while the others' reservations leave too little; a picture\n"
-    "larger than the whole budget is made alone.\n"
+    "its file's size, more for an interlaced PNG, a GIF's frames, a progressive JPEG,\n"
+    "--metrics and --sweep), and waits while the others' reservations leave too little;\n"
+    "a picture larger than the whole budget is made alone.\n"
     "\n"
     "SIGINT, SIGTERM and SIGHUP end the run at once, leaving every thumbnail whole and no\n"
     "temporary file; a closed pipe on standard output ends it with status 1.\n"
@@ -124,6 +139,8 @@ class Parser {
     }
     if (!Decided() && result_.options.operands.empty()) Fail(msg::kNoOperand);
     if (!Decided()) CheckReportOptions();
+    const Options& o = result_.options;
+    if (!Decided() && !o.sweepSizes.empty() && (sizeGiven_ || o.metrics || o.skipFresh)) Fail(msg::kSweepAlone);
     return result_;
   }
 
@@ -146,6 +163,7 @@ class Parser {
     const auto size = value ? ParseNumber(*value, kMinThumbSize, kMaxThumbSize) : std::nullopt;
     if (size) {
       result_.options.size = *size;
+      sizeGiven_ = true;
     } else {
       Fail(Format(msg::kSizeRange, kMinThumbSize, kMaxThumbSize));
     }
@@ -187,6 +205,26 @@ class Parser {
     if (!o.sizes.empty()) o.size = o.sizes.front();
   }
 
+  // FROM:TO[:STEP], each size within the slider's range.
+  void Sweep(std::optional<std::string_view> value) {
+    std::optional<int> from, to, step = kDefaultSweepStep;
+    if (value) {
+      const std::string_view text = *value;
+      const std::size_t first = text.find(':');
+      const std::size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
+      if (first != std::string_view::npos) {
+        from = ParseNumber(text.substr(0, first), kMinThumbSize, kMaxThumbSize);
+        to = ParseNumber(text.substr(first + 1, second == std::string_view::npos ? second : second - first - 1),
+                         kMinThumbSize, kMaxThumbSize);
+        if (second != std::string_view::npos) step = ParseNumber(text.substr(second + 1), 1, kMaxThumbSize);
+      }
+    }
+    if (!from || !to || !step || *from > *to) return Fail(Format(msg::kSweepRange, kMinThumbSize, kMaxThumbSize));
+    std::vector<int>& sizes = result_.options.sweepSizes;
+    sizes.clear();
+    for (int size = *from; size <= *to; size += *step) sizes.push_back(size);
+  }
+
   void Jobs(std::optional<std::string_view> value) {
     const auto jobs = value ? ParseNumber(*value, 1, kMaxJobs) : std::nullopt;
     if (jobs) {
@@ -206,6 +244,7 @@ class Parser {
     if (name == "jobs") return Jobs(Value(attached));
     if (name == "sizes") return Sizes(Value(attached));
     if (name == "report") return Report(Value(attached));
+    if (name == "sweep") return Sweep(Value(attached));
     if (!attached) {
       if (name == "help") return void(result_.request = CommandLine::Request::Help);
       if (name == "version") return void(result_.request = CommandLine::Request::Version);

@@ -9,6 +9,7 @@ namespace velmora::cli {
 
 inline constexpr int kDefaultSize = 200;
 inline constexpr int kMaxJobs = 1024;
+inline constexpr int kDefaultSweepStep = 10;
 
 struct Options {
   int size = kDefaultSize;
@@ -25,6 +26,8 @@ struct Options {
   // also shows the figures at the others, made in memory. Empty without --sizes.
   std::vector<int> sizes;
   bool embed = false;  // --embed: the page carries the thumbnails themselves
+  // --sweep FROM:TO[:STEP]: the sizes whose figures are worked out, no thumbnail file written.
+  std::vector<int> sweepSizes;
   std::vector<std::string> operands;
 };
 

@@ -3,28 +3,46 @@
 #include <cmath>
 
 #include "cli/messages.h"
+#include "compare/enlargement.h"
 #include "graphics/core/messages.h"
 
 namespace velmora::cli {
 
 using graphics::msg::Format;
 
-std::string TextReport::QualityLine(const ThumbnailOutcome& thumbnail, bool transparent, bool overBlack) {
-  const double psnr = thumbnail.psnr.value_or(0);
-  const std::string psnrText = std::isinf(psnr) ? std::string("inf") : Format("%.2f", psnr);
-  std::string line = Format(msg::kQualityLine, thumbnail.path.c_str(), psnrText.c_str(),
+namespace {
+
+std::string PsnrText(double psnr) { return std::isinf(psnr) ? std::string("inf") : Format("%.2f", psnr); }
+
+}  // namespace
+
+std::string TextReport::QualityLine(const ThumbnailOutcome& thumbnail, std::optional<double> scale) {
+  std::string line = Format(msg::kQualityLine, thumbnail.path.c_str(), PsnrText(thumbnail.psnr.value_or(0)).c_str(),
                             Format("%.4f", thumbnail.ssim.value_or(0)).c_str());
-  if (transparent) line += overBlack ? msg::kQualityOverBlack : msg::kQualityOntoWhite;
+  if (thumbnail.backdrop) line += Format(msg::kQualityBackdrop, thumbnail.backdrop->c_str());
+  if (scale && compare::Enlarges(*scale)) line += Format(msg::kQualityEnlarged, *scale);
+  return line;
+}
+
+std::string TextReport::SweepLine(const std::string& source, const SweepRow& row) {
+  std::string line =
+      Format(msg::kSweepLine, source.c_str(), row.size, row.smoothWidth, row.smoothHeight,
+             PsnrText(row.smoothPsnr).c_str(), Format("%.4f", row.smoothSsim).c_str(), row.stretchedWidth,
+             row.stretchedHeight, PsnrText(row.stretchedPsnr).c_str(), Format("%.4f", row.stretchedSsim).c_str());
+  if (compare::Enlarges(row.scale)) line += Format(msg::kQualityEnlarged, row.scale);
   return line;
 }
 
 void TextReport::Emit(const FileResult& result) {
   if (Replaced(result)) diagnostics_.Line(CollisionWarning(result));
+  if (result.sweep) {
+    for (const SweepRow& row : *result.sweep) out_.Line(SweepLine(result.source, row));
+  }
   if (result.smooth) out_.Line(result.smooth->path);
   if (result.stretched) out_.Line(result.stretched->path);
   if (result.transparent && result.smooth && result.stretched) {
-    out_.Line(QualityLine(*result.smooth, *result.transparent, true));
-    out_.Line(QualityLine(*result.stretched, *result.transparent, false));
+    out_.Line(QualityLine(*result.smooth, result.scale));
+    out_.Line(QualityLine(*result.stretched, result.scale));
   }
   out_.EndRecord();
   if (result.error) diagnostics_.FileFailed(result.source, *result.error);

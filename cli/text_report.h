@@ -2,6 +2,9 @@
 // failure line on standard error in the file's place.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "cli/diagnostics.h"
 #include "cli/output_stream.h"
 #include "cli/report.h"
@@ -14,8 +17,12 @@ class TextReport : public Report {
   void Emit(const FileResult& result) override;
 
   // "PATH: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light", PSNR
-  // "inf" for a thumbnail equal to its reference, and how a transparent source was flattened.
-  static std::string QualityLine(const ThumbnailOutcome& thumbnail, bool transparent, bool overBlack);
+  // "inf" for a thumbnail equal to its reference, then how a transparent source was flattened
+  // (", flattened over black") and an enlargement's factor (", enlarged 4.40 times").
+  static std::string QualityLine(const ThumbnailOutcome& thumbnail, std::optional<double> scale);
+  // --sweep: "FILE: 50 px: ScaleImage 50x33 PSNR 34.12 dB SSIM 0.9731, StretchDraw 50x33 PSNR
+  // 27.80 dB SSIM 0.9012", and ", enlarged 1.25 times" for an enlargement.
+  static std::string SweepLine(const std::string& source, const SweepRow& row);
 
  private:
   OutputStream& out_;

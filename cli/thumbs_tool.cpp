@@ -109,7 +109,8 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   }
   std::vector<int> otherSizes;
   if (options.sizes.size() > 1) otherSizes.assign(options.sizes.begin() + 1, options.sizes.end());
-  const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics || wantsReport, otherSizes});
+  const FileMaker maker(
+      MakerSettings{options.size, options.skipFresh, options.metrics || wantsReport, otherSizes, options.sweepSizes});
   // Threads for files beyond the first: one file is made on this thread alone.
   const SystemMemory memory = ReadSystemMemory();
   const int jobs = MemoryBudget::ThreadsThatFit(memory, options.jobs > 0 ? options.jobs : UsableCores());

@@ -6,8 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "compare/picture_rows.h"
 #include "compare/quality.h"
-#include "compare/reference_thumbnail.h"
+#include "compare/thumbnail_references.h"
 #include "graphics/core/bitmap.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
@@ -103,22 +104,6 @@ RgbImage DropAlpha(const RgbaImage& image) {
   return out;
 }
 
-bool HasTransparency(const RgbaImage& image) {
-  for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
-    if (image.rgba[i] != 255) return true;
-  }
-  return false;
-}
-
-ThumbnailFigures Measure(const RgbaImage& source, const std::string& thumbnailPath, Backdrop backdrop) {
-  ThumbnailFigures figures;
-  figures.thumbnail = ReadThumbnailRgb(thumbnailPath);
-  figures.reference = MakeReferenceThumbnail(source, figures.thumbnail.width, figures.thumbnail.height, backdrop);
-  figures.psnr = Psnr(figures.thumbnail, figures.reference);
-  figures.ssim = Ssim(figures.thumbnail, figures.reference);
-  return figures;
-}
-
 }  // namespace
 
 RgbaImage SourceRgba(const graphics::TGraphic& picture) {
@@ -141,23 +126,37 @@ RgbImage ReadThumbnailRgb(const std::string& pngPath) {
   return DropAlpha(BitmapRgba(bitmap));
 }
 
+ThumbnailFigures Score(RgbImage thumbnail, RgbImage reference) {
+  ThumbnailFigures figures;
+  figures.thumbnail = std::move(thumbnail);
+  figures.reference = std::move(reference);
+  figures.psnr = Psnr(figures.thumbnail, figures.reference);
+  figures.ssim = Ssim(figures.thumbnail, figures.reference);
+  return figures;
+}
+
 QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string& smoothPath,
                                 const std::string& stretchedPath) {
   const graphics::PictureKind kind = thumbnail::ChoosePictureKind(sourcePath);
   if (kind == graphics::PictureKind::None) {
     throw graphics::PictureError(graphics::msg::Format(graphics::msg::kUnknownExtension, ""));
   }
-  RgbaImage source;
-  {
-    // The loaded picture goes before the references are made: a large source is held once.
-    const std::unique_ptr<graphics::TGraphic> picture = graphics::CreatePicture(kind);
-    picture->LoadFromFile(sourcePath);
-    source = SourceRgba(*picture);
-  }
+  const std::unique_ptr<graphics::TGraphic> picture = graphics::CreatePicture(kind);
+  picture->LoadFromFile(sourcePath);
+  RgbImage smooth = ReadThumbnailRgb(smoothPath);
+  RgbImage stretched = ReadThumbnailRgb(stretchedPath);
+
   QualityReport report;
-  report.sourceHasTransparency = HasTransparency(source);
-  report.smooth = Measure(source, smoothPath, Backdrop::Black);
-  report.stretched = Measure(source, stretchedPath, Backdrop::White);
+  report.sourceWidth = picture->Width();
+  report.sourceHeight = picture->Height();
+  report.flattenings = FlatteningsOf(*picture);
+  const ReferenceRequest requests[] = {{{smooth.width, smooth.height}, report.flattenings.smooth},
+                                       {{stretched.width, stretched.height}, report.flattenings.stretched}};
+  ThumbnailReferences references(picture->Width(), picture->Height(), requests);
+  FeedPictureRows(*picture, references);
+  report.sourceHasTransparency = references.SawTransparency();
+  report.smooth = Score(std::move(smooth), references.Reference(0));
+  report.stretched = Score(std::move(stretched), references.Reference(1));
   return report;
 }
 

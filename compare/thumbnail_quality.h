@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "compare/flattening.h"
 #include "compare/rgb_image.h"
 #include "graphics/core/bitmap.h"
 #include "graphics/core/graphic.h"
@@ -34,17 +35,22 @@ struct ThumbnailFigures {
   double ssim = 0;
 };
 
+// The figures of a thumbnail against its reference (both of one size).
+ThumbnailFigures Score(RgbImage thumbnail, RgbImage reference);
+
 struct QualityReport {
-  ThumbnailFigures smooth;             // thumb_<name>.png against a reference over black
-  ThumbnailFigures stretched;          // thumb1_<name>.png against a reference onto white
-  bool sourceHasTransparency = false;  // any source pixel with alpha below 255
+  ThumbnailFigures smooth;             // thumb_<name>.png
+  ThumbnailFigures stretched;          // thumb1_<name>.png
+  bool sourceHasTransparency = false;  // any source pixel less than opaque
+  MethodFlattenings flattenings;       // how each reference was flattened
+  int sourceWidth = 0, sourceHeight = 0;
 };
 
 // Loads the source (its kind chosen by the extension, as the routines choose it) and both
-// thumbnail files, and works out the figures. The smooth thumbnail's reference is composited
-// over black, the stretched one's onto white, each at its own thumbnail's size. Throws
-// PictureError for a source or thumbnail that cannot be read (the unknown-extension text for
-// a source of no picture kind).
+// thumbnail files, and works out the figures. Each reference has its own thumbnail's size and
+// is flattened as that method flattens the source (FlatteningsOf); both come from one pass over
+// the source's rows. Throws PictureError for a source or thumbnail that cannot be read (the
+// unknown-extension text for a source of no picture kind).
 QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string& smoothPath,
                                 const std::string& stretchedPath);
 

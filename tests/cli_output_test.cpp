@@ -81,7 +81,10 @@ TEST(JsonReport, MetricsAddTheFiguresOfEachThumbnail) {
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json object = nlohmann::json::parse(run.out);
   EXPECT_EQ(object["transparent"], false);
+  EXPECT_EQ(object["enlarges"], false);
+  EXPECT_DOUBLE_EQ(object["scale"].get<double>(), 0.7813);
   for (const char* key : {"smooth", "stretched"}) {
+    EXPECT_FALSE(object[key].contains("backdrop")) << object.dump();
     EXPECT_TRUE(object[key]["psnr"].is_number()) << object.dump();
     EXPECT_GT(object[key]["ssim"].get<double>(), -1.0);
     EXPECT_LT(object[key]["ssim"].get<double>(), 1.0);
@@ -120,7 +123,7 @@ TEST(NullSeparated, EveryLineEndsWithNulSoANewlineInANameIsKept) {
   EXPECT_EQ(run.out, dir.File("thumb_two\nlines.png") + '\0' + dir.File("thumb1_two\nlines.png") + '\0');
 }
 
-TEST(QualityLines, FollowEachFilesPathsAndSayHowATransparentSourceWasFlattened) {
+TEST(QualityLines, FollowEachFilesPathsAndSayHowATransparentSourceWasFlattenedAndAnEnlargement) {
   test::TempDir dir;
   const std::string busy = dir.File("busy.bmp"), flat = dir.File("flat.bmp"), clear = dir.File("clear.png");
   test::WriteBytes(busy, BusyBmp(64, 48));
@@ -135,12 +138,14 @@ TEST(QualityLines, FollowEachFilesPathsAndSayHowATransparentSourceWasFlattened) 
       R"(: PSNR ([0-9]+\.[0-9]{2}|inf) dB, SSIM -?[01]\.[0-9]{4} against a Mitchell reference in linear light)";
   for (std::size_t file = 0; file < 3; ++file) {
     const std::string smooth = lines[file * 4], stretched = lines[file * 4 + 1];
-    const std::string suffix = file == 2 ? ", flattened over black" : "";
+    // 64 x 48 shrinks to 50; 40 x 40 and 20 x 20 are enlarged.
+    const std::string enlarged[] = {"", ", enlarged 1\\.25 times", ", enlarged 2\\.50 times"};
+    const std::string suffix = (file == 2 ? ", flattened over black" : "") + enlarged[file];
     EXPECT_TRUE(std::regex_match(
         lines[file * 4 + 2],
         std::regex(std::regex_replace(smooth, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + figures + suffix)))
         << lines[file * 4 + 2];
-    const std::string stretchedSuffix = file == 2 ? ", flattened onto white" : "";
+    const std::string stretchedSuffix = (file == 2 ? ", flattened onto white" : "") + enlarged[file];
     EXPECT_TRUE(std::regex_match(
         lines[file * 4 + 3], std::regex(std::regex_replace(stretched, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
                                         figures + stretchedSuffix)))
@@ -149,6 +154,59 @@ TEST(QualityLines, FollowEachFilesPathsAndSayHowATransparentSourceWasFlattened) 
   // A flat picture's thumbnails equal their references.
   EXPECT_NE(lines[6].find("PSNR inf dB, SSIM 1.0000"), std::string::npos) << lines[6];
   EXPECT_EQ(lines[2].find("inf"), std::string::npos) << lines[2];
+}
+
+// --- Sweep ----------------------------------------------------------------------------------
+
+// For every size the sweep gives what --metrics gives for the files made at that size, for an
+// opaque picture that shrinks and a transparent one that is enlarged; the sweep itself writes
+// no file.
+TEST(Sweep, FiguresAtEachSizeAreThoseOfMetricsAndNoFileIsWritten) {
+  test::TempDir dir;
+  const std::string busy = dir.File("busy.bmp"), clear = dir.File("clear.png");
+  test::WriteBytes(busy, BusyBmp(300, 173));
+  test::PngPixels half{60, 45, 6, 8, {}};
+  for (int i = 0; i < 60 * 45; ++i) {
+    half.samples.insert(half.samples.end(), {std::uint16_t(i * 7 % 256), std::uint16_t(i % 60 * 4),
+                                             std::uint16_t(i / 60 * 5), std::uint16_t(i % 3 ? 255 : i % 251)});
+  }
+  test::WriteBytes(clear, test::MakePng(half));
+  const ToolRun sweep = RunThumbsTool({"--json", "--sweep", "50:220:85", busy, clear});
+  ASSERT_EQ(sweep.status, 0) << sweep.err;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 2);
+
+  const std::vector<std::string> lines = Lines(sweep.out);
+  ASSERT_EQ(lines.size(), 2u) << sweep.out;
+  for (std::size_t file = 0; file < 2; ++file) {
+    const nlohmann::json swept = nlohmann::json::parse(lines[file]);
+    ASSERT_EQ(swept["sweep"].size(), 3u) << swept.dump();
+    EXPECT_FALSE(swept.contains("size"));
+    for (const nlohmann::json& point : swept["sweep"]) {
+      const int size = point["size"].get<int>();
+      const ToolRun metrics =
+          RunThumbsTool({"--json", "--metrics", "-s", std::to_string(size), file == 0 ? busy : clear});
+      ASSERT_EQ(metrics.status, 0) << metrics.err;
+      const nlohmann::json made = nlohmann::json::parse(metrics.out);
+      for (const char* method : {"smooth", "stretched"}) {
+        for (const char* field : {"width", "height", "psnr", "ssim"}) {
+          EXPECT_EQ(point[method][field], made[method][field]) << size << " " << method << " " << field;
+        }
+      }
+      EXPECT_EQ(point["enlarges"], made["enlarges"]);
+      EXPECT_EQ(point["scale"], made["scale"]);
+    }
+  }
+  // The same as text: one line a size, an enlargement said.
+  const ToolRun text = RunThumbsTool({"--sweep", "50:220:85", clear});
+  ASSERT_EQ(text.status, 0) << text.err;
+  const std::vector<std::string> rows = Lines(text.out);
+  ASSERT_EQ(rows.size(), 3u) << text.out;
+  EXPECT_TRUE(
+      std::regex_match(rows[0], std::regex(std::regex_replace(clear, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                                           R"(: 50 px: ScaleImage 50x38 PSNR [0-9.]+ dB SSIM [0-9.]+, )"
+                                           R"(StretchDraw 50x37 PSNR [0-9.]+ dB SSIM [0-9.]+)")))
+      << rows[0];
+  EXPECT_TRUE(rows[2].ends_with(", enlarged 3.67 times")) << rows[2];
 }
 
 // --- Failures to write --------------------------------------------------------------------

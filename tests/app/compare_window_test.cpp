@@ -12,11 +12,14 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <future>
 
 #include "compare/heat_color.h"
+#include "compare/size_sweep.h"
 #include "compare/thumbnail_quality.h"
 #include "compare_texts.h"
 #include "difference_pane.h"
@@ -28,8 +31,11 @@
 #include "shared_zoom.h"
 #include "support/gif_builder.h"
 #include "support/test_support.h"
+#include "sweep_chart.h"
+#include "sweep_pane.h"
 #include "thumbnail/thumbnail.h"
 #include "thumbnail_pane.h"
+#include "verdict.h"
 #include "window_fixtures.h"
 
 namespace velmora::app {
@@ -269,6 +275,38 @@ TEST_F(Window, IsTitledAfterTheSourceItsSizeAndTheThumbnailSize) {
             QStringLiteral("b.jpg \u2014 ?\u00d7? \u2014 50 px \u2014 Velmora"));
 }
 
+// The figures of an enlargement judge another job than a reduction's: the line says so.
+TEST_F(Window, InformationLineSaysWhenTheThumbnailsEnlargeAndByWhatFactor) {
+  const std::string source = dir.File("small.png");
+  test::WritePng(source, 40, 30, test::FineColumns);
+  const Thumbnails made = Compare(source, 150);
+  ShowAndMeasure(made.comparison);
+  EXPECT_EQ(window.InfoLine()->text(),
+            QStringLiteral("small.png \u00b7 PNG \u00b7 40 \u00d7 30 px \u00b7 enlarged 3.75\u00d7"));
+}
+
+struct VerdictCase {
+  const char* name;
+  double smoothSsim, stretchedSsim;
+  const char* text;
+};
+
+class Verdict : public ::testing::TestWithParam<VerdictCase> {};
+
+TEST_P(Verdict, NamesTheCloserMethodWithBothSsims) {
+  EXPECT_EQ(VerdictText(GetParam().smoothSsim, GetParam().stretchedSsim), QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, Verdict,
+    ::testing::Values(VerdictCase{"ScaleImageCloser", 0.98213, 0.6171,
+                                  "ScaleImage is closer to the reference: SSIM 0.982 against 0.617"},
+                      VerdictCase{"StretchDrawCloser", 0.5, 0.9,
+                                  "StretchDraw is closer to the reference: SSIM 0.900 against 0.500"},
+                      VerdictCase{"AlikeAtThreeDecimals", 0.90012, 0.90038,
+                                  "ScaleImage and StretchDraw are equally close to the reference: SSIM 0.900"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
   const std::string source = dir.File("photo.png");
   test::WritePng(source, 300, 202, test::FineColumns);
@@ -292,6 +330,10 @@ TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
   EXPECT_EQ(window.SmoothPane()->Figures()->text(), FiguresText(report.smooth.psnr, report.smooth.ssim));
   EXPECT_TRUE(window.Note()->isHidden());  // an opaque source
   EXPECT_FALSE(window.Progress()->isVisible());
+  EXPECT_EQ(window.Verdict()->text(), VerdictText(report.smooth.ssim, report.stretched.ssim));
+  // What the figures mean, where they are shown.
+  EXPECT_TRUE(window.SmoothPane()->Figures()->toolTip().contains(QStringLiteral("higher is closer")));
+  EXPECT_TRUE(window.SmoothPane()->Figures()->toolTip().contains(QStringLiteral("Mitchell filter in linear light")));
 
   // The reference in place of a thumbnail.
   QCheckBox* choice = window.SmoothPane()->ReferenceChoice();
@@ -310,7 +352,7 @@ TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
             ThumbnailDetails(made.smooth.size(), bytes(made.comparison.smoothPath)));
 }
 
-TEST_F(Window, SaysHowTheReferenceOfATransparentSourceIsComposited) {
+TEST_F(Window, NamesTheBackdropOfEachReferenceOfATransparentSource) {
   const std::string source = dir.File("glass.png");
   test::WritePngWithAlpha(source, 120, 90, [](int x, int y) {
     return (std::uint32_t(x * 2) << 24) | (std::uint32_t(y * 2) << 16) | 0x8040u;
@@ -318,7 +360,76 @@ TEST_F(Window, SaysHowTheReferenceOfATransparentSourceIsComposited) {
   const Thumbnails made = Compare(source, 60);
   ShowAndMeasure(made.comparison);
   EXPECT_FALSE(window.Note()->isHidden());
-  EXPECT_EQ(window.Note()->text(), Text(text::kTransparentSource));
+  EXPECT_EQ(window.Note()->text(),
+            Text(text::kTransparentSource)
+                .arg(QStringLiteral("flattened over black"), QStringLiteral("flattened onto white")));
+}
+
+// --- The sweep pane --------------------------------------------------------------------------
+
+TEST_F(Window, SweepPaneShowsBothMethodsAcrossTheSizesWithTheFiguresOfTheFiles) {
+  const std::string source = dir.File("sweep.png");
+  test::WritePng(source, 300, 202, test::FineColumns);
+  const Thumbnails made = Compare(source, 135);
+  ShowAndMeasure(made.comparison);
+  // Closed at first: no sweep runs until the pane is opened.
+  EXPECT_FALSE(window.Sweep()->IsOpen());
+  EXPECT_FALSE(window.Sweep()->Running());
+  EXPECT_TRUE(window.Sweep()->Chart()->Points().empty());
+  window.Sweep()->OpenButton()->click();
+  EXPECT_TRUE(window.Sweep()->IsOpen());
+  ASSERT_TRUE(test::WaitUntil([this] { return !window.Sweep()->Running(); }));
+
+  const SweepChart* chart = window.Sweep()->Chart();
+  std::vector<int> sizes;
+  for (const SweepPoint& p : chart->Points()) sizes.push_back(p.size);
+  EXPECT_EQ(sizes, SweepPane::SweepSizes(135));
+  EXPECT_EQ(sizes.size(), 19u);  // every 10 px from 50 to 220, and 135
+  // At the size viewed, the figures of the files shown above.
+  const compare::QualityReport report =
+      compare::MeasureThumbnails(source, made.comparison.smoothPath, made.comparison.stretchedPath);
+  const auto viewed =
+      std::find_if(chart->Points().begin(), chart->Points().end(), [](const auto& p) { return p.size == 135; });
+  ASSERT_NE(viewed, chart->Points().end());
+  EXPECT_EQ(viewed->smoothSsim, report.smooth.ssim);
+  EXPECT_EQ(viewed->stretchedSsim, report.stretched.ssim);
+  EXPECT_EQ(viewed->smoothPsnr, report.smooth.psnr);
+  EXPECT_EQ(viewed->stretchedPsnr, report.stretched.psnr);
+  EXPECT_TRUE(window.Sweep()->Status()->text().isEmpty());
+
+  // Pointing reads a size's figures out.
+  QTest::mouseMove(const_cast<SweepChart*>(chart), QPoint(chart->XOf(200), chart->height() / 2));
+  ASSERT_TRUE(
+      test::WaitUntil([this] { return window.Sweep()->ReadOut()->text().startsWith(QStringLiteral("200 px: ")); }));
+  EXPECT_EQ(window.Sweep()->ReadOut()->text(), SweepReadOut(*chart->PointNear(chart->XOf(200))));
+  window.Sweep()->PsnrChoice()->click();
+  EXPECT_TRUE(chart->ShowingPsnr());
+}
+
+TEST_F(Window, ClickingASizeShowsItsThumbnailsMadeInMemoryAndWritesNothing) {
+  const std::string source = dir.File("click.png");
+  test::WritePng(source, 300, 202, test::FineColumns);
+  const Thumbnails made = Compare(source, 200);
+  window.Sweep()->SetOpen(true);
+  ShowAndMeasure(made.comparison);
+  ASSERT_TRUE(
+      test::WaitUntil([this] { return !window.Sweep()->Running() && !window.Sweep()->Chart()->Points().empty(); }));
+  const auto files = [this] {
+    return std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator());
+  };
+  const auto before = files();
+
+  SweepChart* chart = const_cast<SweepChart*>(window.Sweep()->Chart());
+  QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(chart->XOf(60), chart->height() / 2));
+  ASSERT_TRUE(test::WaitUntil([this] { return !window.MakingSize() && !window.MeasuringFigures(); }));
+  EXPECT_EQ(window.SmoothPane()->View()->Picture().size(), QSize(60, 40));
+  EXPECT_EQ(window.StretchedPane()->View()->Picture().size(), QSize(60, 40));
+  EXPECT_TRUE(window.SmoothPane()->Details()->text().endsWith(QStringLiteral("not written to disk")));
+  EXPECT_FALSE(window.Note()->isHidden());
+  EXPECT_TRUE(window.Note()->text().startsWith(Text(text::kInMemory).arg(60)));
+  const compare::QualityReport report = compare::MeasureSize(source, 60);
+  EXPECT_EQ(window.SmoothPane()->Figures()->text(), FiguresText(report.smooth.psnr, report.smooth.ssim));
+  EXPECT_EQ(files(), before);
 }
 
 // The information line says what the source holds beyond the pixels both methods use, read

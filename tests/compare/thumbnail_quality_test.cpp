@@ -6,10 +6,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "compare/flattening.h"
 #include "compare/quality.h"
 #include "compare/reference_thumbnail.h"
 #include "compare/thumbnail_quality.h"
@@ -183,6 +185,16 @@ std::uint32_t BusyColor(int x, int y) {
                                     ((x ^ y) * 29 & 0xFF));
 }
 
+::testing::AssertionResult WithinOneLevel(const RgbImage& a, const RgbImage& b) {
+  if (a.width != b.width || a.height != b.height) return ::testing::AssertionFailure() << "sizes differ";
+  for (std::size_t i = 0; i < a.rgb.size(); ++i) {
+    if (std::abs(int{a.rgb[i]} - int{b.rgb[i]}) > 1) {
+      return ::testing::AssertionFailure() << "sample " << i << ": " << int{a.rgb[i]} << " against " << int{b.rgb[i]};
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 struct Written {
   std::string source, smooth, stretched;
 };
@@ -222,14 +234,17 @@ TEST(MeasureThumbnails, OpaqueBitmapFiguresAreTheComparisonFunctionsOnTheFiles) 
 
   const QualityReport report = MeasureThumbnails(w.source, w.smooth, w.stretched);
   EXPECT_FALSE(report.sourceHasTransparency);
+  EXPECT_EQ(report.sourceWidth, width);
+  EXPECT_EQ(report.sourceHeight, height);
   EXPECT_EQ(report.smooth.thumbnail.rgb, smooth.rgb);
   EXPECT_EQ(report.stretched.thumbnail.rgb, stretched.rgb);
-  EXPECT_EQ(report.smooth.reference.rgb, smoothReference.rgb);
-  EXPECT_EQ(report.stretched.reference.rgb, stretchedReference.rgb);
-  EXPECT_DOUBLE_EQ(report.smooth.psnr, Psnr(smooth, smoothReference));
-  EXPECT_DOUBLE_EQ(report.smooth.ssim, Ssim(smooth, smoothReference));
-  EXPECT_DOUBLE_EQ(report.stretched.psnr, Psnr(stretched, stretchedReference));
-  EXPECT_DOUBLE_EQ(report.stretched.ssim, Ssim(stretched, stretchedReference));
+  // The streamed reference is the whole-picture one up to the rounding of its sums.
+  EXPECT_TRUE(WithinOneLevel(report.smooth.reference, smoothReference));
+  EXPECT_TRUE(WithinOneLevel(report.stretched.reference, stretchedReference));
+  EXPECT_DOUBLE_EQ(report.smooth.psnr, Psnr(smooth, report.smooth.reference));
+  EXPECT_DOUBLE_EQ(report.smooth.ssim, Ssim(smooth, report.smooth.reference));
+  EXPECT_DOUBLE_EQ(report.stretched.psnr, Psnr(stretched, report.stretched.reference));
+  EXPECT_DOUBLE_EQ(report.stretched.ssim, Ssim(stretched, report.stretched.reference));
   // A busy picture is not reproduced exactly by either method.
   EXPECT_TRUE(std::isfinite(report.smooth.psnr));
   EXPECT_TRUE(std::isfinite(report.stretched.psnr));
@@ -280,6 +295,126 @@ TEST(MeasureThumbnails, IdenticalThumbnailAndReferenceGiveInfinitePsnr) {
   EXPECT_EQ(report.stretched.psnr, std::numeric_limits<double>::infinity());
   EXPECT_DOUBLE_EQ(report.smooth.ssim, 1.0);
 }
+
+// --- Each method's backdrop ----------------------------------------------------------------
+
+// A source of one colour and one alpha everywhere: whatever the resampling, each method's
+// thumbnail is that colour flattened its own way, and so is its reference when the reference
+// is flattened the same way. Any other backdrop would show as a finite PSNR.
+struct BackdropCase {
+  const char* name;
+  const char* extension;
+  std::function<std::vector<std::uint8_t>()> file;
+  Flattening smooth, stretched;
+  bool transparent;
+};
+
+constexpr int kFlatWidth = 40, kFlatHeight = 30;
+
+test::PngPixels FlatPng(int colorType, std::vector<std::uint16_t> pixel) {
+  test::PngPixels p{kFlatWidth, kFlatHeight, colorType, 8, {}};
+  for (int i = 0; i < kFlatWidth * kFlatHeight; ++i) p.samples.insert(p.samples.end(), pixel.begin(), pixel.end());
+  return p;
+}
+
+std::vector<std::uint8_t> AlphaChannelPng() { return test::MakePng(FlatPng(6, {200, 100, 50, 128})); }
+
+std::vector<std::uint8_t> GreyKeyPng() {
+  test::PngFileOptions options;
+  options.trns = {0, 77};
+  return test::MakePng(FlatPng(0, {77}), options);
+}
+
+std::vector<std::uint8_t> RgbKeyPng() {
+  test::PngFileOptions options;
+  options.trns = {0, 10, 0, 20, 0, 30};
+  return test::MakePng(FlatPng(2, {10, 20, 30}), options);
+}
+
+// Entry 1 of three is the one not opaque: one transparent colour.
+std::vector<std::uint8_t> PaletteKeyPng() {
+  test::PngFileOptions options;
+  options.plte = {255, 0, 0, 90, 140, 190, 0, 0, 255};
+  options.trns = {255, 0, 255};
+  return test::MakePng(FlatPng(3, {1}), options);
+}
+
+// Two entries below opaque: alpha.
+std::vector<std::uint8_t> PaletteAlphaPng() {
+  test::PngFileOptions options;
+  options.plte = {255, 0, 0, 90, 140, 190, 0, 0, 255};
+  options.trns = {255, 100, 0};
+  return test::MakePng(FlatPng(3, {1}), options);
+}
+
+// Every pixel transparent; the background entry (red) of the global table shows in the smooth
+// thumbnail.
+std::vector<std::uint8_t> TransparentGifWithGlobalTable() {
+  return test::GifBuilder(kFlatWidth, kFlatHeight)
+      .GlobalColorTable({{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}})
+      .Background(1)
+      .GraphicControl(0, 0, 2)
+      .Image({.left = 0,
+              .top = 0,
+              .width = kFlatWidth,
+              .height = kFlatHeight,
+              .indices = std::vector<std::uint8_t>(kFlatWidth * kFlatHeight, 2)})
+      .Trailer()
+      .Bytes();
+}
+
+// The same with a local table only: no background colour, so black.
+std::vector<std::uint8_t> TransparentGifWithLocalTable() {
+  return test::GifBuilder(kFlatWidth, kFlatHeight)
+      .Background(1)
+      .GraphicControl(0, 0, 2)
+      .Image({.left = 0,
+              .top = 0,
+              .width = kFlatWidth,
+              .height = kFlatHeight,
+              .indices = std::vector<std::uint8_t>(kFlatWidth * kFlatHeight, 2),
+              .localColorTable = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}})
+      .Trailer()
+      .Bytes();
+}
+
+// The fourth byte is 0 everywhere and is no alpha: both methods draw the colour.
+std::vector<std::uint8_t> Bmp32WithZeroFourthByte() {
+  return test::BmpBuilder(kFlatWidth, kFlatHeight, 32).Pixels([](int, int) { return 0x00336699u; }).Build();
+}
+
+class BackdropOfEachMethod : public ::testing::TestWithParam<BackdropCase> {};
+
+TEST_P(BackdropOfEachMethod, ThumbnailEqualToItsReferenceScoresPerfectly) {
+  const BackdropCase& c = GetParam();
+  test::TempDir dir;
+  const Written w = WriteThumbnails(dir, std::string("flat.") + c.extension, c.file(), 50);
+  const QualityReport report = MeasureThumbnails(w.source, w.smooth, w.stretched);
+  EXPECT_EQ(report.flattenings.smooth, c.smooth) << DescribeFlattening(report.flattenings.smooth);
+  EXPECT_EQ(report.flattenings.stretched, c.stretched) << DescribeFlattening(report.flattenings.stretched);
+  EXPECT_EQ(report.sourceHasTransparency, c.transparent);
+  EXPECT_EQ(report.smooth.thumbnail.rgb, report.smooth.reference.rgb);
+  EXPECT_EQ(report.stretched.thumbnail.rgb, report.stretched.reference.rgb);
+  EXPECT_EQ(report.smooth.psnr, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(report.stretched.psnr, std::numeric_limits<double>::infinity());
+  EXPECT_DOUBLE_EQ(report.smooth.ssim, 1.0);
+  EXPECT_DOUBLE_EQ(report.stretched.ssim, 1.0);
+}
+
+const Flattening kOverRed{FlattenRule::OverColor, {255, 0, 0}};
+
+INSTANTIATE_TEST_SUITE_P(
+    TransparentSources, BackdropOfEachMethod,
+    ::testing::Values(
+        BackdropCase{"PngAlphaChannel", "png", AlphaChannelPng, kOverBlack, kOntoWhite, true},
+        BackdropCase{"PngGreyTransparentColour", "png", GreyKeyPng, kOwnColor, kMaskOntoWhite, true},
+        BackdropCase{"PngRgbTransparentColour", "png", RgbKeyPng, kOwnColor, kMaskOntoWhite, true},
+        BackdropCase{"PngPaletteTransparentColour", "png", PaletteKeyPng, kOwnColor, kMaskOntoWhite, true},
+        BackdropCase{"PngPaletteAlpha", "png", PaletteAlphaPng, kOverBlack, kOntoWhite, true},
+        BackdropCase{"GifWithGlobalTable", "gif", TransparentGifWithGlobalTable, kOverRed, kMaskOntoWhite, true},
+        BackdropCase{"GifWithoutGlobalTable", "gif", TransparentGifWithLocalTable, kOverBlack, kMaskOntoWhite, true},
+        BackdropCase{"Bmp32Bits", "bmp", Bmp32WithZeroFourthByte, kOwnColor, kOwnColor, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MeasureThumbnails, ASourceOfNoPictureKindFailsWithTheRoutinesText) {
   test::TempDir dir;

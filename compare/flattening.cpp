@@ -1,0 +1,76 @@
+#include "compare/flattening.h"
+
+#include <cstddef>
+#include <cstdio>
+
+#include "graphics/gif/gif_image.h"
+#include "graphics/png/png_image.h"
+
+namespace velmora::compare {
+
+namespace {
+
+inline std::uint8_t Blend(unsigned color, unsigned alpha, unsigned under) {
+  return static_cast<std::uint8_t>((color * alpha + under * (255 - alpha) + 127) / 255);
+}
+
+}  // namespace
+
+MethodFlattenings FlatteningsOf(const graphics::TGraphic& picture) {
+  if (const auto* png = dynamic_cast<const graphics::TPngImage*>(&picture)) {
+    switch (png->Transparency()) {
+      case graphics::PngTransparency::None: break;
+      case graphics::PngTransparency::Alpha: return {kOverBlack, kOntoWhite};
+      case graphics::PngTransparency::SingleColor: return {kOwnColor, kMaskOntoWhite};
+    }
+    return {kOwnColor, kOwnColor};
+  }
+  if (const auto* gif = dynamic_cast<const graphics::TGIFImage*>(&picture)) {
+    const graphics::TRgb background = gif->Contents().BackgroundColor();
+    return {Flattening{FlattenRule::OverColor, {background.r, background.g, background.b}}, kMaskOntoWhite};
+  }
+  return {kOwnColor, kOwnColor};
+}
+
+RgbImage Flatten(const RgbaImage& image, const Flattening& flattening) {
+  CheckLayout(image);
+  RgbImage out = MakeRgbImage(image.width, image.height);
+  const auto width = static_cast<std::size_t>(image.width);
+  for (int y = 0; y < image.height; ++y) {
+    const auto in = image.Row(y);
+    const auto row = out.Row(y);
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::uint8_t* p = &in[x * 4];
+      std::uint8_t* q = &row[x * 3];
+      switch (flattening.rule) {
+        case FlattenRule::OwnColor: q[0] = p[0], q[1] = p[1], q[2] = p[2]; break;
+        case FlattenRule::OverColor:
+          for (std::size_t c = 0; c < 3; ++c) q[c] = Blend(p[c], p[3], flattening.color[c]);
+          break;
+        case FlattenRule::MaskOntoWhite:
+          if (p[3] >= kMaskCoverage) {
+            q[0] = p[0], q[1] = p[1], q[2] = p[2];
+          } else {
+            q[0] = q[1] = q[2] = 255;
+          }
+          break;
+      }
+    }
+  }
+  return out;
+}
+
+std::string DescribeFlattening(const Flattening& flattening) {
+  switch (flattening.rule) {
+    case FlattenRule::OwnColor: return "its transparent colour kept as it is";
+    case FlattenRule::MaskOntoWhite: return "flattened through its mask onto white";
+    case FlattenRule::OverColor: break;
+  }
+  if (flattening == kOverBlack) return "flattened over black";
+  if (flattening == kOntoWhite) return "flattened onto white";
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", flattening.color[0], flattening.color[1], flattening.color[2]);
+  return std::string("flattened over the background colour ") + hex;
+}
+
+}  // namespace velmora::compare

@@ -1,0 +1,76 @@
+// The reference thumbnails made from a picture's rows as a reader produces them, for any
+// number of sizes at once, holding a few rows per size and never the whole picture.
+//
+// The filter is the whole-picture reference's (reference_thumbnail.h): Mitchell-Netravali
+// with B = C = 1/3 in both directions, edges clamped, in linear light on colours weighted by
+// alpha, straight alpha out. When a side shrinks 16 times or more, its rows or columns are
+// first summed in boxes of at most an eighth of a thumbnail pixel, and each box takes the
+// mean of the filter's weights over its pixels: the filter then reads 32 samples across its
+// width instead of every pixel of the picture. Only the picture's variation inside a box
+// against the filter's inside it is lost: on the test corpora and made pictures, a
+// thumbnail's figures against this reference stay within 0.05 dB (PSNR) and 0.001 (SSIM) of
+// those against the whole-picture reference (0.005 for SSIM when a side of the thumbnail is
+// shorter than its 11-pixel window).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "compare/rgb_image.h"
+
+namespace velmora::compare {
+
+struct ReferenceSize {
+  int width = 0, height = 0;
+  friend bool operator==(const ReferenceSize&, const ReferenceSize&) = default;
+};
+
+class ReferenceResampler {
+ public:
+  // How a row's bytes are laid out.
+  enum class Layout {
+    Bgr,   // blue, green, red
+    Bgrx,  // blue, green, red and a byte that is not alpha
+    Bgra,  // blue, green, red, straight alpha
+    Rgba,  // red, green, blue, straight alpha
+    Rgbx,  // red, green, blue and a byte that is not alpha
+  };
+
+  // A sourceWidth x sourceHeight picture resampled to each of sizes. Throws
+  // std::invalid_argument for an empty picture or a size outside 1..kMaxReferenceSide.
+  ReferenceResampler(int sourceWidth, int sourceHeight, std::span<const ReferenceSize> sizes);
+  ~ReferenceResampler();
+  ReferenceResampler(const ReferenceResampler&) = delete;
+  ReferenceResampler& operator=(const ReferenceResampler&) = delete;
+
+  // Row y of the picture. Every row comes once, all in increasing or all in decreasing
+  // order (a bottom-up bitmap); std::logic_error otherwise.
+  void AddRow(int y, const std::uint8_t* pixels, Layout layout);
+  // Row y of blue-green-red pixels of bytesPerPixel bytes (3 or 4, the fourth not alpha) and
+  // its mask: one bit per pixel, the leftmost in the high bit, set where it is transparent.
+  void AddMaskedRow(int y, const std::uint8_t* pixels, int bytesPerPixel, std::span<const std::uint8_t> mask);
+
+  // Whether every row has come.
+  bool Done() const;
+  // After the last row: the reference of sizes[index], straight alpha, sRGB-encoded bytes.
+  // std::logic_error before.
+  const RgbaImage& Image(std::size_t index) const;
+
+ private:
+  struct Group;
+  struct Output;
+  template <class Read>
+  void Add(int y, const Read& read);
+  void NextRow(int y);
+
+  int width_, height_;
+  int rowsSeen_ = 0;
+  bool decreasing_ = false;
+  std::vector<std::unique_ptr<Group>> groups_;
+  std::vector<Output*> outputs_;  // in the order of the sizes, owned by the groups
+};
+
+}  // namespace velmora::compare

@@ -1,0 +1,29 @@
+// The two methods' figures at many thumbnail sizes from one decode of the picture: how they
+// compare depends on the size (the stretched method's error jumps at some ratios). The
+// thumbnails are made in memory, as the routines would write them, and no file is written.
+// The figures at a size are those --metrics gives for the files made at that size.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "compare/thumbnail_quality.h"
+
+namespace velmora::compare {
+
+// One size's report (thumbnails, references, figures, flattenings), with the size asked for.
+using SizeReached = std::function<void(int thumbSize, const QualityReport& report)>;
+
+// Loads the source (its kind chosen by the extension, as the routines choose it) once and
+// works out the report of every size in sizes (each 50 to 220), calling reached with each in
+// the order of sizes as soon as it is known. Throws PictureError as the routines do for the
+// source (at the first size that cannot be made) and std::invalid_argument for a size out of
+// range.
+void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const SizeReached& reached);
+
+// The report of one size: both thumbnails made in memory.
+QualityReport MeasureSize(const std::string& sourcePath, int thumbSize);
+
+}  // namespace velmora::compare

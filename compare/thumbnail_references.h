@@ -1,0 +1,53 @@
+// The references of any number of thumbnails of one picture, each at its own size and
+// flattened the way its method flattens the source, made from the picture's rows in one pass:
+// a third consumer of the rows that make the thumbnails. A reference whose flattening ignores
+// the alpha (a transparent colour kept as its own colour) is resampled from the colours alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "compare/flattening.h"
+#include "compare/reference_resampler.h"
+#include "compare/rgb_image.h"
+
+namespace velmora::compare {
+
+struct ReferenceRequest {
+  ReferenceSize size;
+  Flattening flattening;
+};
+
+class ThumbnailReferences {
+ public:
+  using Layout = ReferenceResampler::Layout;
+
+  // For a width x height picture. Throws std::invalid_argument as ReferenceResampler does.
+  ThumbnailReferences(int width, int height, std::span<const ReferenceRequest> requests);
+
+  // Row y, as ReferenceResampler takes it.
+  void AddRow(int y, const std::uint8_t* pixels, Layout layout);
+  void AddMaskedRow(int y, const std::uint8_t* pixels, int bytesPerPixel, std::span<const std::uint8_t> mask);
+
+  // Whether any pixel of the rows was less than opaque.
+  bool SawTransparency() const { return transparent_; }
+  // After the last row: the reference of requests[index], flattened.
+  RgbImage Reference(std::size_t index) const;
+
+ private:
+  struct Slot {
+    bool withAlpha = false;
+    std::size_t index = 0;  // in that resampler's sizes
+    Flattening flattening;
+  };
+
+  int width_;
+  std::vector<Slot> slots_;
+  std::unique_ptr<ReferenceResampler> withAlpha_, colorsOnly_;
+  bool transparent_ = false;
+};
+
+}  // namespace velmora::compare
