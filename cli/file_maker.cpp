@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <optional>
 
 #include "cli/freshness.h"
 #include "cli/messages.h"
@@ -79,6 +80,8 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
   result.size = settings_.size;
   result.replacesSource = task.replacesSource;
   if (!settings_.sweepSizes.empty()) result.sweep.emplace();
+  std::optional<compare::FiguresTap> tap;
+  if (settings_.metrics) tap.emplace(settings_.size);
   try {
     if (task.failure) {
       result.error = *task.failure;
@@ -89,13 +92,13 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
       result.smooth = Describe(thumbnail::ThumbnailFile(task.source, thumbnail::ThumbnailMethod::Smooth));
       result.stretched = Describe(thumbnail::ThumbnailFile(task.source, thumbnail::ThumbnailMethod::Stretched));
     } else {
-      MakeBoth(result, task.source);
+      MakeBoth(result, task.source, tap ? &*tap : nullptr);
       // Ties the thumbnails to the source as it was before it was read, for --skip-fresh.
       for (const auto* written : {&result.smooth, &result.stretched}) {
         if (*written && prepared.header.regularFile) StampThumbnail((*written)->path, prepared.header.modified);
       }
     }
-    if (settings_.metrics && !result.error) Measure(result);
+    if (settings_.metrics && !result.error) Measure(result, tap ? &*tap : nullptr);
     if (!settings_.otherSizes.empty() && !result.error) {
       result.otherSizes = MeasureOtherSizes(result.source, settings_.otherSizes);
     }
@@ -140,8 +143,9 @@ FileResult FileMaker::OutOfMemory(const FileTask& task) const {
 }
 
 // The button's order; the first failure ends the file, as it ends the window's handler.
-void FileMaker::MakeBoth(FileResult& result, const std::string& source) const {
-  const thumbnail::ThumbnailPair pair = thumbnail::MakeBothThumbnails(source, settings_.size);
+void FileMaker::MakeBoth(FileResult& result, const std::string& source, compare::FiguresTap* tap) const {
+  const thumbnail::ThumbnailPair pair =
+      thumbnail::MakeBothThumbnails(source, settings_.size, {}, tap ? tap->Tap() : thumbnail::MoreConsumers{});
   for (const auto& [made, outcome] :
        {std::pair{&pair.smooth, &result.smooth}, std::pair{&pair.stretched, &result.stretched}}) {
     if (made->failure) {
@@ -169,9 +173,12 @@ void FileMaker::Sweep(FileResult& result) const {
   });
 }
 
-void FileMaker::Measure(FileResult& result) const {
+// From the thumbnails' own decode when they were made in this run; thumbnails found fresh are
+// measured from a decode of their own.
+void FileMaker::Measure(FileResult& result, const compare::FiguresTap* tap) const {
   const compare::QualityReport report =
-      compare::MeasureThumbnails(result.source, result.smooth->path, result.stretched->path);
+      tap && tap->Fed() ? tap->Measure(result.smooth->path, result.stretched->path)
+                        : compare::MeasureThumbnails(result.source, result.smooth->path, result.stretched->path);
   result.smooth->psnr = report.smooth.psnr;
   result.smooth->ssim = report.smooth.ssim;
   result.stretched->psnr = report.stretched.psnr;

@@ -8,6 +8,7 @@
 
 #include "cli/file_result.h"
 #include "cli/file_task.h"
+#include "compare/figures_tap.h"
 #include "graphics/picture_header.h"
 
 namespace velmora::cli {
@@ -57,8 +58,9 @@ class FileMaker {
   static constexpr std::uint64_t kUnknownHeaderBytes = std::uint64_t{64} << 20;
 
  private:
-  void MakeBoth(FileResult& result, const std::string& source) const;
-  void Measure(FileResult& result) const;
+  // With --metrics the tap takes the references from the thumbnails' own decode.
+  void MakeBoth(FileResult& result, const std::string& source, compare::FiguresTap* tap) const;
+  void Measure(FileResult& result, const compare::FiguresTap* tap) const;
   void Sweep(FileResult& result) const;
 
   MakerSettings settings_;

@@ -5,13 +5,14 @@
 #include <stdexcept>
 #include <vector>
 
-#include "compare/picture_rows.h"
-#include "compare/thumbnail_references.h"
+#include "compare/reference_rows.h"
 #include "graphics/core/bitmap.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
-#include "graphics/draw/resample.h"
-#include "graphics/picture.h"
+#include "graphics/core/row_feed.h"
+#include "graphics/draw/smooth_sink.h"
+#include "graphics/draw/stretch_sink.h"
+#include "thumbnail/source_rows.h"
 #include "thumbnail/thumb_size.h"
 #include "thumbnail/thumbnail.h"
 
@@ -27,8 +28,31 @@ struct SizePlan {
   double factor = 0;
 };
 
+SizePlan PlanSize(const graphics::RowShape& shape, int size) {
+  return SizePlan{size, thumbnail::SmoothThumbSize(shape.width, shape.height, size),
+                  thumbnail::StretchedThumbSize(shape.width, shape.height, size),
+                  thumbnail::SmoothScaleFactor(shape.width, shape.height, size)};
+}
+
+// Every size's plan. A size that fails on a file read row by row fails after loading it whole,
+// as the engine reports a fault of the file before the size's.
+std::vector<SizePlan> PlanSizes(thumbnail::SourceRows& source, std::span<const int> sizes) {
+  std::vector<SizePlan> plans;
+  try {
+    for (int size : sizes) plans.push_back(PlanSize(source.Rows().Shape(), size));
+  } catch (const graphics::PictureError&) {
+    if (!source.Streamed()) throw;
+    source.LoadWhole();
+    plans.clear();
+    for (int size : sizes) plans.push_back(PlanSize(source.Rows().Shape(), size));
+  }
+  return plans;
+}
+
 }  // namespace
 
+// One decode feeds every size's two sinks, as the engine makes the thumbnails, and the
+// references of all of them.
 void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const SizeReached& reached) {
   for (int size : sizes) {
     if (size < thumbnail::kMinThumbSize || size > thumbnail::kMaxThumbSize) {
@@ -39,49 +63,46 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
   if (kind == graphics::PictureKind::None) {
     throw graphics::PictureError(graphics::msg::Format(graphics::msg::kUnknownExtension, ""));
   }
-  const std::unique_ptr<graphics::TGraphic> picture = graphics::CreatePicture(kind);
-  picture->LoadFromFile(sourcePath);
-  const int width = picture->Width(), height = picture->Height();
+  thumbnail::SourceRows source(sourcePath, kind);
+  const std::vector<SizePlan> plans = PlanSizes(source, sizes);
+  if (plans.empty()) return;
+  const graphics::RowSource& rows = source.Rows();
+  const graphics::RowShape shape = rows.Shape();
+  const MethodFlattenings flattenings = FlatteningsOf(shape, rows);
 
-  // The sizes first, as the routines check them before any pixel work.
-  std::vector<SizePlan> plans;
   std::vector<ReferenceRequest> requests;
-  const MethodFlattenings flattenings = FlatteningsOf(*picture);
-  for (int size : sizes) {
-    SizePlan plan{size, thumbnail::SmoothThumbSize(width, height, size),
-                  thumbnail::StretchedThumbSize(width, height, size),
-                  thumbnail::SmoothScaleFactor(width, height, size)};
+  std::vector<std::unique_ptr<graphics::SmoothSink>> smooth;
+  std::vector<std::unique_ptr<graphics::StretchSink>> stretched;
+  for (const SizePlan& plan : plans) {
     requests.push_back({{plan.smooth.width, plan.smooth.height}, flattenings.smooth});
     requests.push_back({{plan.stretched.width, plan.stretched.height}, flattenings.stretched});
-    plans.push_back(plan);
+    smooth.push_back(std::make_unique<graphics::SmoothSink>(shape, plan.factor, TBitmap()));
+    TBitmap drawing;  // pfDevice: white once it has pixels
+    drawing.SetSize(plan.stretched.width, plan.stretched.height);
+    stretched.push_back(
+        graphics::StretchSink::For(rows.PlanStretch(graphics::TRect{0, 0, plan.stretched.width, plan.stretched.height}),
+                                   shape, std::move(drawing)));
   }
-  if (plans.empty()) return;
-
-  // The smooth thumbnails resample the picture converted into a bitmap, as the routine does;
-  // a bitmap source is drawn stretched as it was loaded, and a JPEG as its decoded bitmap.
-  TBitmap converted;
-  converted.Assign(*picture);
-  const graphics::TGraphic& drawn = kind == graphics::PictureKind::Jpeg ? converted : *picture;
-
-  ThumbnailReferences references(width, height, requests);
-  FeedPictureRows(kind == graphics::PictureKind::Jpeg ? converted : *picture, references);
+  ReferenceRows references(shape, requests);
+  graphics::RowFeed feed(shape);
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    feed.Add(*smooth[i]);
+    feed.Add(*stretched[i]);
+  }
+  feed.Add(references);
+  rows.FeedRows(feed);
 
   for (std::size_t i = 0; i < plans.size(); ++i) {
-    const SizePlan& plan = plans[i];
-    TBitmap smooth;
-    graphics::ScaleImage(converted, smooth, plan.factor);
-    TBitmap stretched;
-    stretched.SetSize(plan.stretched.width, plan.stretched.height);
-    stretched.Canvas().StretchDraw(graphics::TRect{0, 0, stretched.Width(), stretched.Height()}, drawn);
-
     QualityReport report;
-    report.sourceWidth = width;
-    report.sourceHeight = height;
+    report.sourceWidth = shape.width;
+    report.sourceHeight = shape.height;
     report.flattenings = flattenings;
-    report.sourceHasTransparency = references.SawTransparency();
-    report.smooth = Score(BitmapRgb(smooth), references.Reference(i * 2));
-    report.stretched = Score(BitmapRgb(stretched), references.Reference(i * 2 + 1));
-    reached(plan.thumbSize, report);
+    report.sourceHasTransparency = references.References().SawTransparency();
+    report.smooth = Score(BitmapRgb(smooth[i]->TakeThumbnail()), references.References().Reference(i * 2));
+    report.stretched = Score(BitmapRgb(stretched[i]->TakeDrawing()), references.References().Reference(i * 2 + 1));
+    smooth[i].reset();
+    stretched[i].reset();
+    reached(plans[i].thumbSize, report);
   }
 }
 

@@ -6,15 +6,17 @@
 #include <memory>
 #include <vector>
 
-#include "compare/picture_rows.h"
 #include "compare/quality.h"
+#include "compare/reference_rows.h"
 #include "compare/thumbnail_references.h"
 #include "graphics/core/bitmap.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
+#include "graphics/core/row_feed.h"
 #include "graphics/gif/gif_image.h"
 #include "graphics/picture.h"
 #include "graphics/png/png_image.h"
+#include "thumbnail/source_rows.h"
 #include "thumbnail/thumbnail.h"
 
 namespace velmora::compare {
@@ -141,22 +143,27 @@ QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string
   if (kind == graphics::PictureKind::None) {
     throw graphics::PictureError(graphics::msg::Format(graphics::msg::kUnknownExtension, ""));
   }
-  const std::unique_ptr<graphics::TGraphic> picture = graphics::CreatePicture(kind);
-  picture->LoadFromFile(sourcePath);
+  // Read row by row where the file allows, as the thumbnails were made: the picture is never
+  // held whole for its figures.
+  const thumbnail::SourceRows source(sourcePath, kind);
   RgbImage smooth = ReadThumbnailRgb(smoothPath);
   RgbImage stretched = ReadThumbnailRgb(stretchedPath);
+  const graphics::RowSource& rows = source.Rows();
+  const graphics::RowShape shape = rows.Shape();
 
   QualityReport report;
-  report.sourceWidth = picture->Width();
-  report.sourceHeight = picture->Height();
-  report.flattenings = FlatteningsOf(*picture);
+  report.sourceWidth = shape.width;
+  report.sourceHeight = shape.height;
+  report.flattenings = FlatteningsOf(shape, rows);
   const ReferenceRequest requests[] = {{{smooth.width, smooth.height}, report.flattenings.smooth},
                                        {{stretched.width, stretched.height}, report.flattenings.stretched}};
-  ThumbnailReferences references(picture->Width(), picture->Height(), requests);
-  FeedPictureRows(*picture, references);
-  report.sourceHasTransparency = references.SawTransparency();
-  report.smooth = Score(std::move(smooth), references.Reference(0));
-  report.stretched = Score(std::move(stretched), references.Reference(1));
+  ReferenceRows references(shape, requests);
+  graphics::RowFeed feed(shape);
+  feed.Add(references);
+  rows.FeedRows(feed);
+  report.sourceHasTransparency = references.References().SawTransparency();
+  report.smooth = Score(std::move(smooth), references.References().Reference(0));
+  report.stretched = Score(std::move(stretched), references.References().Reference(1));
   return report;
 }
 

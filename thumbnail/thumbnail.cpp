@@ -15,6 +15,7 @@
 #include "graphics/draw/stretch_sink.h"
 #include "graphics/png/png_image.h"
 #include "graphics/png/png_row_source.h"
+#include "thumbnail/source_rows.h"
 #include "thumbnail/thumb_size.h"
 
 namespace velmora::thumbnail {
@@ -27,36 +28,6 @@ using graphics::TBitmap;
 namespace msg = graphics::msg;
 
 namespace {
-
-// The rows of the source file: read row by row where its layout allows, without holding the
-// picture; otherwise the picture loaded whole, as its kind's class loads it.
-class SourceRows {
- public:
-  SourceRows(const std::string& path, PictureKind kind) : path_(path), kind_(kind) {
-    if (kind == PictureKind::Bitmap) stream_ = graphics::BmpRowSource::Open(path, graphics::ReadLimits{});
-    if (kind == PictureKind::Png) stream_ = graphics::PngRowSource::Open(path, graphics::ReadLimits{});
-    // A file that cannot be read row by row (another layout, or a fault the whole load
-    // reports in its own words) is loaded whole.
-    if (!stream_) LoadWhole();
-  }
-
-  const graphics::RowSource& Rows() const {
-    return stream_ ? *stream_ : static_cast<const graphics::RowSource&>(*loaded_);
-  }
-  bool Streamed() const { return stream_ != nullptr; }
-  // Gives up reading row by row: the whole load then reports any fault of the file first.
-  void LoadWhole() {
-    stream_.reset();
-    loaded_ = graphics::CreatePicture(kind_);
-    loaded_->LoadFromFile(path_);
-  }
-
- private:
-  std::string path_;
-  PictureKind kind_;
-  std::unique_ptr<graphics::RowSource> stream_;
-  std::unique_ptr<graphics::TGraphic> loaded_;
-};
 
 // A thumbnail size worked out from the picture's size. A size that fails on a file read row by
 // row fails after loading it whole: loading reports a fault of the file before the size's, as
@@ -168,7 +139,7 @@ class PairMaker {
     graphics::RowFeed feed(source.Rows().Shape());
     if (smooth) feed.Add(*smooth);
     if (stretched) feed.Add(*stretched);
-    if (more_) more_(feed.Shape(), feed);
+    if (more_) more_(feed.Shape(), source.Rows(), feed);
     // A picture with nothing to draw is not decoded.
     if (feed.LastWantedRow() >= 0) source.Rows().FeedRows(feed);
 

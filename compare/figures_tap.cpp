@@ -1,0 +1,40 @@
+#include "compare/figures_tap.h"
+
+#include <stdexcept>
+
+#include "graphics/core/picture_error.h"
+#include "thumbnail/thumb_size.h"
+
+namespace velmora::compare {
+
+thumbnail::MoreConsumers FiguresTap::Tap() {
+  return [this](const graphics::RowShape& shape, const graphics::RowSource& rows, graphics::RowFeed& feed) {
+    graphics::ScaledSize smooth, stretched;
+    try {
+      smooth = thumbnail::SmoothThumbSize(shape.width, shape.height, thumbSize_);
+      stretched = thumbnail::StretchedThumbSize(shape.width, shape.height, thumbSize_);
+    } catch (const graphics::PictureError&) {
+      return;  // no thumbnail of that size is made: nothing to hold it against
+    }
+    shape_ = shape;
+    flattenings_ = FlatteningsOf(shape, rows);
+    const ReferenceRequest requests[] = {{{smooth.width, smooth.height}, flattenings_.smooth},
+                                         {{stretched.width, stretched.height}, flattenings_.stretched}};
+    references_ = std::make_unique<ReferenceRows>(shape, requests);
+    feed.Add(*references_);
+  };
+}
+
+QualityReport FiguresTap::Measure(const std::string& smoothPath, const std::string& stretchedPath) const {
+  if (!references_) throw std::logic_error("figures asked of a tap no rows went through");
+  QualityReport report;
+  report.sourceWidth = shape_.width;
+  report.sourceHeight = shape_.height;
+  report.flattenings = flattenings_;
+  report.sourceHasTransparency = references_->References().SawTransparency();
+  report.smooth = Score(ReadThumbnailRgb(smoothPath), references_->References().Reference(0));
+  report.stretched = Score(ReadThumbnailRgb(stretchedPath), references_->References().Reference(1));
+  return report;
+}
+
+}  // namespace velmora::compare

@@ -1,0 +1,30 @@
+#include "compare/reference_rows.h"
+
+#include "graphics/core/graphic.h"
+
+namespace velmora::compare {
+
+using Layout = ThumbnailReferences::Layout;
+
+ReferenceRows::ReferenceRows(const graphics::RowShape& shape, std::span<const ReferenceRequest> requests)
+    : shape_(shape), height_(shape.height), references_(shape.width, shape.height, requests) {}
+
+// The colours of a 1-bit picture's rows come with them; its bits are the stretched merge's.
+void ReferenceRows::Take(const graphics::PictureRow& row) {
+  if (shape_.masked) {
+    references_.AddMaskedRow(row.y, row.pixels.data(), shape_.bytesPerPixel, row.mask);
+  } else if (shape_.alpha) {
+    references_.AddRow(row.y, row.pixels.data(), Layout::Bgra);
+  } else {
+    references_.AddRow(row.y, row.pixels.data(), shape_.bytesPerPixel == 4 ? Layout::Bgrx : Layout::Bgr);
+  }
+}
+
+MethodFlattenings FlatteningsOf(const graphics::RowShape& shape, const graphics::RowSource& rows) {
+  if (const auto* picture = dynamic_cast<const graphics::TGraphic*>(&rows)) return FlatteningsOf(*picture);
+  if (shape.alpha) return {kOverBlack, kOntoWhite};
+  if (shape.masked) return {kOwnColor, kMaskOntoWhite};
+  return {kOwnColor, kOwnColor};
+}
+
+}  // namespace velmora::compare

@@ -1,0 +1,38 @@
+// The references as a consumer of a picture's rows: the third consumer of the decode that
+// makes the thumbnails, so that the figures need no second decode and no full-size copy.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "compare/flattening.h"
+#include "compare/thumbnail_references.h"
+#include "graphics/core/row_consumer.h"
+#include "graphics/core/row_source.h"
+
+namespace velmora::compare {
+
+class ReferenceRows : public graphics::RowConsumer {
+ public:
+  // The references of requests for a picture whose rows have this shape.
+  ReferenceRows(const graphics::RowShape& shape, std::span<const ReferenceRequest> requests);
+
+  // Every row: the reference reads the whole picture.
+  bool Wants(int y) const override { return y >= 0 && y < height_; }
+  int LastWantedRow() const override { return height_ - 1; }
+  void Take(const graphics::PictureRow& row) override;
+
+  const ThumbnailReferences& References() const { return references_; }
+
+ private:
+  graphics::RowShape shape_;
+  int height_;
+  ThumbnailReferences references_;
+};
+
+// How each method flattens the picture of these rows: by the loaded picture's kind and
+// transparency when it is loaded whole; for rows read from the file, alpha is a PNG's alpha
+// channel and a mask its transparent colour.
+MethodFlattenings FlatteningsOf(const graphics::RowShape& shape, const graphics::RowSource& rows);
+
+}  // namespace velmora::compare
