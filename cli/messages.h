@@ -32,8 +32,7 @@ inline constexpr char kCollision[] = "warning: %s and %s both make %s and %s; th
 // Files of the folders that no picture kind reads: "12 files not read: .jpeg ×10, .tif ×2".
 inline constexpr char kNotRead[] = "warning: %zu files not read: %s";
 inline constexpr char kOneNotRead[] = "warning: %zu file not read: %s";
-inline constexpr char kNotReadKind[] = "%s \u00d7%zu";
-inline constexpr char kNoExtension[] = "no extension";
+inline constexpr char kNotReadKind[] = "%s \u00d7%zu";  // with kNoExtension for a name without one
 
 // The whole run.
 inline constexpr char kStdoutFailed[] = "cannot write to standard output: %s";
