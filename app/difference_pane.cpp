@@ -12,6 +12,7 @@
 #include "pane_layout.h"
 #include "picture_view.h"
 #include "rgb_image_conversion.h"
+#include "thumbnail/thumb_size.h"
 
 namespace velmora::app {
 
@@ -46,6 +47,13 @@ DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
     ShowShare();
   });
   auto* dimmed = new QLabel(QString::fromUtf8(text::kDimmedNote), header_);
+  // Room for the widest texts from the start: a pane that widened when a comparison fills them
+  // in would make its column wider than the others, and the panes would no longer show one region.
+  const qint64 mostPixels = qint64(thumbnail::kMaxThumbSize) * thumbnail::kMaxThumbSize;
+  share_->setMinimumWidth(share_->fontMetrics().horizontalAdvance(
+      QStringLiteral("100.0 % of %1 pixels").arg(QLocale::c().toString(mostPixels))));
+  largest_->setMinimumWidth(
+      largest_->fontMetrics().horizontalAdvance(QString::fromUtf8(text::kLargestDifference).arg(255)));
 
   // "12.3 % of 30000 pixels differ by more than [4]", then the legend.
   auto* firstRow = new QHBoxLayout;
