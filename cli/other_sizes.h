@@ -11,7 +11,7 @@
 
 namespace velmora::cli {
 
-// Decodes the source once for all the sizes. Each size's thumbnails are those the routines
+// Decodes the source once for each size. Each size's thumbnails are those the routines
 // would write at that size, held against references of their own sizes flattened as the
 // written ones are; a size at which the picture has no thumbnail (a side would be 0) carries
 // the routines' message instead. Throws the picture's PictureError when it cannot be read
