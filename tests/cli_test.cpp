@@ -85,13 +85,15 @@ TEST_P(ToolUsage, ExitStatusAndMessage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, ToolUsage,
-                         ::testing::Values(UsageCase{"--help", 0, ""}, UsageCase{"", 2, "no picture file given"},
-                                           UsageCase{"--size 49 a.bmp", 2, "50 to 220"},
-                                           UsageCase{"--size 221 a.bmp", 2, "50 to 220"},
-                                           UsageCase{"--size=12x a.bmp", 2, "50 to 220"},
-                                           UsageCase{"--size", 2, "50 to 220"},
-                                           UsageCase{"--frobnicate a.bmp", 2, "unknown option --frobnicate"}));
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ToolUsage,
+    ::testing::Values(UsageCase{"--help", 0, ""}, UsageCase{"", 2, "no picture file given"},
+                      UsageCase{"--size 49 a.bmp", 2, "50 to 220"}, UsageCase{"--size 221 a.bmp", 2, "50 to 220"},
+                      UsageCase{"--size=12x a.bmp", 2, "50 to 220"}, UsageCase{"--size", 2, "50 to 220"},
+                      UsageCase{"--frobnicate a.bmp", 2, "unknown option --frobnicate"}),
+    [](const auto& info) {
+      return *info.param.arguments == '\0' ? std::string("NoArguments") : test::CaseName(info.param.arguments);
+    });
 
 TEST_F(Tool, HelpExplainsTheTool) {
   const ToolRun run = RunTool("--help", dir_);

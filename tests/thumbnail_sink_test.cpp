@@ -145,7 +145,14 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ThumbnailSinkTest,
                                            SinkCase{301, 203, 50, false, true, false, true},
                                            SinkCase{250, 700, 220, false, false, false, true},
                                            SinkCase{301, 203, 50, false, false, false, false, true},
-                                           SinkCase{130, 517, 137, false, true, false, false, true}));
+                                           SinkCase{130, 517, 137, false, true, false, false, true}),
+                         [](const auto& info) {
+                           const SinkCase& c = info.param;
+                           return std::to_string(c.width) + "x" + std::to_string(c.height) + "_at" +
+                                  std::to_string(c.thumbSize) + (c.fourBytes ? "_32bit" : "_24bit") +
+                                  (c.bottomUp ? "_BottomUp" : "") + (c.alpha ? "_Alpha" : "") +
+                                  (c.bits ? "_Bits" : "") + (c.masked ? "_Masked" : "");
+                         });
 
 // Every colour and alpha: drawn over black as a converted PNG is, and mixed into white as a
 // stretched one is.
