@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"TwoPictures",
                       {"a.png", "b.png"},
                       Request::UsageError,
-                      "a.png",
+                      std::nullopt,
                       "one picture at a time: a.png and b.png were given"}),
     [](const auto& info) { return std::string(info.param.name); });
 
