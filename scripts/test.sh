@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: unit tests, the corpora, the
-# fuzz smoke runs and the window end to end under Xvfb.
+# Installs what is missing, builds the programs, the tests, the fuzz targets and the
+# benchmarks, and runs every test: unit tests, the corpora, the fuzz smoke runs, the
+# windows (offscreen and under Xvfb) and the Debian packages. While working,
+# `ctest --test-dir build -L unit -j2` is the quick run (cmake/VelmoraTesting.cmake lists
+# the labels).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build test
-scripts/build.sh
+scripts/build.sh --tests
 ctest --test-dir build --output-on-failure -j2
