@@ -5,11 +5,13 @@
 
 namespace velmora::app {
 
+// Kept on purpose: docs/behaviour.md#full-stop
 QString WithFullStop(const QString& message) {
   if (!message.isEmpty() && message.back() > QChar(u'.')) return message + u'.';
   return message;
 }
 
+// Kept on purpose: docs/behaviour.md#error-box-title
 QString ApplicationTitle(const QString& executablePath) {
   QString name = executablePath.mid(executablePath.lastIndexOf(u'/') + 1);
   const qsizetype dot = name.indexOf(u'.');

@@ -6,6 +6,7 @@
 
 namespace velmora::app {
 
+// Kept on purpose: docs/behaviour.md#read-back-from-disk and docs/behaviour.md#unknown-extension-box
 ThumbnailStep MakeAndReadThumbnail(const ThumbnailRoutine& routine, const std::string& sourcePicture, int thumbSize) {
   ThumbnailStep step;
   try {

@@ -63,6 +63,7 @@ TForm40::TForm40(QWidget* parent)
   // The range the tool offers too; the form description carries the same ends so that
   // setupUi can set the slider to 200 before this line.
   trbSize->setRange(thumbnail::kMinThumbSize, thumbnail::kMaxThumbSize);
+  // Kept on purpose: docs/behaviour.md#fixed-layout
   setFixedSize(size());
   setFont(FormFont(11, false));
   Label1->setFont(FormFont(13, true));
@@ -93,6 +94,7 @@ void TForm40::Button1Click() {
   }
 }
 
+// Kept on purpose: docs/behaviour.md#smooth-first
 void TForm40::StartComparison(const QString& sourcePicture) {
   busy_ = std::make_unique<BusyGuard>(this, std::initializer_list<QWidget*>{Button1, trbSize});
   Comparison comparison{sourcePicture, trbSize->value(), {}, {}};

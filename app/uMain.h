@@ -24,6 +24,7 @@ struct ThumbnailRoutines {
   ThumbnailRoutine stretchDraw;
 };
 
+// Kept on purpose: docs/behaviour.md#views-and-captions
 // The controls are the form's public fields, named as in its form description
 // (Button1, Image1, Image2, Label1, Label2, trbSize, lblSize, Label4).
 class TForm40 : public QWidget, public Ui::TForm40 {

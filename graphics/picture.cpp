@@ -12,6 +12,7 @@
 namespace velmora::graphics {
 namespace {
 
+// Kept on purpose: docs/behaviour.md#dialog-lists-more-kinds
 constexpr std::array kFormats = {
     PictureFormat{"Portable Network Graphics", "png", PictureKind::Png},
     PictureFormat{"GIF Image", "gif", PictureKind::Gif},

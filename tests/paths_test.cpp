@@ -93,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"/p/a.png", PictureKind::Png}, KindCase{"/p/a.Gif", PictureKind::Gif},
                       KindCase{"/p/a.BMP", PictureKind::Bitmap}, KindCase{"/p/a.jpeg", PictureKind::None},
                       KindCase{"/p/a.jpe", PictureKind::None}, KindCase{"/p/a.tif", PictureKind::None},
-                      KindCase{"/p/a.ico", PictureKind::None}, KindCase{"/p/a.", PictureKind::None},
+                      KindCase{"/p/a.ico", PictureKind::None}, KindCase{"/p/a.tiff", PictureKind::None},
+                      KindCase{"/p/a.emf", PictureKind::None}, KindCase{"/p/a.wmf", PictureKind::None},
+                      KindCase{"/p/a.JPEG", PictureKind::None}, KindCase{"/p/a.", PictureKind::None},
                       KindCase{"/p/a", PictureKind::None}, KindCase{"/p.png/a", PictureKind::None},
                       KindCase{"", PictureKind::None}),
     [](const auto& info) { return test::CaseName(info.param.path); });

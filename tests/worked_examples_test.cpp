@@ -374,6 +374,54 @@ INSTANTIATE_TEST_SUITE_P(WorkedExamples, StretchShrinkOfSparseZeros,
                            return std::to_string(info.param.bitsPerPixel) + "bit";
                          });
 
+// --- One block of two colours through both routines ----------------------------------------
+
+// 400 x 300 at 200: both thumbnails are 200 x 150 and each of their pixels comes from one 2 x 2
+// block of the source, every block alike. The smooth pixel is the mean of the block's stored
+// numbers (black and white give 128, where a mean of light would give 188); the stretched one
+// is the block's top-left pixel (a pick nearer the centre would take another of the four).
+struct TwoColourCase {
+  const char* name;
+  Rgb topLeft, topRight, bottomLeft, bottomRight;
+  Rgb smooth, stretched;
+};
+
+void PrintTo(const TwoColourCase& c, std::ostream* out) { *out << c.name; }
+
+class TwoColourBlocks : public ::testing::TestWithParam<TwoColourCase> {};
+
+TEST_P(TwoColourBlocks, SmoothMeansTheStoredNumbersStretchedTakesTheTopLeft) {
+  const TwoColourCase& c = GetParam();
+  const Picture picture = test::ref::MakeDirectPicture(400, 300, [&c](int x, int y) {
+    const bool right = x % 2 == 1, bottom = y % 2 == 1;
+    return bottom ? (right ? c.bottomRight : c.bottomLeft) : (right ? c.topRight : c.topLeft);
+  });
+  for (Routine routine : {Routine::Smooth, Routine::Stretched}) {
+    const Image thumb = ThumbnailOf(routine, picture, 200);
+    ASSERT_EQ(thumb.width, 200) << RoutineName(routine);
+    ASSERT_EQ(thumb.height, 150) << RoutineName(routine);
+    const Rgb want = routine == Routine::Smooth ? c.smooth : c.stretched;
+    const auto wrong = std::find_if(thumb.pixels.begin(), thumb.pixels.end(), [&](Rgb p) { return p != want; });
+    EXPECT_TRUE(wrong == thumb.pixels.end()) << RoutineName(routine) << ": pixel " << (wrong - thumb.pixels.begin())
+                                             << " is " << Describe(*wrong) << ", expected " << Describe(want);
+  }
+}
+
+constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kBlue{0, 0, 255};
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, TwoColourBlocks,
+    ::testing::Values(
+        // 127.5 goes to the even 128.
+        TwoColourCase{"BlackAndWhiteColumns", kBlack, kWhite, kBlack, kWhite, {128, 128, 128}, kBlack},
+        TwoColourCase{"WhiteAndBlackRows", kWhite, kWhite, kBlack, kBlack, {128, 128, 128}, kWhite},
+        TwoColourCase{"RedAndBlueChequer", kRed, kBlue, kBlue, kRed, {128, 0, 128}, kRed},
+        // 63.75 -> 64: the white pixel counts a quarter and is never picked.
+        TwoColourCase{"OneWhiteBottomRight", kBlack, kBlack, kBlack, kWhite, {64, 64, 64}, kBlack},
+        // 191.25 -> 191: the black pixel counts a quarter and is picked for every block.
+        TwoColourCase{"OneBlackTopLeft", kBlack, kWhite, kWhite, kWhite, {191, 191, 191}, kBlack}),
+    [](const ::testing::TestParamInfo<TwoColourCase>& info) { return std::string(info.param.name); });
+
 // --- A save that fails ---------------------------------------------------------------------
 
 // Makes a file or folder unwritable, for root as well: root passes over permission bits, so

@@ -13,6 +13,7 @@ namespace msg = graphics::msg;
 
 namespace {
 
+// Kept on purpose: docs/behaviour.md#side-of-zero
 ScaledSize RefuseZeroSide(ScaledSize size, int width, int height, int thumbSize) {
   if (size.width <= 0 || size.height <= 0) {
     throw PictureError(msg::Format(msg::kThumbSideZero, width, height, thumbSize));
@@ -22,17 +23,20 @@ ScaledSize RefuseZeroSide(ScaledSize size, int width, int height, int thumbSize)
 
 }  // namespace
 
+// Kept on purpose: docs/behaviour.md#division-by-zero
 double SmoothScaleFactor(int width, int height, int thumbSize) {
   const int longerSide = width < height ? height : width;
   if (longerSide == 0) throw PictureError(msg::kFloatDivisionByZero);
   return static_cast<double>(static_cast<long double>(thumbSize) / longerSide);
 }
 
+// Kept on purpose: docs/behaviour.md#small-pictures-enlarged
 ScaledSize SmoothThumbSize(int width, int height, int thumbSize) {
   const double factor = SmoothScaleFactor(width, height, thumbSize);
   return RefuseZeroSide(graphics::ScaleImageSize(width, height, factor), width, height, thumbSize);
 }
 
+// Kept on purpose: docs/behaviour.md#sizes-differ-by-a-pixel
 // The product is formed in 64 bits: a very wide picture would overflow 32.
 ScaledSize StretchedThumbSize(int width, int height, int thumbSize) {
   ScaledSize size;

@@ -6,6 +6,7 @@
 
 namespace velmora::thumbnail {
 
+// Kept on purpose: docs/behaviour.md#size-range
 // The thumbnail sizes the window's slider and the command-line tool offer: the length of
 // the longer side.
 inline constexpr int kMinThumbSize = 50;

@@ -26,6 +26,7 @@ using graphics::TPngImage;
 
 namespace {
 
+// Kept on purpose: docs/behaviour.md#unknown-extension-box
 // The one failure the routines absorb: a save that fails leaves an empty result.
 std::string SaveOrEmpty(const TPngImage& png, std::string thumbnailPath, SaveFailure* saveFailure) {
   try {
@@ -105,6 +106,7 @@ std::string SaveSmoothKeepStretched(BothThumbnails& both, const std::string& sou
 
 }  // namespace
 
+// Kept on purpose: docs/behaviour.md#exact-extensions
 PictureKind ChoosePictureKind(const std::string& sourcePicture) {
   const std::string extension = graphics::LowerCaseAscii(graphics::ExtractFileExt(sourcePicture));
   if (extension == ".jpg") return PictureKind::Jpeg;

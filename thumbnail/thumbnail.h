@@ -11,6 +11,7 @@
 
 namespace velmora::thumbnail {
 
+// Kept on purpose: docs/behaviour.md#kind-follows-name
 // Chosen from the lower-cased extension alone (.jpg, .png, .gif, .bmp), never from the
 // file's content.
 graphics::PictureKind ChoosePictureKind(const std::string& sourcePicture);

@@ -203,6 +203,7 @@ Layout ParseHeaders(std::span<const std::uint8_t> head, std::uint64_t fileSize, 
   if (pixelOffset < headersEnd) Invalid();
   if (pixelOffset > fileSize) ShortFile();
 
+  // Kept on purpose: docs/behaviour.md#lenient-readers
   // The colour table lies between the headers and the pixels. It may hold fewer colours than
   // the bit count allows or than the header claims; the missing ones read as black.
   if (layout.bitCount <= 8) {

@@ -1,4 +1,5 @@
 // Every text the user can read, in one table. Code and tests quote these constants.
+// Kept on purpose: docs/behaviour.md#messages-verbatim
 #pragma once
 
 #include <string>

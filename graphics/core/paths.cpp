@@ -41,6 +41,7 @@ std::string LowerCaseAscii(std::string_view text) {
   return result;
 }
 
+// Kept on purpose: docs/behaviour.md#thumbnail-names
 std::string ThumbnailPath(std::string_view sourcePicture, std::string_view prefix, PathRules rules) {
   std::string path = ExtractFilePath(sourcePicture, rules);
   path += prefix;

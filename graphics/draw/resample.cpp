@@ -32,6 +32,7 @@ using Block = ShrinkBlock;
 
 }  // namespace
 
+// Kept on purpose: docs/behaviour.md#uneven-blocks
 // The quotients use extended precision: with double alone, 300 -> 200 gives blocks 3 and 4-5
 // instead of 3-4 and 5. sum / count in RoundedMean is the same as forming the quotient in
 // extended precision, which has bits to spare for these magnitudes.
@@ -52,6 +53,7 @@ std::vector<ShrinkBlock> ShrinkBlocks(int srcLength, int dstLength, double facto
 
 namespace {
 
+// Kept on purpose: docs/behaviour.md#stored-values-averaged
 template <typename Acc>
 void ShrinkRows(const TBitmap& source, TBitmap& dest, const std::vector<Block>& columns,
                 const std::vector<Block>& rows) {
@@ -101,6 +103,7 @@ struct Sample {
   double fraction = 0;  // position - whole, 0 where negative
 };
 
+// Kept on purpose: docs/behaviour.md#partly-blocky-enlargement
 // Source positions for an enlargement by r, in double precision as the weights are.
 Sample SampleAt(int i, double ratio, int maxPosition) {
   double position = static_cast<double>(i) / ratio;
@@ -156,6 +159,7 @@ void ScaleImage(TBitmap& source, TBitmap& dest, double factor) {
   dest.SetSize(size.width, size.height);
   dest.SetPixelFormat(TPixelFormat::pf24bit);
   if (!dest.HasPixels() || !source.HasPixels()) return;
+  // Kept on purpose: docs/behaviour.md#width-decides
   // Only the widths decide between shrinking and enlarging.
   if (size.width < source.Width()) {
     Shrink(source, dest, factor);

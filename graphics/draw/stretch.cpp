@@ -6,6 +6,7 @@
 
 namespace velmora::graphics {
 
+// Kept on purpose: docs/behaviour.md#top-left-pick
 std::vector<int> NearestMap(int srcLength, int dstLength) {
   std::vector<int> map(static_cast<std::size_t>(std::max(dstLength, 0)));
   for (int i = 0; i < dstLength; ++i) {
@@ -71,6 +72,7 @@ void StretchColorOnColor(const TBitmap& src, TBitmap& dest, const TRect& rect) {
     dstBytes == 4 ? PickRows<3, 4>(src, dest, rect, clip) : PickRows<3, 3>(src, dest, rect, clip);
     return;
   }
+  // Kept on purpose: docs/behaviour.md#bmp-fourth-byte
   if (srcBits == 32) {
     dstBytes == 4 ? PickRows<4, 4>(src, dest, rect, clip) : PickRows<4, 3>(src, dest, rect, clip);
     return;
@@ -88,6 +90,7 @@ void StretchColorOnColor(const TBitmap& src, TBitmap& dest, const TRect& rect) {
   }
 }
 
+// Kept on purpose: docs/behaviour.md#one-bit-and
 void StretchAndMerge(const TBitmap& src, TBitmap& dest, const TRect& rect) {
   const DestClip clip = ClipRect(dest, rect);
   if (clip.Empty() || !src.HasPixels()) return;

@@ -121,6 +121,7 @@ void TGIFImage::MoveTo(TBitmap& dest) {
   *this = TGIFImage();
 }
 
+// Kept on purpose: docs/behaviour.md#gif-first-frame
 // Only the first frame is drawn: the picture does not animate. Its part on the logical
 // screen is scaled into rect edge by edge, each edge multiplied and divided to the nearest
 // pixel, and the pick and merge rules apply within that rectangle; what it leaves alone

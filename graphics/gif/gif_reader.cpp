@@ -15,6 +15,7 @@
 //   sub-block is not 11 bytes.
 // - "Unknown extension type": a looping application block (NETSCAPE2.0, ANIMEXTS1.0) with a
 //   sub-block of a type other than 1 (loop count) or 2 (buffer size).
+// Kept on purpose: docs/behaviour.md#lenient-readers
 // Passed over, keeping what was read:
 // - a block that begins with a byte other than an image, extension or trailer introducer:
 //   reading stops there;
@@ -286,6 +287,7 @@ int GifFrame::CoveredWidth(int y) const {
   return static_cast<int>(std::min(decodedPixels - first, static_cast<std::size_t>(width)));
 }
 
+// Kept on purpose: docs/behaviour.md#gif-black-background
 TRgb GifContents::BackgroundColor() const {
   if (backgroundIndex < 0 || static_cast<std::size_t>(backgroundIndex) >= globalColorTable.size()) return TRgb{};
   return globalColorTable[static_cast<std::size_t>(backgroundIndex)];

@@ -38,6 +38,7 @@ void DrawRowOverBlackInPlace(std::uint8_t* row, int width) {
 
 }  // namespace
 
+// Kept on purpose: docs/behaviour.md#flattened-differently
 // Each colour times alpha / 255 rounded to nearest, so fully transparent parts come out
 // black. The fourth byte keeps the alpha.
 TBitmap DrawOverBlack(const TBitmap& rgba, const ReadLimits& limits) {

@@ -25,6 +25,7 @@ void TPngImage::LoadFromBytes(std::span<const std::uint8_t> bytes) {
   maskStrideBytes_ = decoded.maskStrideBytes;
 }
 
+// Kept on purpose: docs/behaviour.md#key-colour
 // No transparency and one transparent colour: the picture's own pixels, shared with the
 // bitmap (which records the transparent colour, if any). Partial transparency: drawn over
 // black into a 32-bit bitmap.

@@ -135,6 +135,7 @@ png::Colors ApplyColors(const png::Header& header, const ColorChunks& chunks) {
           colors.transparentIndex = static_cast<int>(i);
         }
       }
+      // Kept on purpose: docs/behaviour.md#palette-one-entry
       if (below == 1) {
         colors.transparency = PngTransparency::SingleColor;
       } else {

@@ -10,6 +10,7 @@
 
 namespace velmora::graphics::png {
 
+// Kept on purpose: docs/behaviour.md#thumbnail-file-form
 // How every thumbnail file is written.
 inline constexpr int kCompressionLevel = 7;
 inline constexpr std::size_t kMaxIdatSize = 65535;
