@@ -19,6 +19,9 @@ inline constexpr char kFlickerHint[] = "Hold Space for the other, Tab to swap";
 inline constexpr char kMeasuring[] = "Working out PSNR and SSIM against the reference\u2026";
 inline constexpr char kFiguresFailed[] = "No quality figures: %1";
 inline constexpr char kThumbnailsFailed[] = "The thumbnails could not be read: %1";
+// A thumbnail file larger than any the routines write: not decoded. Its name, width, height
+// and the largest side.
+inline constexpr char kThumbnailTooLarge[] = "%1 is %2\u00d7%3 pixels, larger than any thumbnail (sides up to %4)";
 inline constexpr char kTransparentSource[] =
     "The source is transparent: its reference is composited over black for ScaleImage and onto white for "
     "StretchDraw, as each method flattens it.";

@@ -1,26 +1,27 @@
 #include "compare_window.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "compare_texts.h"
+#include "comparison_files.h"
 #include "difference_pane.h"
 #include "flicker_pane.h"
 #include "form_font.h"
+#include "graphics/picture.h"
 #include "image.h"
 #include "off_thread.h"
 #include "picture_view.h"
@@ -36,31 +37,19 @@ namespace {
 constexpr int kProgressDelayMs = 100;
 
 QString KindName(const QString& sourcePicture) {
-  switch (thumbnail::ChoosePictureKind(QFile::encodeName(sourcePicture).toStdString())) {
-    case graphics::PictureKind::Jpeg: return QStringLiteral("JPEG");
-    case graphics::PictureKind::Png: return QStringLiteral("PNG");
-    case graphics::PictureKind::Gif: return QStringLiteral("GIF");
-    case graphics::PictureKind::Bitmap: return QStringLiteral("BMP");
-    case graphics::PictureKind::None: break;
-  }
-  return QStringLiteral("?");
+  const char* name = graphics::KindName(thumbnail::ChoosePictureKind(QFile::encodeName(sourcePicture).toStdString()));
+  return name ? QString::fromUtf8(name) : QStringLiteral("?");
 }
 
-// The source's size from its header alone: a 24-megapixel source is not decoded for it.
-QSize SourceSize(const QString& sourcePicture) {
-  QImageReader reader(sourcePicture);
-  return reader.size();
-}
-
-// Everything that makes two comparisons the same: their files and the files' state.
-QString ComparisonKey(const Comparison& comparison) {
-  QStringList parts{QString::number(comparison.thumbSize)};
-  for (const QString& path : {comparison.sourcePicture, QFile::decodeName(comparison.smoothPath.c_str()),
-                              QFile::decodeName(comparison.stretchedPath.c_str())}) {
-    const QFileInfo file(path);
-    parts << path << QString::number(file.size()) << QString::number(file.lastModified().toMSecsSinceEpoch());
+// A failure's text for the window, off the interface thread: with no memory left even for
+// the text, one short enough to fit a string's own buffer. An exception that left the work
+// would end the program when its result is taken.
+std::string ErrorText(const std::exception& error) noexcept {
+  try {
+    return error.what();
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
   }
-  return parts.join(u'\n');
 }
 
 QString SizeText(QSize size, const QString& between) {
@@ -88,7 +77,7 @@ QString CompareWindowTitle(const QString& sourcePicture, QSize sourceSize, int t
 CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
     : QWidget(parent, Qt::Window),
       applicationCaption_(applicationCaption),
-      measure_(compare::MeasureThumbnails),
+      measure_(MeasureComparisonThumbnails),
       zoom_(new SharedZoom(this)),
       info_(new QLabel(this)),
       note_(new QLabel(this)),
@@ -188,27 +177,49 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
 }
 
 void CompareWindow::ShowComparison(const Comparison& comparison) {
-  shownKey_ = ComparisonKey(comparison);
-  const QSize sourceSize = SourceSize(comparison.sourcePicture);
+  // The files are read off the interface thread (an open can wait, a swapped file can be
+  // huge); the figures are shown as pending meanwhile. A newer comparison replaces one whose
+  // files are still being read.
+  const int request = ++filesRequest_;
+  readingFiles_ = true;
+  for (ThumbnailPane* pane : {stretchedPane_, smoothPane_}) pane->SetFiguresText(QString::fromUtf8(text::kMeasuring));
+  RunOffThread(
+      this,
+      [comparison] {
+        try {
+          return ReadComparisonFiles(comparison);
+        } catch (const std::exception&) {
+          // Only a lack of memory gets here (ReadComparisonFiles catches its readers'
+          // failures); the literal needs none.
+          ComparisonFiles failed;
+          failed.error = QStringLiteral("out of memory");
+          return failed;
+        }
+      },
+      [this, comparison, request](const ComparisonFiles& files) {
+        if (request != filesRequest_) return;
+        readingFiles_ = false;
+        ShowFiles(comparison, files);
+      });
+}
+
+void CompareWindow::ShowFiles(const Comparison& comparison, const ComparisonFiles& files) {
+  shownKey_ = files.key;
+  const QSize sourceSize = files.sourceSize;
   setWindowTitle(CompareWindowTitle(comparison.sourcePicture, sourceSize, comparison.thumbSize, applicationCaption_));
   info_->setText(QStringLiteral("%1 \u00b7 %2 \u00b7 %3 px")
                      .arg(QFileInfo(comparison.sourcePicture).fileName(), KindName(comparison.sourcePicture),
                           SizeText(sourceSize, QStringLiteral(" \u00d7 "))));
 
   // The thumbnails as their files hold them, like the main window's views.
-  QImage stretched, smooth;
+  const QImage stretched = files.stretched, smooth = files.smooth;
   note_->hide();
-  try {
-    stretched = ReadPicture(comparison.stretchedPath);
-    smooth = ReadPicture(comparison.smoothPath);
-  } catch (const std::exception& error) {
-    stretched = smooth = QImage();
-    note_->setText(QString::fromUtf8(text::kThumbnailsFailed).arg(QString::fromUtf8(error.what())));
+  if (!files.error.isEmpty()) {
+    note_->setText(QString::fromUtf8(text::kThumbnailsFailed).arg(files.error));
     note_->show();
   }
-  const auto fileBytes = [](const std::string& path) { return QFileInfo(QFile::decodeName(path.c_str())).size(); };
-  stretchedPane_->SetThumbnail(stretched, fileBytes(comparison.stretchedPath));
-  smoothPane_->SetThumbnail(smooth, fileBytes(comparison.smoothPath));
+  stretchedPane_->SetThumbnail(stretched, files.stretchedBytes);
+  smoothPane_->SetThumbnail(smooth, files.smoothBytes);
   for (ThumbnailPane* pane : {stretchedPane_, smoothPane_}) pane->SetReference({});
   flicker_->SetThumbnails(stretched, smooth);
   flicker_->SetReferences({}, {});
@@ -262,7 +273,8 @@ void CompareWindow::StartMeasuring(const Measurement& measurement) {
         try {
           outcome.report = measure(source, smooth, stretched);
         } catch (const std::exception& error) {
-          outcome.error = error.what();
+          outcome.report.reset();
+          outcome.error = ErrorText(error);
         }
         return outcome;
       },

@@ -20,6 +20,7 @@ class QProgressBar;
 
 namespace velmora::app {
 
+struct ComparisonFiles;
 class DifferencePane;
 class FlickerPane;
 class SharedZoom;
@@ -35,13 +36,13 @@ class CompareWindow : public QWidget {
   // A window of its own, owned by parent (the main window); applicationCaption ends its title.
   CompareWindow(QWidget* parent, const QString& applicationCaption);
 
-  // Shows a comparison: the thumbnail files are read at once, the figures are worked out
-  // off the interface thread and follow. A newer comparison replaces one still measured.
+  // Shows a comparison: its files are read and the figures worked out off the interface
+  // thread, and shown as they come. A newer comparison replaces one still read or measured.
   void ShowComparison(const Comparison& comparison);
   void ReplaceQualityMeasure(QualityMeasure measure) { measure_ = std::move(measure); }
 
-  // True while the figures of the comparison shown are being worked out.
-  bool MeasuringFigures() const { return measuring_; }
+  // True while the files of the comparison asked for are read or its figures worked out.
+  bool MeasuringFigures() const { return readingFiles_ || measuring_; }
 
   SharedZoom* Zoom() const { return zoom_; }
   ThumbnailPane* StretchedPane() const { return stretchedPane_; }
@@ -70,6 +71,7 @@ class CompareWindow : public QWidget {
 
   // Figures are worked out one comparison at a time (a 24-megapixel source takes seconds and
   // much memory); a newer request waits, replacing any older one still waiting.
+  void ShowFiles(const Comparison& comparison, const ComparisonFiles& files);
   void RequestFigures(const Measurement& measurement);
   void StartMeasuring(const Measurement& measurement);
   void ShowFigures(const FiguresOutcome& outcome);
@@ -83,6 +85,8 @@ class CompareWindow : public QWidget {
   // showing the same comparison again reuses its figures and rewritten files do not.
   QString shownKey_;
   bool measuring_ = false;
+  int filesRequest_ = 0;  // the last ShowComparison; files read for an earlier one are dropped
+  bool readingFiles_ = false;
   bool running_ = false;
   std::optional<Measurement> waiting_;
   QString figuresKey_;

@@ -1,24 +1,29 @@
 #include "picture_preview.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPixmap>
 #include <exception>
+#include <string>
 
+#include "graphics/picture_header.h"
 #include "image.h"
 #include "off_thread.h"
+#include "thumbnail/thumbnail.h"
 
 namespace velmora::app {
 
 QImage PreviewImage(const QString& path, int side) {
-  if (!QFileInfo(path).isFile()) return {};
-  // The header alone tells the size of the kinds Qt knows; the rest are decoded and
-  // checked after.
-  const QSize size = QImageReader(path).size();
-  if (size.isValid() && qint64(size.width()) * size.height() > kMaxPreviewPixels) return {};
+  // The header alone tells the size, read as the routines read files: opened without
+  // waiting (a FIFO would hold this pool thread, and the comparisons queued behind it, for
+  // good), regular files only. A file of no picture kind the views read has no preview.
+  const std::string file = QFile::encodeName(path).toStdString();
+  const graphics::PictureKind kind = thumbnail::ChoosePictureKind(file);
+  if (kind == graphics::PictureKind::None) return {};
+  const graphics::PictureHeader header = graphics::ReadPictureHeader(file, kind);
+  if (!header.regularFile) return {};
+  if (header.HasSize() && qint64(*header.width) * *header.height > kMaxPreviewPixels) return {};
   try {
-    QImage image = ReadPicture(QFile::encodeName(path).toStdString());
+    QImage image = ReadPicture(file);
     if (image.isNull() || qint64(image.width()) * image.height() > kMaxPreviewPixels) return {};
     if (image.width() > side || image.height() > side) {
       image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMetaObject>
 #include <QMimeData>
+#include <QPointer>
 #include <QShortcut>
 #include <QUrl>
 #include <exception>
@@ -38,27 +40,21 @@ std::optional<QString> DroppedFile(const QMimeData* data) {
   return url.toLocalFile();
 }
 
-}  // namespace
-
-namespace {
-
-// The two routines as the button runs them: one after the other, never two comparisons at
-// once (the controls are disabled meanwhile), so the second can use the picture the first
-// read while the file stays the same.
-ThumbnailRoutines DecodeOnceRoutines() {
-  auto memo = std::make_shared<thumbnail::SourceMemo>();
-  return {[memo](const std::string& source, int size) {
-            return thumbnail::MakeThumbScaleImage(source, size, nullptr, memo.get());
-          },
-          [memo](const std::string& source, int size) {
-            return thumbnail::MakeThumbStretchDraw(source, size, nullptr, memo.get());
-          }};
-}
+// What the work of a comparison hands back: the smooth thumbnail's file, and the last step,
+// the stretched thumbnail read back or the failure that ended the work.
+struct Made {
+  std::string smoothPath;
+  ThumbnailStep last;
+};
 
 }  // namespace
 
 TForm40::TForm40(QWidget* parent)
-    : QWidget(parent, kDialogFrame), OpenPictureDialog1(new TOpenPictureDialog(this)), routines_{DecodeOnceRoutines()} {
+    : QWidget(parent, kDialogFrame),
+      OpenPictureDialog1(new TOpenPictureDialog(this)),
+      maker_([](const std::string& source, int size, const thumbnail::ThumbnailWritten& written) {
+        return thumbnail::MakeBothThumbnails(source, size, written);
+      }) {
   setupUi(this);
   // The range the tool offers too; the form description carries the same ends so that
   // setupUi can set the slider to 200 before this line.
@@ -95,34 +91,40 @@ void TForm40::Button1Click() {
 }
 
 // Kept on purpose: docs/behaviour.md#smooth-first
+// The engine makes both thumbnails from one read of the picture, off the interface thread.
+// Each file is read back there as soon as it is written; the smooth one is shown before the
+// stretched one is written, as the worker waits for the window to take it. A failure, or a
+// file that does not read back, ends the comparison there.
 void TForm40::StartComparison(const QString& sourcePicture) {
   busy_ = std::make_unique<BusyGuard>(this, std::initializer_list<QWidget*>{Button1, trbSize});
   Comparison comparison{sourcePicture, trbSize->value(), {}, {}};
   const std::string source = QFile::encodeName(sourcePicture).toStdString();
+  const QPointer<TForm40> form(this);
   RunOffThread(
       this,
-      [routine = routines_.scaleImage, source, size = comparison.thumbSize] {
-        return MakeAndReadThumbnail(routine, source, size);
+      [maker = maker_, source, size = comparison.thumbSize, form] {
+        Made made;
+        maker(source, size, [&](thumbnail::ThumbnailMethod method, const thumbnail::ThumbnailResult& result) {
+          made.last = ReadBackThumbnail(result);
+          if (made.last.error) return false;
+          if (method == thumbnail::ThumbnailMethod::Smooth) {
+            made.smoothPath = made.last.path;
+            // A window closed meanwhile takes nothing; one that closes while the worker waits
+            // drops the call with its events, which lets the worker go on.
+            if (!form) return true;
+            QMetaObject::invokeMethod(
+                form, [form, picture = made.last.picture] { form->Image1->ShowPicture(picture); },
+                Qt::BlockingQueuedConnection);
+          }
+          return true;
+        });
+        return made;
       },
-      [this, comparison](const ThumbnailStep& smooth) mutable {
-        if (smooth.error) return EndComparison(smooth.error);
-        Image1->ShowPicture(smooth.picture);
-        comparison.smoothPath = smooth.path;
-        ShowStretchedThumbnail(comparison);
-      });
-}
-
-void TForm40::ShowStretchedThumbnail(const Comparison& comparison) {
-  const std::string source = QFile::encodeName(comparison.sourcePicture).toStdString();
-  RunOffThread(
-      this,
-      [routine = routines_.stretchDraw, source, size = comparison.thumbSize] {
-        return MakeAndReadThumbnail(routine, source, size);
-      },
-      [this, comparison = comparison](const ThumbnailStep& stretched) mutable {
-        if (stretched.error) return EndComparison(stretched.error);
-        Image2->ShowPicture(stretched.picture);
-        comparison.stretchedPath = stretched.path;
+      [this, comparison](const Made& made) mutable {
+        if (made.last.error) return EndComparison(made.last.error);
+        Image2->ShowPicture(made.last.picture);
+        comparison.smoothPath = made.smoothPath;
+        comparison.stretchedPath = made.last.path;
         lastComparison_ = comparison;
         EndComparison(std::nullopt);
       });
@@ -166,7 +168,7 @@ void TForm40::ReplaceOpenPictureDialog(PictureChooser* dialog) {
   OpenPictureDialog1 = dialog;
 }
 
-void TForm40::ReplaceThumbnailRoutines(ThumbnailRoutines routines) { routines_ = std::move(routines); }
+void TForm40::ReplaceThumbnailMaker(ThumbnailMaker maker) { maker_ = std::move(maker); }
 
 void TForm40::keyPressEvent(QKeyEvent* event) {
   // Button1 is the default button: Enter clicks it from any control that leaves the key

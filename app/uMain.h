@@ -17,13 +17,6 @@ class BusyGuard;
 class CompareWindow;
 class PictureChooser;
 
-// The two thumbnail routines the button runs. Tests put stand-ins in their place.
-// They run off the interface thread.
-struct ThumbnailRoutines {
-  ThumbnailRoutine scaleImage;
-  ThumbnailRoutine stretchDraw;
-};
-
 // Kept on purpose: docs/behaviour.md#views-and-captions
 // The controls are the form's public fields, named as in its form description
 // (Button1, Image1, Image2, Label1, Label2, trbSize, lblSize, Label4).
@@ -58,7 +51,7 @@ class TForm40 : public QWidget, public Ui::TForm40 {
 
   // Test seams: the form takes ownership of the dialog.
   void ReplaceOpenPictureDialog(PictureChooser* dialog);
-  void ReplaceThumbnailRoutines(ThumbnailRoutines routines);
+  void ReplaceThumbnailMaker(ThumbnailMaker maker);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,15 +60,14 @@ class TForm40 : public QWidget, public Ui::TForm40 {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // Everything after the choice: the smooth routine and its file read back, then the
-  // stretched routine and its file, each step off the interface thread.
+  // Everything after the choice: both thumbnails made and their files read back off the
+  // interface thread, the smooth one shown first.
   void StartComparison(const QString& sourcePicture);
-  void ShowStretchedThumbnail(const Comparison& comparison);
   // Ends a comparison: the controls come back, then the error box (when there is a
   // message) or the comparison window follows the new comparison.
   void EndComparison(const std::optional<std::string>& error);
 
-  ThumbnailRoutines routines_;
+  ThumbnailMaker maker_;
   std::unique_ptr<BusyGuard> busy_;
   std::optional<Comparison> lastComparison_;
   CompareWindow* compareWindow_ = nullptr;

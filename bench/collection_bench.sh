@@ -5,8 +5,7 @@
 # the same and write the same thumbnail bytes.
 #
 # The pictures are 200 different crops of the 6000 x 4000 picture that
-# bench/jpeg_bench_picture.sh makes, cut losslessly by jpegtran on block boundaries, so
-# each keeps the camera-like encoding without a second compression.
+# bench/jpeg_bench_picture.sh makes (bench/collection_photos.sh).
 #
 # Limit: --jobs 2 at least 1.8 x as fast as --jobs 1 (on a machine with 2 cores that are
 # otherwise idle). The exit status is 1 when it is missed or the outputs differ.
@@ -23,23 +22,7 @@ scripts/install-deps.sh build bench
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The large picture is kept beside the tool, shared with jpeg_bench.sh: making it takes
-# most of a minute.
-cache="$(dirname "$tool")/bench-pictures/photo-6000x4000-q90-420.jpg"
-if [ ! -s "$cache" ]; then
-  mkdir -p "$(dirname "$cache")"
-  echo "Generating the benchmark picture..."
-  bench/jpeg_bench_picture.sh "$cache.tmp" 6000 4000 && mv "$cache.tmp" "$cache"
-fi
-
-mkdir "$work/photos"
-for ((i = 0; i < count; i++)); do
-  # Offsets on the 16-pixel blocks of 4:2:0, spread over the picture.
-  x=$(((i * 272) % (6000 - 1224) / 16 * 16))
-  y=$(((i * 144) % (4000 - 816) / 16 * 16))
-  jpegtran -crop "1224x816+$x+$y" -copy none -outfile "$(printf '%s/photos/photo%03d.jpg' "$work" "$i")" "$cache"
-done
-echo "$count pictures of 1224 x 816 in $work/photos"
+bench/collection_photos.sh "$(dirname "$tool")" "$work/photos" "$count"
 
 # The same output and the same files whatever the number of jobs.
 "$tool" -q --jobs 1 "$work/photos" >"$work/one.txt"

@@ -7,9 +7,11 @@
 #include <random>
 
 #include "graphics/core/bitmap.h"
+#include "graphics/core/row_feed.h"
 #include "graphics/draw/resample.h"
+#include "graphics/draw/smooth_sink.h"
 #include "graphics/draw/stretch.h"
-#include "graphics/draw/thumbnail_sink.h"
+#include "graphics/draw/stretch_sink.h"
 
 namespace {
 
@@ -74,22 +76,30 @@ void BM_StretchDrawPick(benchmark::State& state) {
 BENCHMARK(BM_StretchDrawPick)->Unit(benchmark::kMicrosecond);
 
 // Both thumbnails of --size 200 from every row, as a streamed decode hands them over.
-void BM_ThumbnailSink(benchmark::State& state) {
+void BM_BothThumbnailSinks(benchmark::State& state) {
   const TBitmap& photo = Photo();
-  const int width = static_cast<int>(state.range(0));
-  const int height = static_cast<int>(state.range(1));
-  const double factor = 200.0 / width;
-  const velmora::graphics::ScaledSize stretched{200, static_cast<int>(200.0 * height / width)};
+  velmora::graphics::RowShape shape;
+  shape.width = static_cast<int>(state.range(0));
+  shape.height = static_cast<int>(state.range(1));
+  const double factor = 200.0 / shape.width;
+  const TRect stretched{0, 0, 200, static_cast<int>(200.0 * shape.height / shape.width)};
   for (auto _ : state) {
-    velmora::graphics::ThumbnailSink sink(width, height, factor, stretched);
-    for (int y = 0; y < height; ++y) {
-      if (sink.Wants(y)) sink.AddRow(y, photo.Row(y).data(), 3);
+    velmora::graphics::SmoothSink smooth(shape, factor, TBitmap());
+    TBitmap white;
+    white.SetSize(stretched.Right, stretched.Bottom);
+    const auto pick = velmora::graphics::StretchSink::For(velmora::graphics::WholePictureStretch(shape, stretched),
+                                                          shape, std::move(white));
+    velmora::graphics::RowFeed feed(shape);
+    feed.Add(smooth);
+    feed.Add(*pick);
+    for (int y = 0; y < shape.height; ++y) {
+      if (feed.Wants(y)) feed.Deliver(velmora::graphics::PictureRow{y, photo.Row(y).first(shape.PixelBytes()), {}, {}});
     }
-    benchmark::DoNotOptimize(sink.TakeSmooth().Row(0).data());
+    benchmark::DoNotOptimize(smooth.TakeThumbnail().Row(0).data());
   }
-  state.SetBytesProcessed(state.iterations() * width * height * 3);
+  state.SetBytesProcessed(state.iterations() * shape.width * shape.height * 3);
 }
-BENCHMARK(BM_ThumbnailSink)->Args({1024, 768})->Args({6000, 4000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BothThumbnailSinks)->Args({1024, 768})->Args({6000, 4000})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

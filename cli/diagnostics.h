@@ -13,12 +13,16 @@ class Diagnostics {
  public:
   explicit Diagnostics(ProgressLine& progress, std::FILE* stream = stderr) : progress_(progress), stream_(stream) {}
 
-  // "velmora-thumbs: FILE: text"
+  // "velmora-thumbs: FILE: text", the file's name quoted where it holds control characters,
+  // here and where the text names it or its thumbnails (see QuoteName).
   void FileFailed(const std::string& file, const std::string& text);
-  // "velmora-thumbs: text"
+  // "velmora-thumbs: text"; a name in text must already be quoted: any control character
+  // left becomes an escape.
   void Line(const std::string& text);
 
  private:
+  void Write(const std::string& text);
+
   ProgressLine& progress_;
   std::FILE* stream_;
 };

@@ -1,10 +1,12 @@
 #include "cli/file_maker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 
 #include "cli/freshness.h"
 #include "cli/messages.h"
+#include "cli/other_sizes.h"
 #include "compare/thumbnail_quality.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/paths.h"
@@ -19,7 +21,7 @@ using graphics::msg::Format;
 ThumbnailOutcome Describe(const std::string& path) {
   ThumbnailOutcome outcome;
   outcome.path = path;
-  const PictureHeader header = ReadPictureHeader(path, graphics::PictureKind::Png);
+  const PictureHeader header = ReadThumbnailHeader(path);
   outcome.width = header.width;
   outcome.height = header.height;
   if (header.regularFile) outcome.bytes = header.fileBytes;
@@ -28,11 +30,27 @@ ThumbnailOutcome Describe(const std::string& path) {
 
 }  // namespace
 
-std::uint64_t FileMaker::EstimateBytes(const PictureHeader& header, bool decodes, bool metrics) {
+std::string OneLine(std::string message) {
+  for (std::size_t at = message.find("\r\n"); at != std::string::npos; at = message.find("\r\n", at + 1)) {
+    message.replace(at, 2, " ");
+  }
+  return message;
+}
+
+std::uint64_t FileMaker::EstimateBytes(const PictureHeader& header, bool decodes, bool metrics, bool otherSizes) {
   if (!header.regularFile || (!decodes && !metrics)) return 0;
   if (!header.HasSize()) return header.fileBytes + kUnknownHeaderBytes;
   const std::uint64_t pixels = static_cast<std::uint64_t>(*header.width) * static_cast<std::uint64_t>(*header.height);
-  return pixels * 4 * (metrics ? 2 : 1) + header.fileBytes;
+  const std::uint64_t frames = header.framePixels + header.interlacedFramePixels;
+  // The routines: one picture of 4-byte pixels (two for an interlaced PNG, read whole and
+  // converted beside itself), or a JPEG's coefficients where they are more, and a GIF's
+  // frames.
+  const std::uint64_t pictures = pixels * 4 * (header.interlaced ? 2 : 1);
+  const std::uint64_t make = std::max(pictures, header.coefficientBytes) + frames;
+  // The figures, once the routines are done: the picture loaded whole and converted to
+  // RGBA beside it, and for other sizes converted to a bitmap as well.
+  const std::uint64_t measure = pixels * (otherSizes ? 12 : 8) + header.coefficientBytes + frames;
+  return header.fileBytes + std::max(decodes ? make : 0, metrics ? measure : 0);
 }
 
 FileMaker::Prepared FileMaker::Prepare(const FileTask& task) const {
@@ -42,7 +60,8 @@ FileMaker::Prepared FileMaker::Prepare(const FileTask& task) const {
   if (prepared.kind == graphics::PictureKind::None) return prepared;
   prepared.header = ReadPictureHeader(task.source, prepared.kind);
   prepared.fresh = settings_.skipFresh && ThumbnailsAreFresh(task.source, prepared.header, settings_.size);
-  prepared.reserveBytes = EstimateBytes(prepared.header, !prepared.fresh, settings_.metrics);
+  prepared.reserveBytes =
+      EstimateBytes(prepared.header, !prepared.fresh, settings_.metrics, !settings_.otherSizes.empty());
   return prepared;
 }
 
@@ -60,40 +79,69 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
       result.error = *task.failure;
     } else if (prepared.fresh) {
       result.skipped = true;
-      result.smooth = Describe(graphics::ThumbnailPath(task.source, "thumb_"));
-      result.stretched = Describe(graphics::ThumbnailPath(task.source, "thumb1_"));
+      result.smooth = Describe(thumbnail::ThumbnailFile(task.source, thumbnail::ThumbnailMethod::Smooth));
+      result.stretched = Describe(thumbnail::ThumbnailFile(task.source, thumbnail::ThumbnailMethod::Stretched));
     } else {
       MakeBoth(result, task.source);
+      // Ties the thumbnails to the source as it was before it was read, for --skip-fresh.
+      for (const auto* written : {&result.smooth, &result.stretched}) {
+        if (*written && prepared.header.regularFile) StampThumbnail((*written)->path, prepared.header.modified);
+      }
     }
     if (settings_.metrics && !result.error) Measure(result);
+    if (!settings_.otherSizes.empty() && !result.error) {
+      result.otherSizes = MeasureOtherSizes(result.source, settings_.otherSizes);
+    }
   } catch (const std::bad_alloc&) {
     result.error = msg::kOutOfMemory;
   } catch (const std::exception& e) {
     result.error = e.what();
   }
+  // Every message on one line: a reader's message that breaks its line in the window reads
+  // with a space here.
+  if (result.error) *result.error = OneLine(*result.error);
   result.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return result;
+}
+
+namespace {
+
+// The tool's line for a thumbnail that was not made.
+std::string FailureText(const thumbnail::ThumbnailFailure& failure) {
+  using Kind = thumbnail::ThumbnailFailure::Kind;
+  switch (failure.kind) {
+    case Kind::NotAPicture: {
+      const std::string extension = graphics::ExtractFileExt(failure.path);
+      return Format(msg::kNotAPicture, extension.empty() ? msg::kNoExtension : extension.c_str());
+    }
+    case Kind::NotWritten: return Format(msg::kCannotWrite, failure.path.c_str(), failure.reason.c_str());
+    case Kind::Unreadable: break;
+  }
+  return failure.message;
+}
+
+}  // namespace
+
+FileResult FileMaker::OutOfMemory(const FileTask& task) const {
+  FileResult result;
+  result.source = task.source;
+  result.kind = thumbnail::ChoosePictureKind(task.source);
+  result.size = settings_.size;
+  result.replacesSource = task.replacesSource;
+  result.error = msg::kOutOfMemory;
   return result;
 }
 
 // The button's order; the first failure ends the file, as it ends the window's handler.
 void FileMaker::MakeBoth(FileResult& result, const std::string& source) const {
-  using Routine = std::string (*)(const std::string&, int, thumbnail::SaveFailure*, thumbnail::SourceMemo*);
-  const Routine routines[] = {&thumbnail::MakeThumbScaleImage, &thumbnail::MakeThumbStretchDraw};
-  // The second routine uses what the first read while the file stays the same.
-  thumbnail::SourceMemo memo;
-  std::optional<ThumbnailOutcome>* outcomes[] = {&result.smooth, &result.stretched};
-  for (int i = 0; i < 2; ++i) {
-    thumbnail::SaveFailure failure;
-    const std::string written = routines[i](source, settings_.size, &failure, &memo);
-    if (written.empty()) {
-      // No save failure: the extension names no picture kind, and the window would fail
-      // loading the empty path back with this text.
-      result.error = failure.thumbnailPath.empty()
-                         ? Format(graphics::msg::kUnknownExtension, "")
-                         : Format(msg::kCannotWrite, failure.thumbnailPath.c_str(), failure.reason.c_str());
+  const thumbnail::ThumbnailPair pair = thumbnail::MakeBothThumbnails(source, settings_.size);
+  for (const auto& [made, outcome] :
+       {std::pair{&pair.smooth, &result.smooth}, std::pair{&pair.stretched, &result.stretched}}) {
+    if (made->failure) {
+      result.error = FailureText(*made->failure);
       return;
     }
-    *outcomes[i] = Describe(written);
+    *outcome = Describe(made->written);
   }
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "cli/file_result.h"
 #include "cli/file_task.h"
@@ -13,10 +15,15 @@ namespace velmora::cli {
 using graphics::PictureHeader;
 using graphics::ReadPictureHeader;
 
+// The message with each line break of the window's texts ("\r\n") as one space: the tool
+// prints every message on one line.
+std::string OneLine(std::string message);
+
 struct MakerSettings {
   int size = 0;
   bool skipFresh = false;
   bool metrics = false;
+  std::vector<int> otherSizes;  // --sizes: figures at these sizes too, made in memory
 };
 
 class FileMaker {
@@ -34,13 +41,18 @@ class FileMaker {
   // Cheap: reads the source's header (and with --skip-fresh the thumbnails'). Never throws
   // but for lack of memory.
   Prepared Prepare(const FileTask& task) const;
-  // Every failure becomes the result's error; never throws.
+  // Every failure becomes the result's error; never throws but for lack of memory.
   FileResult Make(const FileTask& task, const Prepared& prepared) const;
+  // The result of a task whose Prepare or Make ran out of memory.
+  FileResult OutOfMemory(const FileTask& task) const;
 
-  // Width x height x 4 bytes (twice with --metrics, which holds the source as RGBA beside
-  // the loaded picture) plus the file's size; a header that cannot be read counts as its
-  // file's size plus kUnknownHeaderBytes.
-  static std::uint64_t EstimateBytes(const PictureHeader& header, bool decodes, bool metrics);
+  // The file's size, and what reading it holds at most: 4 bytes a pixel of the picture's
+  // size (8 for an interlaced PNG), or a JPEG's coefficients kept whole where they are more,
+  // and a GIF's frames (which the screen may not contain). With --metrics, whichever is
+  // more of that and the figures' 8 bytes a pixel (the picture loaded whole and as RGBA);
+  // 12 with other sizes (--sizes), whose thumbnails are made from a converted copy as well.
+  // A header that cannot be read counts as its file's size plus kUnknownHeaderBytes.
+  static std::uint64_t EstimateBytes(const PictureHeader& header, bool decodes, bool metrics, bool otherSizes = false);
   static constexpr std::uint64_t kUnknownHeaderBytes = std::uint64_t{64} << 20;
 
  private:

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graphics/picture.h"
 
@@ -16,6 +17,14 @@ struct ThumbnailOutcome {
   std::optional<double> psnr, ssim;  // with --metrics
 };
 
+// Both thumbnails' figures at a size other than the one written (--sizes), made in memory:
+// their width, height, PSNR and SSIM; no path or bytes.
+struct SizeFigures {
+  int size = 0;
+  ThumbnailOutcome smooth, stretched;
+  std::optional<std::string> error;  // why this size has no figures (a side would be 0)
+};
+
 struct FileResult {
   std::string source;
   graphics::PictureKind kind = graphics::PictureKind::None;
@@ -25,6 +34,7 @@ struct FileResult {
   std::optional<ThumbnailOutcome> stretched;  // thumb1_<name>.png
   bool skipped = false;                       // --skip-fresh found both up to date
   std::optional<bool> transparent;            // with --metrics: the source has transparency
+  std::vector<SizeFigures> otherSizes;        // with --sizes: the figures at each other size, in order
   std::string replacesSource;                 // an earlier file of the run with the same thumbnails
   std::optional<std::string> error;           // the failure line's message
   double milliseconds = 0;

@@ -1,42 +1,120 @@
 #include "cli/freshness.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include "graphics/core/paths.h"
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "graphics/core/picture_error.h"
 #include "thumbnail/thumb_size.h"
+#include "thumbnail/thumbnail_files.h"
 
 namespace velmora::cli {
 
 namespace {
 
-bool Later(const timespec& a, const timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+// The last 12 bytes of every whole PNG file: IEND's zero length, its type and its CRC.
+constexpr std::array<std::uint8_t, 12> kIend{0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+constexpr std::array<std::uint8_t, 16> kPngStart{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                                 0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The folder of a path, for the *at calls, and the name in it.
+struct InFolder {
+  Descriptor folder;
+  std::string name;
+};
+
+InFolder OpenFolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return InFolder{Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), name};
+}
+
+// The file under its own name, for reading: a symbolic link (ELOOP), a FIFO or a device is
+// not opened as one, and opening never waits.
+int OpenThumbnail(const InFolder& place) {
+  if (place.folder.Get() < 0) return -1;
+  return ::openat(place.folder.Get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+bool ReadExactly(int fd, std::uint64_t offset, std::uint8_t* into, std::size_t bytes) {
+  std::size_t got = 0;
+  while (got < bytes) {
+    const ssize_t n = ::pread(fd, into + got, bytes - got, static_cast<off_t>(offset + got));
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::uint32_t U32Be(const std::uint8_t* bytes) {
+  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
 bool Fresh(const std::string& thumbnail, const timespec& sourceTime, graphics::ScaledSize wanted) {
+  const InFolder place = OpenFolderOf(thumbnail);
+  const Descriptor file(OpenThumbnail(place));
   struct stat status {};
-  if (::stat(thumbnail.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  if (!Later(status.st_mtim, sourceTime)) return false;
-  const PictureHeader header = ReadPictureHeader(thumbnail, graphics::PictureKind::Png);
-  return header.HasSize() && *header.width == wanted.width && *header.height == wanted.height;
+  if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (status.st_mtim.tv_sec != sourceTime.tv_sec || status.st_mtim.tv_nsec != sourceTime.tv_nsec) return false;
+  // Signature and IHDR (33 bytes), at least one IDAT chunk (12 bytes and more), IEND.
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  std::array<std::uint8_t, 24> start{};
+  std::array<std::uint8_t, 12> end{};
+  if (size < 33 + 12 + kIend.size() || !ReadExactly(file.Get(), 0, start.data(), start.size()) ||
+      !ReadExactly(file.Get(), size - end.size(), end.data(), end.size())) {
+    return false;
+  }
+  if (!std::equal(kPngStart.begin(), kPngStart.end(), start.begin()) || end != kIend) return false;
+  return U32Be(&start[16]) == static_cast<std::uint32_t>(wanted.width) &&
+         U32Be(&start[20]) == static_cast<std::uint32_t>(wanted.height);
 }
 
 }  // namespace
 
 bool ThumbnailsAreFresh(const std::string& source, const PictureHeader& sourceHeader, int thumbSize) {
-  if (!sourceHeader.HasSize()) return false;
-  struct stat status {};
-  if (::stat(source.c_str(), &status) != 0) return false;
+  if (!sourceHeader.regularFile || !sourceHeader.HasSize()) return false;
   const int width = *sourceHeader.width, height = *sourceHeader.height;
   try {
-    return Fresh(graphics::ThumbnailPath(source, "thumb_"), status.st_mtim,
+    return Fresh(thumbnail::ThumbnailFile(source, thumbnail::ThumbnailMethod::Smooth), sourceHeader.modified,
                  thumbnail::SmoothThumbSize(width, height, thumbSize)) &&
-           Fresh(graphics::ThumbnailPath(source, "thumb1_"), status.st_mtim,
+           Fresh(thumbnail::ThumbnailFile(source, thumbnail::ThumbnailMethod::Stretched), sourceHeader.modified,
                  thumbnail::StretchedThumbSize(width, height, thumbSize));
   } catch (const graphics::PictureError&) {
     return false;  // a size the routines refuse: they will say so
   }
+}
+
+PictureHeader ReadThumbnailHeader(const std::string& thumbnailPath) {
+  const InFolder place = OpenFolderOf(thumbnailPath);
+  const Descriptor file(OpenThumbnail(place));
+  return graphics::ReadPictureHeader(file.Get(), graphics::PictureKind::Png);
+}
+
+bool StampThumbnail(const std::string& thumbnailPath, const timespec& sourceModified) {
+  const InFolder place = OpenFolderOf(thumbnailPath);
+  if (place.folder.Get() < 0) return false;
+  const timespec times[2] = {timespec{0, UTIME_OMIT}, sourceModified};
+  return ::utimensat(place.folder.Get(), place.name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace velmora::cli

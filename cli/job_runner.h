@@ -1,6 +1,7 @@
 // Makes the files of a run on a few threads and hands their results back in task order.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -33,11 +34,25 @@ class JobRunner {
 
   // Tasks start in task order, each once the tasks it must follow have finished and its
   // memory estimate fits the budget; a task waiting for either holds back the ones after it,
-  // so a large picture is not overtaken for ever. Returns when every result is emitted.
+  // so a large picture is not overtaken for ever. Returns when every result is emitted, or
+  // after RequestStop once the files begun are done. Up to jobs threads make the files; when
+  // the system refuses to start some, the others go on, and when it starts none this thread
+  // makes them one after the other: the output is the same.
   void Run(int jobs, const Emit& emit, const Tick& tick);
 
+  // From emit: no further file is begun, and Run returns without emitting more.
+  void RequestStop() { stop_ = true; }
+
  private:
-  void Work();
+  // Makes one task; false when there is none left to begin.
+  bool WorkOnce();
+  void Work() {
+    while (WorkOnce()) {
+    }
+  }
+  // The result of a task whose work ran out of memory. Made by the thread that emits it, once
+  // the work has given back what it held: the worker itself allocates nothing to say so.
+  FileResult TakeResult(std::size_t index);
 
   const std::vector<FileTask>& tasks_;
   const FileMaker& maker_;
@@ -48,8 +63,9 @@ class JobRunner {
 
   std::mutex state_;
   std::condition_variable finished_;
-  std::vector<std::optional<FileResult>> results_;
+  std::vector<std::optional<FileResult>> results_;  // none once done: out of memory
   std::vector<bool> done_;
+  std::atomic<bool> stop_ = false;
   Counts counts_;
 };
 

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "cli/base64.h"
+#include "graphics/picture.h"
+
 namespace velmora::cli {
 
 namespace {
@@ -10,21 +13,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr auto kReplaceInvalid = Json::error_handler_t::replace;
-
-std::string Base64(const std::string& bytes) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t group = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-      group = group << 8 | (k < n ? static_cast<std::uint8_t>(bytes[i + k]) : 0u);
-    }
-    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
-  }
-  return out;
-}
 
 // The library's own check: its strict dump refuses exactly the strings that are not UTF-8.
 bool IsUtf8(const std::string& text) {
@@ -61,23 +49,12 @@ Json Thumbnail(const ThumbnailOutcome& thumbnail) {
   return object;
 }
 
-const char* KindName(graphics::PictureKind kind) {
-  switch (kind) {
-    case graphics::PictureKind::Jpeg: return "jpeg";
-    case graphics::PictureKind::Png: return "png";
-    case graphics::PictureKind::Gif: return "gif";
-    case graphics::PictureKind::Bitmap: return "bmp";
-    case graphics::PictureKind::None: break;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 std::string JsonReport::Format(const FileResult& result) {
   Json object = Json::object();
   PutName(object, "source", result.source);
-  const char* kind = KindName(result.kind);
+  const char* kind = graphics::KindKey(result.kind);
   object["kind"] = kind ? Json(kind) : Json(nullptr);
   object["width"] = Number(result.width);
   object["height"] = Number(result.height);

@@ -1,7 +1,5 @@
 #include "cli/memory_budget.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 namespace velmora::cli {
@@ -46,12 +44,22 @@ void MemoryBudget::Give(std::uint64_t bytes) {
   released_.notify_all();
 }
 
-std::uint64_t MemoryBudget::DefaultLimit() {
+std::uint64_t MemoryBudget::LimitFor(const SystemMemory& memory, int threads) {
   constexpr std::uint64_t kFloor = std::uint64_t{256} << 20;
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long pageBytes = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageBytes <= 0) return kFloor;
-  return std::max(kFloor, static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageBytes) / 2);
+  std::uint64_t limit = std::max(kFloor, memory.physicalBytes / 2);
+  if (memory.addressSpaceLeft) {
+    const std::uint64_t taken =
+        static_cast<std::uint64_t>(std::max(threads, 0)) * ThreadAddressSpaceBytes() + kRunReserveBytes;
+    limit = std::min(limit, *memory.addressSpaceLeft - std::min(*memory.addressSpaceLeft, taken));
+  }
+  if (memory.controlGroupLeft) limit = std::min(limit, *memory.controlGroupLeft);
+  return limit;
+}
+
+int MemoryBudget::ThreadsThatFit(const SystemMemory& memory, int jobs) {
+  if (!memory.addressSpaceLeft) return jobs;
+  const std::uint64_t fit = *memory.addressSpaceLeft / 2 / ThreadAddressSpaceBytes();
+  return static_cast<int>(std::clamp<std::uint64_t>(fit, 1, static_cast<std::uint64_t>(std::max(jobs, 1))));
 }
 
 }  // namespace velmora::cli

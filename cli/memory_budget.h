@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 
+#include "cli/system_memory.h"
+
 namespace velmora::cli {
 
 class MemoryBudget {
@@ -43,8 +45,17 @@ class MemoryBudget {
 
   std::uint64_t Limit() const { return limit_; }
 
-  // Half the physical memory, at least 256 MiB.
-  static std::uint64_t DefaultLimit();
+  // The least of what the system leaves the run: half the physical memory (at least
+  // 256 MiB), the address space left less what the job threads take of it (their stacks and
+  // heaps) and a reserve for the run's own small allocations, and the room left under the
+  // control group's memory limit. May be 0: then every file is made alone.
+  static std::uint64_t LimitFor(const SystemMemory& memory, int threads);
+  static std::uint64_t DefaultLimit(int threads) { return LimitFor(ReadSystemMemory(), threads); }
+  // How many of jobs threads to start: fewer when their stacks and heaps would take more
+  // than half the address space left, which is better spent on pictures; at least 1.
+  static int ThreadsThatFit(const SystemMemory& memory, int jobs);
+
+  static constexpr std::uint64_t kRunReserveBytes = std::uint64_t{32} << 20;
 
  private:
   bool Fits(std::uint64_t bytes) const { return holders_ == 0 || (reserved_ <= limit_ && bytes <= limit_ - reserved_); }

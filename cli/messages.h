@@ -12,10 +12,17 @@ inline constexpr char kSizeRange[] = "--size takes a number from %d to %d";
 inline constexpr char kJobsRange[] = "--jobs takes a number from 1 to %d";
 inline constexpr char kUnknownOption[] = "unknown option %s";
 inline constexpr char kNoOperand[] = "no picture file given";
+inline constexpr char kSizesList[] = "--sizes takes up to %d different sizes from %d to %d, separated by commas";
+inline constexpr char kSizeAndSizes[] = "--size and --sizes cannot both be given";
+inline constexpr char kNeedsReport[] = "%s is for the page of --report";
+inline constexpr char kReportPath[] = "--report takes the path of the page to write";
 inline constexpr char kTryHelp[] = "Try 'velmora-thumbs --help' for more information.";
 
 // A file's failure line: "velmora-thumbs: FILE: <text>".
 inline constexpr char kCannotWrite[] = "cannot write %s: %s";  // thumbnail path, the system's reason
+// A file operand whose extension names no kind the tool reads; %s is that extension, or kNoExtension.
+inline constexpr char kNotAPicture[] = "not a picture this tool reads (%s); it reads .jpg, .png, .gif and .bmp";
+inline constexpr char kNoExtension[] = "no extension";
 inline constexpr char kOutOfMemory[] = "there is not enough memory to make the thumbnails of this picture";
 inline constexpr char kNotRegularFile[] = "not a regular file or folder";
 inline constexpr char kCannotReadFolder[] = "cannot read the folder: %s";  // the system's reason
@@ -30,6 +37,9 @@ inline constexpr char kOutOfMemoryRun[] = "there is not enough memory to go on";
 inline constexpr char kQualityLine[] = "%s: PSNR %s dB, SSIM %s against a Mitchell reference in linear light";
 inline constexpr char kQualityOverBlack[] = ", flattened over black";
 inline constexpr char kQualityOntoWhite[] = ", flattened onto white";
+
+// --report: the page could not be written (the run's figures are lost, status 1).
+inline constexpr char kCannotWriteReport[] = "cannot write the report %s: %s";  // path, the system's reason
 
 // The progress line on a terminal.
 inline constexpr char kProgress[] = "%zu/%zu files, %zu failed, %s pictures/s, %s left";

@@ -71,10 +71,7 @@ class Scanner {
 
 }  // namespace
 
-bool IsOwnThumbnailName(std::string_view fileName) {
-  if (!fileName.ends_with(".png")) return false;
-  return fileName.starts_with("thumb_") || fileName.starts_with("thumb1_");
-}
+bool IsOwnThumbnailName(std::string_view fileName) { return thumbnail::IsThumbnailFileName(fileName); }
 
 std::vector<FileTask> ScanOperands(const std::vector<std::string>& operands, bool recursive) {
   std::vector<FileTask> tasks;

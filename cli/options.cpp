@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -37,9 +38,10 @@ constexpr char kUsage[] =
     "                   use, here %d); the output is the same as with --jobs 1\n"
     "  -q, --quiet      no progress line (it is shown only when standard error is a\n"
     "                   terminal and there is more than one file)\n"
-    "      --skip-fresh leave a picture alone when both its thumbnails exist, are newer\n"
-    "                   than it and already have the size asked for; its two paths are\n"
-    "                   printed as usual and it counts as a success\n"
+    "      --skip-fresh leave a picture alone when both its thumbnails are whole regular\n"
+    "                   files (not links) of the size asked for, dated exactly as the\n"
+    "                   picture was when they were made (the tool dates them so); its\n"
+    "                   two paths are printed as usual and it counts as a success\n"
     "      --json       print one JSON object a line for each file instead of the paths\n"
     "                   (the fields are listed in the README); a name that is not UTF-8\n"
     "                   has U+FFFD for each invalid byte, and its bytes in base64 in a\n"
@@ -50,6 +52,20 @@ constexpr char kUsage[] =
     "                   PSNR is 'inf' for a thumbnail equal to its reference; for a\n"
     "                   picture with transparency ', flattened over black' (thumb_) or\n"
     "                   ', flattened onto white' (thumb1_) follows\n"
+    "      --report FILE\n"
+    "                   also write FILE, one HTML page that shows the run: the verdict\n"
+    "                   (each method's median and quartiles of SSIM and PSNR, and on how\n"
+    "                   many pictures it is the closer one), a plot of every picture, a\n"
+    "                   gallery sorted by the gap between the two methods with a detail\n"
+    "                   view, the failures and the files left out; it opens from the disk\n"
+    "                   in a browser, with no network; the thumbnails are shown from their\n"
+    "                   files by paths relative to FILE\n"
+    "      --sizes A,B,C\n"
+    "                   with --report: the thumbnails are written at size A, as with\n"
+    "                   --size A; the page also gives the figures at B, C, ..., made in\n"
+    "                   memory (up to %d sizes)\n"
+    "      --embed      with --report: the page holds the thumbnails themselves, so that\n"
+    "                   the one file can be sent on\n"
     "  -0, --null       end each line of standard output with NUL instead of a newline\n"
     "      --help       show this text\n"
     "      --version    print the version\n"
@@ -61,10 +77,15 @@ constexpr char kUsage[] =
     "two files of one run make the same thumbnails (a.jpg and a.png both make thumb_a.png),\n"
     "they are made one after the other, the later one's are kept, and a warning names both.\n"
     "\n"
-    "Memory: the files being made at once share a budget of half the physical memory. Each\n"
-    "reserves width x height x 4 bytes plus its file's size (twice the pixels with\n"
-    "--metrics), read from its header, before it is decoded, and waits while the others'\n"
-    "reservations leave too little; a picture larger than the whole budget is made alone.\n"
+    "Memory: the files being made at once share a budget, the least of half the physical\n"
+    "memory, the address space left (ulimit -v) and the control group's limit. Each\n"
+    "reserves what its reader holds, read from its header (width x height x 4 bytes and\n"
+    "its file's size, more for an interlaced PNG, a GIF's frames, a progressive JPEG and\n"
+    "--metrics), and waits while the others' reservations leave too little; a picture\n"
+    "larger than the whole budget is made alone.\n"
+    "\n"
+    "SIGINT, SIGTERM and SIGHUP end the run at once, leaving every thumbnail whole and no\n"
+    "temporary file; a closed pipe on standard output ends it with status 1.\n"
     "\n"
     "Exit status: 0 when every file succeeded, 1 when any failed or standard output could\n"
     "not be written, 2 for a usage error.\n";
@@ -99,6 +120,7 @@ class Parser {
       }
     }
     if (!Decided() && result_.options.operands.empty()) Fail(msg::kNoOperand);
+    if (!Decided()) CheckReportOptions();
     return result_;
   }
 
@@ -117,12 +139,49 @@ class Parser {
   }
 
   void Size(std::optional<std::string_view> value) {
+    sizeGiven_ = true;
     const auto size = value ? ParseNumber(*value, kMinThumbSize, kMaxThumbSize) : std::nullopt;
     if (size) {
       result_.options.size = *size;
     } else {
       Fail(Format(msg::kSizeRange, kMinThumbSize, kMaxThumbSize));
     }
+  }
+
+  // "A,B,C": different sizes, each in the slider's range; the first is the one written.
+  void Sizes(std::optional<std::string_view> value) {
+    std::vector<int> sizes;
+    bool good = value.has_value();
+    for (std::string_view rest = value.value_or(""); good;) {
+      const std::size_t comma = rest.find(',');
+      const auto size = ParseNumber(rest.substr(0, comma), kMinThumbSize, kMaxThumbSize);
+      good = size && std::find(sizes.begin(), sizes.end(), *size) == sizes.end();
+      if (good) sizes.push_back(*size);
+      if (comma == std::string_view::npos) break;
+      rest = rest.substr(comma + 1);
+    }
+    if (good) {
+      result_.options.sizes = std::move(sizes);
+    } else {
+      Fail(Format(msg::kSizesList, kMaxThumbSize - kMinThumbSize + 1, kMinThumbSize, kMaxThumbSize));
+    }
+  }
+
+  void Report(std::optional<std::string_view> value) {
+    if (value && !value->empty()) {
+      result_.options.reportPath = std::string(*value);
+    } else {
+      Fail(msg::kReportPath);
+    }
+  }
+
+  // What the options mean together, once all are read.
+  void CheckReportOptions() {
+    Options& o = result_.options;
+    if (sizeGiven_ && !o.sizes.empty()) return Fail(msg::kSizeAndSizes);
+    if (o.reportPath.empty() && !o.sizes.empty()) return Fail(Format(msg::kNeedsReport, "--sizes"));
+    if (o.reportPath.empty() && o.embed) return Fail(Format(msg::kNeedsReport, "--embed"));
+    if (!o.sizes.empty()) o.size = o.sizes.front();
   }
 
   void Jobs(std::optional<std::string_view> value) {
@@ -142,6 +201,8 @@ class Parser {
     Options& o = result_.options;
     if (name == "size") return Size(Value(attached));
     if (name == "jobs") return Jobs(Value(attached));
+    if (name == "sizes") return Sizes(Value(attached));
+    if (name == "report") return Report(Value(attached));
     if (!attached) {
       if (name == "help") return void(result_.request = CommandLine::Request::Help);
       if (name == "version") return void(result_.request = CommandLine::Request::Version);
@@ -151,6 +212,7 @@ class Parser {
       if (name == "json") return void(o.json = true);
       if (name == "metrics") return void(o.metrics = true);
       if (name == "null") return void(o.nullTerminated = true);
+      if (name == "embed") return void(o.embed = true);
     }
     Fail(Format(msg::kUnknownOption, std::string("--").append(text).c_str()));
   }
@@ -173,6 +235,7 @@ class Parser {
 
   std::span<const char* const> arguments_;
   std::size_t next_ = 0;
+  bool sizeGiven_ = false;
   CommandLine result_;
 };
 
@@ -181,7 +244,7 @@ class Parser {
 CommandLine ParseCommandLine(std::span<const char* const> arguments) { return Parser(arguments).Parse(); }
 
 std::string UsageText(int defaultJobs) {
-  return Format(kUsage, kMinThumbSize, kMaxThumbSize, kDefaultSize, defaultJobs);
+  return Format(kUsage, kMinThumbSize, kMaxThumbSize, kDefaultSize, defaultJobs, kMaxThumbSize - kMinThumbSize + 1);
 }
 
 int UsableCores() {

@@ -19,6 +19,12 @@ struct Options {
   bool json = false;
   bool metrics = false;
   bool nullTerminated = false;  // -0: each line of standard output ends with NUL
+  // --report FILE: the page that shows the run's figures; empty when not asked for.
+  std::string reportPath;
+  // --sizes A,B,C: the thumbnails are written at the first (which is then size); the page
+  // also shows the figures at the others, made in memory. Empty without --sizes.
+  std::vector<int> sizes;
+  bool embed = false;  // --embed: the page carries the thumbnails themselves
   std::vector<std::string> operands;
 };
 

@@ -56,6 +56,7 @@ void OutputStream::CheckStream() {
 void OutputStream::Fail(int error) {
   if (failed_) return;
   failed_ = true;
+  broken_ = error == EPIPE;
   diagnostics_.Line(graphics::msg::Format(msg::kStdoutFailed, std::strerror(error)));
 }
 

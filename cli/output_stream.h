@@ -31,6 +31,9 @@ class OutputStream {
   // Flushes and closes standard output at the end of the run. False when any write failed;
   // the failure has been reported once.
   bool Close();
+  // Whether nobody reads standard output any more (a pipe closed at its other end): the run
+  // has nobody to report to and stops.
+  bool Broken() const { return broken_; }
 
  private:
   void CheckStream();
@@ -41,6 +44,7 @@ class OutputStream {
   Diagnostics& diagnostics_;
   bool failed_ = false;
   bool closedAtStart_ = false;
+  bool broken_ = false;
 };
 
 }  // namespace velmora::cli

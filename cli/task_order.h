@@ -8,10 +8,11 @@
 
 namespace velmora::cli {
 
-// Fills each task's `after` and `replacesSource`. Files are compared by their absolute,
-// lexically normal paths ("./a.png" and "a.png" are one file; symbolic links are not
-// resolved). A task depends on the last earlier task that writes a file it reads or writes,
-// and on the earlier tasks since then that read a file it writes.
+// Fills each task's `after` and `replacesSource`. Files are compared by their folder's
+// identity (device and inode) and their name: "./a.png" and "a.png" are one file, and so are
+// two paths through a symbolic link to a folder or a bind mount of it. A file whose folder
+// cannot be looked at is compared by its absolute, lexically normal path. A task depends on the last earlier task that
+// writes a file it reads or writes, and on the earlier tasks since then that read a file it writes.
 void OrderTasks(std::vector<FileTask>& tasks);
 
 }  // namespace velmora::cli

@@ -1,5 +1,6 @@
 #include "cli/thumbs_tool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "cli/diagnostics.h"
 #include "cli/file_maker.h"
+#include "cli/html_report.h"
 #include "cli/job_runner.h"
 #include "cli/json_report.h"
 #include "cli/memory_budget.h"
@@ -16,8 +18,11 @@
 #include "cli/options.h"
 #include "cli/output_stream.h"
 #include "cli/progress_line.h"
+#include "cli/signal_cleanup.h"
+#include "cli/system_memory.h"
 #include "cli/task_order.h"
 #include "cli/text_report.h"
+#include "graphics/core/file_write_error.h"
 #include "graphics/core/messages.h"
 
 namespace velmora::cli {
@@ -35,10 +40,24 @@ int PrintAndExit(const std::string& text, bool stdoutClosed) {
   return 1;
 }
 
+// What standard output shows of a file without --metrics, when the figures were worked out
+// for the page alone.
+void WithoutFigures(FileResult& result) {
+  result.transparent.reset();
+  for (std::optional<ThumbnailOutcome>* t : {&result.smooth, &result.stretched}) {
+    if (*t) {
+      (*t)->psnr.reset();
+      (*t)->ssim.reset();
+    }
+  }
+  result.otherSizes.clear();
+}
+
 }  // namespace
 
 int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   const bool stdoutClosed = OutputStream::OccupyClosedStandardDescriptors();
+  HandleEndingSignals();
   const CommandLine command = ParseCommandLine(arguments);
   switch (command.request) {
     case CommandLine::Request::Help: return PrintAndExit(UsageText(UsableCores()), stdoutClosed);
@@ -65,19 +84,51 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
     report = std::make_unique<TextReport>(out, diagnostics);
   }
 
-  const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics});
-  MemoryBudget budget(MemoryBudget::DefaultLimit());
+  // The page needs every file's figures; standard output shows them only with --metrics.
+  const bool wantsReport = !options.reportPath.empty();
+  std::unique_ptr<HtmlReport> page;
+  if (wantsReport) {
+    HtmlReportSettings settings;
+    settings.path = options.reportPath;
+    settings.sizes = options.sizes.empty() ? std::vector<int>{options.size} : options.sizes;
+    settings.embed = options.embed;
+    settings.tool = std::string(msg::kProgram) + " " + version;
+    settings.arguments.assign(arguments.begin(), arguments.end());
+    page = std::make_unique<HtmlReport>(std::move(settings));
+  }
+  std::vector<int> otherSizes;
+  if (options.sizes.size() > 1) otherSizes.assign(options.sizes.begin() + 1, options.sizes.end());
+  const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics || wantsReport, otherSizes});
+  // Threads for files beyond the first: one file is made on this thread alone.
+  const SystemMemory memory = ReadSystemMemory();
+  const int jobs = MemoryBudget::ThreadsThatFit(memory, options.jobs > 0 ? options.jobs : UsableCores());
+  const int threads =
+      tasks.size() > 1 ? std::min<int>(jobs, static_cast<int>(std::min<std::size_t>(tasks.size(), kMaxJobs))) : 0;
+  MemoryBudget budget(MemoryBudget::LimitFor(memory, threads));
   JobRunner runner(tasks, maker, budget);
   bool anyFailed = false;
   progress.Show(0, 0);
   runner.Run(
-      options.jobs > 0 ? options.jobs : UsableCores(),
+      jobs,
       [&](FileResult&& result) {
         anyFailed = anyFailed || result.Failed();
+        if (page) {
+          page->Add(result);
+          if (!options.metrics) WithoutFigures(result);
+        }
         report->Emit(result);
+        if (out.Broken()) runner.RequestStop();
       },
       [&](const JobRunner::Counts& counts) { progress.Show(counts.done, counts.failed); });
   progress.Erase();
+  if (page) {
+    try {
+      page->Write();
+    } catch (const graphics::FileWriteError& e) {
+      diagnostics.Line(graphics::msg::Format(msg::kCannotWriteReport, options.reportPath.c_str(), e.Reason().c_str()));
+      anyFailed = true;
+    }
+  }
   const bool written = out.Close();
   return anyFailed || !written ? 1 : 0;
 }

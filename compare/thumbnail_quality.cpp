@@ -131,6 +131,8 @@ RgbaImage SourceRgba(const graphics::TGraphic& picture) {
   return BitmapRgba(converted);
 }
 
+RgbImage BitmapRgb(const TBitmap& bitmap) { return DropAlpha(BitmapRgba(bitmap)); }
+
 RgbImage ReadThumbnailRgb(const std::string& pngPath) {
   graphics::TPngImage png;
   png.LoadFromFile(pngPath);

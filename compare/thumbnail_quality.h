@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compare/rgb_image.h"
+#include "graphics/core/bitmap.h"
 #include "graphics/core/graphic.h"
 
 namespace velmora::compare {
@@ -18,6 +19,9 @@ namespace velmora::compare {
 // JPEG or a bitmap opaque. Throws PictureError (as the picture's conversion does) when the
 // picture cannot be converted, std::invalid_argument for a picture too large to hold as RGBA.
 RgbaImage SourceRgba(const graphics::TGraphic& picture);
+
+// A thumbnail bitmap made in memory as RGB: the pixels its file would read back as.
+RgbImage BitmapRgb(const graphics::TBitmap& bitmap);
 
 // A thumbnail file read back (a PNG, as the routines write it) as RGB. Throws the PNG
 // reader's PictureError.

@@ -1,4 +1,4 @@
-// Fuzz target for the two thumbnail routines end to end: the input's last byte picks the
+// Fuzz target for the thumbnail engine end to end: the input's last byte picks the
 // picture kind, the thumbnail size and the mode, the rest is the file. The routines read
 // with the program's own limits, as the window and the tool do. In the quick mode a
 // picture above a small budget is passed over before the routines see it; in the other,
@@ -55,25 +55,50 @@ bool FitsQuickBudget(const std::string& picture) {
   return std::uint64_t(std::max(*header.width, 0)) * std::uint64_t(std::max(*header.height, 0)) <= kQuickBudget;
 }
 
-// What the two routines leave: each result or failure and the bytes of each file written.
-std::string RunBoth(const std::string& picture, int thumbSize, velmora::thumbnail::SourceMemo* memo) {
-  using Routine =
-      std::string (*)(const std::string&, int, velmora::thumbnail::SaveFailure*, velmora::thumbnail::SourceMemo*);
+// A thumbnail file's bytes, removed once read.
+std::string TakeFile(const std::string& written) {
+  std::string bytes;
+  if (std::FILE* file = std::fopen(written.c_str(), "rb")) {
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
+    std::fclose(file);
+    std::remove(written.c_str());
+  }
+  return bytes;
+}
+
+// What the two named routines leave, one after the other as the window runs them: each result
+// or failure and the bytes of each file written. The first failure ends the pair.
+std::string RunRoutines(const std::string& picture, int thumbSize) {
+  using Routine = std::string (*)(const std::string&, int);
   std::string outcome;
   for (Routine routine :
        {Routine{&velmora::thumbnail::MakeThumbScaleImage}, Routine{&velmora::thumbnail::MakeThumbStretchDraw}}) {
     try {
-      const std::string written = routine(picture, thumbSize, nullptr, memo);
-      outcome += "wrote " + written + "\n";
-      if (std::FILE* file = std::fopen(written.c_str(), "rb")) {
-        char buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) outcome.append(buffer, got);
-        std::fclose(file);
-        std::remove(written.c_str());
-      }
+      const std::string written = routine(picture, thumbSize);
+      outcome += "wrote " + written + "\n" + TakeFile(written);
+      if (written.empty()) break;
     } catch (const velmora::graphics::PictureError& e) {
       outcome += std::string("failed ") + e.what() + "\n";
+      break;
     }
+  }
+  return outcome;
+}
+
+// The same through the one engine call, in the same words.
+std::string RunEngine(const std::string& picture, int thumbSize) {
+  using velmora::thumbnail::ThumbnailFailure;
+  const velmora::thumbnail::ThumbnailPair pair = velmora::thumbnail::MakeBothThumbnails(picture, thumbSize);
+  std::string outcome;
+  for (const velmora::thumbnail::ThumbnailResult* result : {&pair.smooth, &pair.stretched}) {
+    if (!result->Attempted()) break;
+    if (result->failure && result->failure->kind == ThumbnailFailure::Kind::Unreadable) {
+      outcome += "failed " + result->failure->message + "\n";
+      break;
+    }
+    outcome += "wrote " + result->written + "\n" + TakeFile(result->written);
+    if (result->failure) break;
   }
   return outcome;
 }
@@ -93,18 +118,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(file);
   }
   if (realLimits || FitsQuickBudget(picture)) {
-    // Each routine on its own, then both through one memo as the window and the tool run
-    // them: the memo may spare the second read and decode, never change a result, a file or
-    // a failure.
-    const std::string outcomeAlone = RunBoth(picture, thumbSize, nullptr);
-    velmora::thumbnail::SourceMemo memo;
-    if (RunBoth(picture, thumbSize, &memo) != outcomeAlone) __builtin_trap();
+    // Each routine on its own, then both from one decode as the window and the tool make
+    // them: one decode may spare the second read, never change a result, a file or a failure.
+    const std::string outcomeAlone = RunRoutines(picture, thumbSize);
+    if (RunEngine(picture, thumbSize) != outcomeAlone) __builtin_trap();
   }
   std::error_code ignored;
-  for (const char* prefix : {"", "thumb_", "thumb1_"}) {
-    std::filesystem::path written = Dir().Path() / (prefix + name);
-    if (*prefix != '\0') written.replace_extension(".png");
-    std::filesystem::remove(written, ignored);
+  std::filesystem::remove(picture, ignored);
+  for (const auto method :
+       {velmora::thumbnail::ThumbnailMethod::Smooth, velmora::thumbnail::ThumbnailMethod::Stretched}) {
+    std::filesystem::remove(velmora::thumbnail::ThumbnailFile(picture, method), ignored);
   }
   return 0;
 }

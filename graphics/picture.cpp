@@ -26,7 +26,33 @@ constexpr std::array kFormats = {
     PictureFormat{"Metafiles", "wmf", PictureKind::None},
 };
 
+struct KindNames {
+  PictureKind kind;
+  const char* name;
+  const char* key;
+};
+constexpr std::array kKindNames = {KindNames{PictureKind::Jpeg, "JPEG", "jpeg"},
+                                   KindNames{PictureKind::Png, "PNG", "png"}, KindNames{PictureKind::Gif, "GIF", "gif"},
+                                   KindNames{PictureKind::Bitmap, "BMP", "bmp"}};
+
+const KindNames* NamesOf(PictureKind kind) {
+  for (const KindNames& names : kKindNames) {
+    if (names.kind == kind) return &names;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+const char* KindName(PictureKind kind) {
+  const KindNames* names = NamesOf(kind);
+  return names ? names->name : nullptr;
+}
+
+const char* KindKey(PictureKind kind) {
+  const KindNames* names = NamesOf(kind);
+  return names ? names->key : nullptr;
+}
 
 std::unique_ptr<TGraphic> CreatePicture(PictureKind kind) {
   switch (kind) {

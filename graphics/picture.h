@@ -14,6 +14,11 @@ namespace velmora::graphics {
 // The kinds of picture this program reads.
 enum class PictureKind { None, Jpeg, Png, Gif, Bitmap };
 
+// The kind as people name it ("JPEG", "PNG", "GIF", "BMP") and as reports key it ("jpeg",
+// "png", "gif", "bmp"); null for None.
+const char* KindName(PictureKind kind);
+const char* KindKey(PictureKind kind);
+
 // A new, empty picture of the kind's class; null for None.
 std::unique_ptr<TGraphic> CreatePicture(PictureKind kind);
 

@@ -8,10 +8,12 @@ set -euo pipefail
 build=(cmake ninja-build g++ clang pkg-config
        zlib1g-dev libjpeg62-turbo-dev libstb-dev nlohmann-json3-dev qt6-base-dev qt6-qpa-plugins libgl-dev fonts-nanum)
 # libclang-rt-dev: the sanitizers and libFuzzer of the fuzz targets. dpkg-dev and file:
-# cpack's Debian packages (dpkg-shlibdeps). lintian: the packages' check.
+# cpack's Debian packages (dpkg-shlibdeps). lintian: the packages' check. chromium and
+# nodejs: the report page's browser test (its driver comes from npm, tests/browser).
 test=(libgtest-dev libgmock-dev clang-format libclang-rt-dev libpng-dev libgif-dev libjpeg-turbo-progs
       xvfb xauth xdotool x11-apps imagemagick libx11-dev
-      desktop-file-utils appstream groff-base dpkg-dev file lintian)
+      desktop-file-utils appstream groff-base dpkg-dev file lintian
+      chromium nodejs)
 bench=(libbenchmark-dev python3 hyperfine imagemagick libvips-tools libjpeg-turbo-progs libpng-dev libgif-dev time)
 
 wanted=("${build[@]}")

@@ -274,8 +274,12 @@ TEST_P(SkipFresh, LeavesUpToDateThumbnailsAloneAndRedoesTheOthers) {
   }
   ASSERT_EQ(RunThumbsTool({"-s", "60", dir.Path().string()}).status, 0);
   std::vector<ino_t> before;
+  // A second link to each thumbnail, in a sub-folder the run does not enter, keeps its inode in
+  // use: a thumbnail deleted and made again could otherwise get its old inode number back.
+  fs::create_directory(d + "kept");
   for (const char* name : {"thumb_a", "thumb1_a", "thumb_b", "thumb1_b", "thumb_c", "thumb1_c"}) {
     before.push_back(test::cli::Inode(d + name + ".png"));
+    fs::create_hard_link(d + name + ".png", d + "kept/" + name + ".png");
   }
   c.change(d);
 
@@ -316,8 +320,109 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   false,
                   true},
-        StaleCase{"AnotherSizeAsked", {"-s", "61"}, [](const std::string&) {}, true, true}),
+        StaleCase{"AnotherSizeAsked", {"-s", "61"}, [](const std::string&) {}, true, true},
+        // What stands at a thumbnail's name is judged by the name: a link to a good PNG is none.
+        StaleCase{"ThumbnailALinkToAnotherPng",
+                  {},
+                  [](const std::string& d) {
+                    fs::rename(d + "thumb_b.png", d + "elsewhere.dat");
+                    fs::create_symlink("elsewhere.dat", d + "thumb_b.png");
+                  },
+                  false,
+                  true},
+        StaleCase{"ThumbnailCutToItsHeader",
+                  {},
+                  [](const std::string& d) { fs::resize_file(d + "thumb1_b.png", 33); },
+                  false,
+                  true},
+        StaleCase{
+            "ThumbnailCutBeforeItsEnd",
+            {},
+            [](const std::string& d) { fs::resize_file(d + "thumb1_b.png", fs::file_size(d + "thumb1_b.png") - 1); },
+            false,
+            true},
+        // cp -p of another picture: older than the thumbnails, but not the source they were made of.
+        StaleCase{"SourceReplacedByAnOlderCopy",
+                  {},
+                  [](const std::string& d) {
+                    test::WriteBytes(d + "b.bmp", BusyBmp(40, 30, 'x'));
+                    SetModified(d + "b.bmp", std::time(nullptr) - 5000);
+                  },
+                  false,
+                  true},
+        StaleCase{"ThumbnailDatedInTheFuture",
+                  {},
+                  [](const std::string& d) { SetModified(d + "thumb_b.png", std::time(nullptr) + 100000); },
+                  false,
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The same folder through a symbolic link: a.jpg and a.png make the same thumbnails whichever
+// way each is named, so they run in order and the later one's are kept, with a warning.
+TEST(CollisionsThroughTwoPaths, AreFoundByTheFoldersIdentityWhateverTheJobs) {
+  test::TempDir dir;
+  const std::string d = dir.Path().string() + "/d";
+  fs::create_directory(d);
+  fs::create_directory_symlink(d, dir.File("link"));
+  test::WriteBytes(d + "/a.bmp", BusyBmp(60, 40, 1));
+  test::WriteBytes(d + "/a.gif", test::GifBuilder(4, 4)
+                                     .GlobalColorTable(test::DistinctColors(4))
+                                     .Image({.left = 0, .top = 0, .width = 2, .height = 2, .indices = {0, 1, 2, 3}})
+                                     .Trailer()
+                                     .Bytes());
+  const std::string first = d + "/a.bmp", second = dir.File("link") + "/a.gif";
+  for (const char* jobs : {"1", "2"}) {
+    const ToolRun run = RunThumbsTool({"-j", jobs, first, second});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, PathsOf({first, second}));
+    EXPECT_NE(run.err.find("velmora-thumbs: warning: " + first + " and " + second), std::string::npos) << run.err;
+    // The GIF's thumbnails are 200 x 200 of a 4 x 4 picture; the bitmap's would be 200 x 133.
+    const std::vector<std::uint8_t> kept = test::ReadBytes(d + "/thumb_a.png");
+    EXPECT_EQ(test::DecodeWithLibpng(kept).height, 200) << jobs;
+  }
+}
+
+// Names that would steer a terminal reach it quoted; standard output keeps their bytes.
+TEST(ControlCharactersInNames, AreQuotedOnStandardErrorAndKeptOnStandardOutput) {
+  test::TempDir dir;
+  const std::string good = dir.File("b\rOK.bmp");
+  const std::string bad = dir.File("\x1b]0;title\a.png");
+  test::WriteBytes(good, BusyBmp(20, 10));
+  test::WriteBytes(bad, {1, 2, 3});
+  const ToolRun run = RunThumbsTool({good, bad});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, PathsOf(good));
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\a'), std::string::npos) << run.err;
+  EXPECT_TRUE(run.err.starts_with("velmora-thumbs: '" + dir.Path().string() + "/'$'\\033'']0;title'$'\\a''.png': "))
+      << run.err;
+}
+
+// A source path near the system's limit: its thumbnails' paths are longer than any path the
+// system takes whole, so they are described and checked through their folder.
+TEST(LongPaths, ThumbnailsBeyondThePathLimitAreDescribedAndFoundFresh) {
+  test::TempDir dir;
+  std::string folder = dir.Path().string();
+  while (folder.size() + 250 < 4080) {
+    folder += "/" + std::string(200, 'f');
+    fs::create_directory(folder);
+  }
+  const std::string source = folder + "/" + std::string(4092 - folder.size() - 1 - 4, 's') + ".bmp";
+  ASSERT_EQ(source.size(), 4092u);
+  test::WriteBytes(source, BusyBmp(30, 20));
+  const ToolRun made = RunThumbsTool({"--json", "-s", "60", source});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(made.out.find("\"width\":60"), std::string::npos) << made.out.substr(made.out.size() - 300);
+  const ToolRun again = RunThumbsTool({"--json", "--skip-fresh", "-s", "60", source});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("\"skipped\":true"), std::string::npos) << again.out.substr(again.out.size() - 300);
+}
 
 }  // namespace
 }  // namespace velmora

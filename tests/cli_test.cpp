@@ -69,12 +69,56 @@ TEST_F(Tool, AFailureIsReportedAndTheNextFileStillRuns) {
   const std::string missing = dir_.File("missing.bmp");
   const ToolRun run = RunTool(ShellWord(jpeg) + " " + ShellWord(missing) + " " + ShellWord(good), dir_);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind("velmora-thumbs: " + jpeg + ": Unknown picture file extension (.)\n", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("velmora-thumbs: " + jpeg +
+                              ": not a picture this tool reads (.jpeg); it reads .jpg, .png, .gif and .bmp\n",
+                          0),
+            0u)
+      << run.err;
   EXPECT_NE(run.err.find("velmora-thumbs: " + missing + ": Cannot open file \"" + missing + "\". "), std::string::npos)
       << run.err;
   EXPECT_EQ(run.out, dir_.File("thumb_good.png") + "\n" + dir_.File("thumb1_good.png") + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir_.File("thumb_photo.png")));
 }
+
+// Every failure line is one line: a file of no kind the tool reads names its extension and the
+// kinds it reads, and a reader's message that breaks its line in the window's error box reads
+// with a space in its place.
+struct LineCase {
+  const char* name;
+  const char* fileName;
+  std::vector<std::uint8_t> bytes;
+  const char* message;
+};
+class FailureLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(FailureLine, IsOneLineThatSaysWhatFailed) {
+  const LineCase& c = GetParam();
+  test::TempDir dir;
+  const std::string file = dir.File(c.fileName);
+  test::WriteBytes(file, c.bytes);
+  const ToolRun run = RunTool(file, dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "velmora-thumbs: " + file + ": " + c.message + "\n");
+  const ToolRun json = RunTool("--json " + file, dir);
+  std::string quoted;  // as a JSON string holds it
+  for (const char* p = c.message; *p != '\0'; ++p) quoted += *p == '"' ? std::string("\\\"") : std::string(1, *p);
+  EXPECT_NE(json.out.find("\"error\":\"" + quoted + "\""), std::string::npos) << json.out;
+}
+
+// A PNG whose first chunk is not IHDR: the signature, then an IEND.
+const std::vector<std::uint8_t> kIendFirst = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0,    0,
+                                              0,    0,   'I', 'E', 'N',  'D',  0xAE, 0x42, 0x60, 0x82};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FailureLine,
+    ::testing::Values(LineCase{"Tiff", "scan.tif", TinyBmp(),
+                               "not a picture this tool reads (.tif); it reads .jpg, .png, .gif and .bmp"},
+                      LineCase{"NoExtension", "README", TinyBmp(),
+                               "not a picture this tool reads (no extension); it reads .jpg, .png, .gif and .bmp"},
+                      LineCase{"IhdrNotFirst", "a.png", kIendFirst,
+                               "This \"Portable Network Graphics\" image is not supported or it might be invalid. "
+                               "(IHDR chunk is not the first)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct UsageCase {
   const char* arguments;

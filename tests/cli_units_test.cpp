@@ -1,18 +1,26 @@
 // The parts of velmora-thumbs one at a time: the command line, the header reader, the order
 // of tasks that touch the same files, the memory budget, the progress and report texts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cli/file_maker.h"
+#include "cli/freshness.h"
 #include "cli/job_runner.h"
 #include "cli/json_report.h"
 #include "cli/memory_budget.h"
+#include "cli/name_quoting.h"
 #include "cli/options.h"
 #include "cli/progress_line.h"
+#include "cli/system_memory.h"
 #include "cli/task_order.h"
 #include "cli/text_report.h"
 #include "graphics/picture.h"
@@ -26,6 +34,8 @@
 
 namespace velmora::cli {
 namespace {
+
+namespace fs = std::filesystem;
 
 // --- Command line ------------------------------------------------------------------------
 
@@ -62,6 +72,9 @@ TEST_P(CommandLineParsing, GivesTheOptionsOrTheProblem) {
   EXPECT_EQ(got.json, want.json);
   EXPECT_EQ(got.metrics, want.metrics);
   EXPECT_EQ(got.nullTerminated, want.nullTerminated);
+  EXPECT_EQ(got.reportPath, want.reportPath);
+  EXPECT_EQ(got.sizes, want.sizes);
+  EXPECT_EQ(got.embed, want.embed);
   EXPECT_EQ(got.operands, want.operands);
 }
 
@@ -110,7 +123,55 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SizeMissing", {"a", "--size"}, R::UsageError, {}, "--size takes a number from 50 to 220"},
         CommandCase{"JobsZero", {"-j0", "a"}, R::UsageError, {}, "--jobs takes a number from 1 to 1024"},
         CommandCase{"JobsHuge", {"--jobs=99999999999", "a"}, R::UsageError, {}, "--jobs takes a number from 1 to 1024"},
-        CommandCase{"NoOperand", {"-r"}, R::UsageError, {}, "no picture file given"}),
+        CommandCase{"NoOperand", {"-r"}, R::UsageError, {}, "no picture file given"},
+        CommandCase{"Report",
+                    {"--report", "r.html", "a"},
+                    R::Run,
+                    With({"a"}, [](Options& o) { o.reportPath = "r.html"; }),
+                    ""},
+        CommandCase{"ReportSizesEmbed",
+                    {"--report=r.html", "--sizes", "120,50,220", "--embed", "a"},
+                    R::Run,
+                    With({"a"},
+                         [](Options& o) {
+                           o.reportPath = "r.html";
+                           o.sizes = {120, 50, 220};
+                           o.size = 120;
+                           o.embed = true;
+                         }),
+                    ""},
+        CommandCase{
+            "ReportMissingPath", {"a", "--report"}, R::UsageError, {}, "--report takes the path of the page to write"},
+        CommandCase{
+            "ReportEmptyPath", {"--report=", "a"}, R::UsageError, {}, "--report takes the path of the page to write"},
+        CommandCase{
+            "SizesWithoutReport", {"--sizes=100,200", "a"}, R::UsageError, {}, "--sizes is for the page of --report"},
+        CommandCase{"EmbedWithoutReport", {"--embed", "a"}, R::UsageError, {}, "--embed is for the page of --report"},
+        CommandCase{"SizeAndSizes",
+                    {"--report=r", "-s", "90", "--sizes=100,200", "a"},
+                    R::UsageError,
+                    {},
+                    "--size and --sizes cannot both be given"},
+        CommandCase{"SizesRepeated",
+                    {"--report=r", "--sizes=100,100", "a"},
+                    R::UsageError,
+                    {},
+                    "--sizes takes up to 171 different sizes from 50 to 220, separated by commas"},
+        CommandCase{"SizesOutOfRange",
+                    {"--report=r", "--sizes=100,230", "a"},
+                    R::UsageError,
+                    {},
+                    "--sizes takes up to 171 different sizes from 50 to 220, separated by commas"},
+        CommandCase{"SizesEmptyItem",
+                    {"--report=r", "--sizes=100,,200", "a"},
+                    R::UsageError,
+                    {},
+                    "--sizes takes up to 171 different sizes from 50 to 220, separated by commas"},
+        CommandCase{"SizesTrailingComma",
+                    {"--report=r", "--sizes=100,", "a"},
+                    R::UsageError,
+                    {},
+                    "--sizes takes up to 171 different sizes from 50 to 220, separated by commas"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Picture headers ---------------------------------------------------------------------
@@ -135,6 +196,21 @@ std::vector<std::uint8_t> JpegWithSegmentsFirst() {
   std::vector<std::uint8_t> bytes = Jpeg(41, 29, false);
   const std::vector<std::uint8_t> extra{0xFF, 0xE5, 0x00, 0x06, 'v', 'e', 'l', 'm', 0xFF, 0xFF};
   bytes.insert(bytes.begin() + 2, extra.begin(), extra.end());
+  return bytes;
+}
+
+// What a careless writer leaves between segments, which the decoder passes over: a stray byte
+// after the first segment, or a long run of fill bytes before the frame header.
+std::vector<std::uint8_t> JpegWithStrayByte() {
+  std::vector<std::uint8_t> bytes = JpegWithSegmentsFirst();
+  bytes.insert(bytes.begin() + 10, 0x00);  // after the application segment
+  return bytes;
+}
+
+std::vector<std::uint8_t> JpegWithFillBytesBeforeFrame(std::size_t count) {
+  std::vector<std::uint8_t> bytes = Jpeg(41, 29, false);
+  const std::size_t frame = test::jpeg::FindMarker(bytes, 0xC0) - 2;  // at its 0xFF
+  bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(frame), count, 0xFF);
   return bytes;
 }
 
@@ -194,12 +270,85 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"Jpeg", "a.jpg", [] { return Jpeg(33, 17, false); }, 33, 17},
         HeaderCase{"JpegProgressive", "a.JPG", [] { return Jpeg(17, 40, true); }, 17, 40},
         HeaderCase{"JpegSegmentsBeforeFrame", "a.jpg", JpegWithSegmentsFirst, 41, 29},
+        HeaderCase{"JpegStrayByteBetweenSegments", "a.jpg", JpegWithStrayByte, 41, 29},
+        HeaderCase{"JpegManyFillBytesBeforeFrame", "a.jpg", [] { return JpegWithFillBytesBeforeFrame(100001); }, 41,
+                   29},
         HeaderCase{"PngCutShort", "a.png", [] { return Cut(test::MakePng(test::PatternPixels(9, 9, 2, 8, 1)), 20); },
                    std::nullopt, std::nullopt},
         HeaderCase{"JpegCutBeforeFrame", "a.jpg", [] { return Cut(JpegWithSegmentsFirst(), 12); }, std::nullopt,
                    std::nullopt},
         HeaderCase{"GifNamedPng", "a.png", [] { return Gif(5, 5); }, std::nullopt, std::nullopt},
         HeaderCase{"Empty", "a.gif", [] { return std::vector<std::uint8_t>{}; }, std::nullopt, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a reader holds besides one picture, as the header tells it for the memory budget.
+struct HoldingCase {
+  const char* name;
+  const char* fileName;
+  std::function<std::vector<std::uint8_t>()> bytes;
+  bool interlaced;
+  std::uint64_t framePixels, interlacedFramePixels, coefficientBytes;
+};
+
+class HeaderHolding : public ::testing::TestWithParam<HoldingCase> {};
+
+TEST_P(HeaderHolding, TellsWhatTheReaderHoldsBesidesOnePicture) {
+  const HoldingCase& c = GetParam();
+  test::TempDir dir;
+  const std::string path = dir.File(c.fileName);
+  test::WriteBytes(path, c.bytes());
+  const PictureHeader header = ReadPictureHeader(path, thumbnail::ChoosePictureKind(path));
+  EXPECT_EQ(header.interlaced, c.interlaced);
+  EXPECT_EQ(header.framePixels, c.framePixels);
+  EXPECT_EQ(header.interlacedFramePixels, c.interlacedFramePixels);
+  EXPECT_EQ(header.coefficientBytes, c.coefficientBytes);
+}
+
+std::vector<std::uint8_t> GifOfFrames(int screen, const std::vector<std::array<int, 3>>& frames) {
+  test::GifBuilder gif(screen, screen);
+  gif.GlobalColorTable(test::DistinctColors(4));
+  for (const auto& [width, height, interlaced] : frames) {
+    gif.Image(
+        test::GifFrameSpec{0, 0, width, height, {}, interlaced != 0, {}, 2, {}, std::vector<std::uint8_t>{0x4C, 0x01}});
+  }
+  return gif.Trailer().Bytes();
+}
+
+std::vector<std::uint8_t> JpegOf(int width, int height, int hSamp, int vSamp, bool progressive) {
+  test::jpeg::Recipe recipe;
+  recipe.width = width;
+  recipe.height = height;
+  recipe.hSamp = hSamp;
+  recipe.vSamp = vSamp;
+  recipe.progressive = progressive;
+  return test::jpeg::EncodeJpeg(recipe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HeaderHolding,
+    ::testing::Values(HoldingCase{"PngStraight", "a.png",
+                                  [] { return test::MakePng(test::PatternPixels(9, 9, 6, 8, 1)); }, false, 0, 0, 0},
+                      HoldingCase{
+                          "PngInterlaced", "a.png",
+                          [] { return test::MakePng(test::PatternPixels(9, 9, 6, 8, 1), {.interlaced = true}); }, true,
+                          0, 0, 0},
+                      HoldingCase{"GifFrameLargerThanItsScreen", "a.gif",
+                                  [] {
+                                    return GifOfFrames(1, {{300, 200, 1}});
+                                  },
+                                  false, 60000, 60000, 0},
+                      HoldingCase{"GifFramesAddUpLargestInterlacedOnce", "a.gif",
+                                  [] {
+                                    return GifOfFrames(10, {{100, 100, 1}, {50, 40, 0}, {30, 30, 1}});
+                                  },
+                                  false, 12900, 10000, 0},
+                      // 32 x 24 at 4:4:4: 4 x 3 blocks a component, 128 bytes each.
+                      HoldingCase{"JpegProgressiveFullColour", "a.jpg", [] { return JpegOf(32, 24, 1, 1, true); },
+                                  false, 0, 0, 3 * 12 * 128},
+                      // 4:2:0: the first component's 4 x 3 blocks padded to 4 x 4, the others 2 x 2.
+                      HoldingCase{"JpegProgressiveHalfColour", "a.jpg", [] { return JpegOf(32, 24, 2, 2, true); },
+                                  false, 0, 0, (16 + 4 + 4) * 128},
+                      HoldingCase{"JpegBaseline", "a.jpg", [] { return JpegOf(32, 24, 2, 2, false); }, false, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeaderReadingOfOtherFiles, AFifoOrAMissingFileIsNotARegularFileAndDoesNotBlock) {
@@ -287,11 +436,144 @@ TEST(MemoryEstimate, PixelsTimesFourPlusTheFileAndMoreWithMetrics) {
   header.height = 200;
   EXPECT_EQ(FileMaker::EstimateBytes(header, true, false), 300u * 200 * 4 + 1000);
   EXPECT_EQ(FileMaker::EstimateBytes(header, true, true), 300u * 200 * 8 + 1000);
-  EXPECT_EQ(FileMaker::EstimateBytes(header, false, false), 0u);  // fresh: nothing decoded
+  EXPECT_EQ(FileMaker::EstimateBytes(header, true, true, true), 300u * 200 * 12 + 1000);  // --sizes
+  EXPECT_EQ(FileMaker::EstimateBytes(header, false, false), 0u);                          // fresh: nothing decoded
   header.width.reset();
   EXPECT_EQ(FileMaker::EstimateBytes(header, true, false), 1000 + FileMaker::kUnknownHeaderBytes);
   header.regularFile = false;
   EXPECT_EQ(FileMaker::EstimateBytes(header, true, false), 0u);
+}
+
+TEST(MemoryBudget, IsTheLeastOfHalfTheMachineTheAddressSpaceLeftAndTheControlGroupsRoom) {
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  SystemMemory memory;
+  memory.physicalBytes = 16 * kGiB;
+  EXPECT_EQ(MemoryBudget::LimitFor(memory, 4), 8 * kGiB);
+  memory.controlGroupLeft = 3 * kGiB;
+  EXPECT_EQ(MemoryBudget::LimitFor(memory, 4), 3 * kGiB);
+  // The job threads' stacks and heaps and the run's reserve come out of the address space.
+  memory.addressSpaceLeft = 2 * kGiB;
+  EXPECT_EQ(MemoryBudget::LimitFor(memory, 2),
+            2 * kGiB - 2 * ThreadAddressSpaceBytes() - MemoryBudget::kRunReserveBytes);
+  memory.addressSpaceLeft = 10 * ThreadAddressSpaceBytes();
+  EXPECT_EQ(MemoryBudget::LimitFor(memory, 64), 0u);  // every file alone
+  EXPECT_EQ(MemoryBudget::ThreadsThatFit(memory, 64), 5);
+  EXPECT_EQ(MemoryBudget::ThreadsThatFit(memory, 3), 3);
+  memory.addressSpaceLeft = 1;
+  EXPECT_EQ(MemoryBudget::ThreadsThatFit(memory, 8), 1);
+}
+
+struct ControlGroupCase {
+  const char* name;
+  const char* cgroup;
+  const char* mountInfo;
+  const char* folder;  // below the test's folder
+  const char* mountPoint;
+};
+
+class ControlGroupPlacing : public ::testing::TestWithParam<ControlGroupCase> {};
+
+TEST_P(ControlGroupPlacing, FindsTheGroupsFolderBelowItsHierarchysMount) {
+  const ControlGroupCase& c = GetParam();
+  const ControlGroupPlace place = MemoryControlGroup(c.cgroup, c.mountInfo);
+  EXPECT_EQ(place.folder, c.folder);
+  EXPECT_EQ(place.mountPoint, c.mountPoint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, ControlGroupPlacing,
+    ::testing::Values(ControlGroupCase{"Version2", "0::/user.slice/run-1.scope\n",
+                                       "30 23 0:26 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw\n",
+                                       "/sys/fs/cgroup/user.slice/run-1.scope", "/sys/fs/cgroup"},
+                      ControlGroupCase{"Version2InAContainerMountedAtItsOwnGroup", "0::/docker/abc\n",
+                                       "40 30 0:26 /docker/abc /sys/fs/cgroup ro - cgroup2 cgroup2 rw\n",
+                                       "/sys/fs/cgroup", "/sys/fs/cgroup"},
+                      ControlGroupCase{"Version1MemoryController", "5:cpu:/\n4:memory:/process_api/64c\n0::/\n",
+                                       "33 32 0:30 / /sys/fs/cgroup/cpu rw - cgroup cgroup rw,cpu\n"
+                                       "36 32 0:33 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n",
+                                       "/sys/fs/cgroup/memory/process_api/64c", "/sys/fs/cgroup/memory"},
+                      ControlGroupCase{"None", "", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ControlGroupMemory, IsTheLeastRoomUnderAnyLimitOnTheWayUp) {
+  test::TempDir dir;
+  const std::string mount = dir.Path().string();
+  fs::create_directories(mount + "/a/b");
+  const auto put = [](const std::string& path, const std::string& text) {
+    test::WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+  };
+  put(mount + "/a/b/memory.max", "max\n");
+  put(mount + "/a/b/memory.current", "100\n");
+  EXPECT_EQ(ControlGroupMemoryLeft(mount + "/a/b", mount), std::nullopt);
+  put(mount + "/a/memory.max", "5000\n");
+  put(mount + "/a/memory.current", "1000\n");
+  EXPECT_EQ(ControlGroupMemoryLeft(mount + "/a/b", mount), 4000u);
+  put(mount + "/a/b/memory.max", "2000\n");
+  EXPECT_EQ(ControlGroupMemoryLeft(mount + "/a/b", mount), 1900u);
+  // Version 1's files, with its "no limit" number.
+  put(mount + "/memory.limit_in_bytes", "9223372036854771712\n");
+  put(mount + "/memory.usage_in_bytes", "10\n");
+  EXPECT_EQ(ControlGroupMemoryLeft(mount, mount), std::nullopt);
+}
+
+// --- Freshness ----------------------------------------------------------------------------
+
+// A source changed after its header was read, while it is made: its thumbnails carry the time
+// it had before, so the next run does not take them for fresh.
+TEST(Freshness, ASourceChangedWhileItIsMadeIsNotFreshAfterwards) {
+  test::TempDir dir;
+  const std::string source = dir.File("a.bmp");
+  test::WriteBytes(source, test::BmpBuilder(40, 30, 24).Pixels([](int x, int) { return x * 5u; }).Build());
+  const FileMaker maker(MakerSettings{60, true, false});
+  const FileTask task{source, std::nullopt, {}, {}};
+  const FileMaker::Prepared before = maker.Prepare(task);
+  ASSERT_FALSE(before.fresh);
+  ASSERT_FALSE(maker.Make(task, before).Failed());
+  EXPECT_TRUE(maker.Prepare(task).fresh);
+  const FileMaker::Prepared again = maker.Prepare(task);
+  // Rewritten between the header and the making: the thumbnails are of the new content.
+  const timespec later[2] = {{0, UTIME_OMIT}, {again.header.modified.tv_sec + 5, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), later, 0), 0);
+  ASSERT_FALSE(maker.Make(task, again).Failed());
+  EXPECT_FALSE(maker.Prepare(task).fresh);
+}
+
+// --- Names on a terminal ------------------------------------------------------------------
+
+struct QuotingCase {
+  const char* name;
+  std::string raw;
+  std::string quoted;
+};
+
+class NameQuoting : public ::testing::TestWithParam<QuotingCase> {};
+
+TEST_P(NameQuoting, QuotesNamesThatDoNotPrintAsLsShellEscapeDoes) {
+  EXPECT_EQ(QuoteName(GetParam().raw), GetParam().quoted);
+}
+
+// The quoted forms are those of ls --quoting-style=shell-escape.
+INSTANTIATE_TEST_SUITE_P(Names, NameQuoting,
+                         ::testing::Values(QuotingCase{"Plain", "d/a b.png", "d/a b.png"},
+                                           QuotingCase{"Unicode", "d/\xc3\xa9t\xc3\xa9.png", "d/\xc3\xa9t\xc3\xa9.png"},
+                                           QuotingCase{"Apostrophe", "it's.png", "it's.png"},
+                                           QuotingCase{"CarriageReturn", "b\rOK.png", "'b'$'\\r''OK.png'"},
+                                           QuotingCase{"EscapeFirst", "\x1b[2J.png", "''$'\\033''[2J.png'"},
+                                           QuotingCase{"OnlyAControl", "\x01", "''$'\\001'"},
+                                           QuotingCase{"Runs", "tab\there\n.png", "'tab'$'\\t''here'$'\\n''.png'"},
+                                           QuotingCase{"InvalidUtf8", "a\x9b.png", "'a'$'\\233''.png'"},
+                                           QuotingCase{"C1ControlInUtf8", "x\xc2\x9by.png", "'x'$'\\302\\233''y.png'"},
+                                           QuotingCase{"ApostropheBesideAControl", "it's\a", "'it'\\''s'$'\\a'"},
+                                           QuotingCase{"RightToLeftOverride", "a\xe2\x80\xaetxt.png",
+                                                       "'a'$'\\342\\200\\256''txt.png'"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NameQuoting, AMessageQuotesTheNamesItHoldsAndEscapesAnyOtherControlByte) {
+  const std::string name = "d/\x1b]0;x\a.bmp";
+  EXPECT_EQ(QuoteNamesIn("Cannot open file \"" + name + "\". No such file", {name}),
+            "Cannot open file \"'d/'$'\\033'']0;x'$'\\a''.bmp'\". No such file");
+  EXPECT_EQ(QuoteNamesIn("a\rb", {}), "a\\rb");
+  EXPECT_EQ(QuoteNamesIn("plain d/a.bmp", {"d/a.bmp"}), "plain d/a.bmp");
 }
 
 // --- Texts -------------------------------------------------------------------------------

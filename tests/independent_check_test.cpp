@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -74,57 +75,113 @@ std::vector<CheckCase> BuildCases() {
 
 enum class Routine { Smooth, Stretched };
 
-// Runs one routine on the case's picture. Empty when the outcome is the reference's: the same
-// file byte for byte, or for a thumbnail side of 0 an exception naming both sizes and no file.
-// Otherwise what went wrong, in words.
-std::string CheckRoutine(const CheckCase& c, Routine routine) {
-  const bool smooth = routine == Routine::Smooth;
-  const std::string label = std::string(smooth ? "smooth" : "stretched") + " thumbnail of " + CaseName(c) + ": ";
-  const test::ref::Picture picture =
-      test::ref::MakePicture(c.width, c.height, c.bitsPerPixel, c.pattern, c.topDown, c.seed);
-  const std::vector<std::uint8_t> bmp = test::ref::EncodeBmp(picture);
-  test::TempDir dir;
-  const std::string source = dir.File("picture.bmp");
-  test::WriteBytes(source, bmp);
-  const std::string thumbPath = dir.File(smooth ? "thumb_picture.png" : "thumb1_picture.png");
+// What the reference expects of one routine: the file's bytes, or a failure.
+struct Expectation {
+  std::vector<std::uint8_t> file;
+  Failure failure = Failure::None;
+};
 
-  std::vector<std::uint8_t> expected;
-  Failure expectedFailure = Failure::None;
+Expectation Expect(const test::ref::Picture& picture, const CheckCase& c, Routine routine) {
+  Expectation expected;
   try {
-    const test::ref::Image thumb =
-        smooth ? test::ref::SmoothThumbnail(picture, c.thumbSize) : test::ref::StretchThumbnail(picture, c.thumbSize);
-    expected = test::ref::EncodeThumbnailPng(thumb);
+    const test::ref::Image thumb = routine == Routine::Smooth ? test::ref::SmoothThumbnail(picture, c.thumbSize)
+                                                              : test::ref::StretchThumbnail(picture, c.thumbSize);
+    expected.file = test::ref::EncodeThumbnailPng(thumb);
   } catch (const test::ref::ReferenceFailure& f) {
-    expectedFailure = f.Kind();
+    expected.failure = f.Kind();
   }
-  if (expectedFailure != Failure::None && expectedFailure != Failure::SideZero)
-    return label + "the reference fails unexpectedly";
+  return expected;
+}
 
-  std::string result;
-  std::string problem;
-  try {
-    result = smooth ? thumbnail::MakeThumbScaleImage(source, c.thumbSize)
-                    : thumbnail::MakeThumbStretchDraw(source, c.thumbSize);
-    if (expectedFailure == Failure::SideZero) {
-      problem = "expected an exception for a thumbnail side of 0, got the result \"" + result + "\"";
-    } else if (result != thumbPath) {
-      problem = "result \"" + result + "\", expected \"" + thumbPath + "\"";
-    } else {
-      problem = test::ref::CompareThumbnailFiles(expected, test::ReadBytes(result));
+// Empty when a routine's outcome (its result, or the message it failed with) is the
+// reference's: the same file byte for byte, or for a thumbnail side of 0 a failure naming
+// both sizes and no file. Otherwise what went wrong, in words.
+std::string CheckOutcome(const CheckCase& c, const Expectation& expected, const std::string& thumbPath,
+                         const std::optional<std::string>& result, const std::string& failure) {
+  if (expected.failure != Failure::None && expected.failure != Failure::SideZero) {
+    return "the reference fails unexpectedly";
+  }
+  if (result) {
+    if (expected.failure == Failure::SideZero) {
+      return "expected an exception for a thumbnail side of 0, got the result \"" + *result + "\"";
     }
-  } catch (const std::exception& e) {
-    const std::string what = e.what();
-    const std::string pictureSize = std::to_string(c.width) + " x " + std::to_string(c.height);
-    if (expectedFailure != Failure::SideZero)
-      problem = std::string("unexpected exception: ") + what;
-    else if (what.find(pictureSize) == std::string::npos || what.find(std::to_string(c.thumbSize)) == std::string::npos)
-      problem = "the exception should name " + pictureSize + " and " + std::to_string(c.thumbSize) + ": " + what;
-    else if (std::filesystem::exists(thumbPath))
-      problem = "a thumbnail file was written although the routine failed";
+    if (*result != thumbPath) return "result \"" + *result + "\", expected \"" + thumbPath + "\"";
+    return test::ref::CompareThumbnailFiles(expected.file, test::ReadBytes(*result));
+  }
+  const std::string pictureSize = std::to_string(c.width) + " x " + std::to_string(c.height);
+  if (expected.failure != Failure::SideZero) return "unexpected exception: " + failure;
+  if (failure.find(pictureSize) == std::string::npos || failure.find(std::to_string(c.thumbSize)) == std::string::npos)
+    return "the exception should name " + pictureSize + " and " + std::to_string(c.thumbSize) + ": " + failure;
+  if (std::filesystem::exists(thumbPath)) return "a thumbnail file was written although the routine failed";
+  return "";
+}
+
+// The case's picture as a BMP file in a new folder.
+struct CaseFiles {
+  explicit CaseFiles(const CheckCase& c)
+      : picture(test::ref::MakePicture(c.width, c.height, c.bitsPerPixel, c.pattern, c.topDown, c.seed)),
+        bmp(test::ref::EncodeBmp(picture)),
+        source(dir.File("picture.bmp")) {
+    test::WriteBytes(source, bmp);
+  }
+  std::string ThumbPath(Routine routine) const {
+    return dir.File(routine == Routine::Smooth ? "thumb_picture.png" : "thumb1_picture.png");
   }
   // The source is read only; a BMP changed to 24 bits is changed in memory alone.
-  if (problem.empty() && test::ReadBytes(source) != bmp) problem = "the source file changed";
-  return problem.empty() ? problem : label + problem;
+  std::string SourceProblem() const { return test::ReadBytes(source) != bmp ? "the source file changed" : ""; }
+
+  test::TempDir dir;
+  test::ref::Picture picture;
+  std::vector<std::uint8_t> bmp;
+  std::string source;
+};
+
+std::string Labelled(const CheckCase& c, Routine routine, const std::string& problem) {
+  return problem.empty() ? problem
+                         : std::string(routine == Routine::Smooth ? "smooth" : "stretched") + " thumbnail of " +
+                               CaseName(c) + ": " + problem;
+}
+
+// Runs one named routine on the case's picture.
+std::string CheckRoutine(const CheckCase& c, Routine routine) {
+  const CaseFiles files(c);
+  std::optional<std::string> result;
+  std::string failure;
+  try {
+    result = routine == Routine::Smooth ? thumbnail::MakeThumbScaleImage(files.source, c.thumbSize)
+                                        : thumbnail::MakeThumbStretchDraw(files.source, c.thumbSize);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  std::string problem = CheckOutcome(c, Expect(files.picture, c, routine), files.ThumbPath(routine), result, failure);
+  if (problem.empty()) problem = files.SourceProblem();
+  return Labelled(c, routine, problem);
+}
+
+// Both thumbnails through the one entry point, as the window and the tool make them: the
+// smooth one first; a failure of it leaves the stretched one unmade.
+std::string CheckEngine(const CheckCase& c) {
+  const CaseFiles files(c);
+  const thumbnail::ThumbnailPair pair = thumbnail::MakeBothThumbnails(files.source, c.thumbSize);
+  std::string problems;
+  for (Routine routine : {Routine::Smooth, Routine::Stretched}) {
+    const thumbnail::ThumbnailResult& made = routine == Routine::Smooth ? pair.smooth : pair.stretched;
+    const Expectation expected = Expect(files.picture, c, routine);
+    std::string problem;
+    if (routine == Routine::Stretched && pair.smooth.failure) {
+      if (made.Attempted()) problem = "made although the smooth thumbnail failed";
+      if (std::filesystem::exists(files.ThumbPath(routine))) problem = "written although the smooth thumbnail failed";
+    } else if (made.failure && made.failure->kind != thumbnail::ThumbnailFailure::Kind::Unreadable) {
+      problem = "not written: " + made.failure->message;
+    } else {
+      problem = CheckOutcome(c, expected, files.ThumbPath(routine),
+                             made.failure ? std::nullopt : std::optional<std::string>(made.written),
+                             made.failure ? made.failure->message : "");
+    }
+    problem = Labelled(c, routine, problem);
+    if (!problem.empty()) problems += problem + "\n";
+  }
+  return problems + files.SourceProblem();
 }
 
 class IndependentCheck : public ::testing::TestWithParam<CheckCase> {};
@@ -136,6 +193,8 @@ TEST_P(IndependentCheck, SmoothThumbnailFileMatchesReference) {
 TEST_P(IndependentCheck, StretchedThumbnailFileMatchesReference) {
   EXPECT_EQ(CheckRoutine(GetParam(), Routine::Stretched), "");
 }
+
+TEST_P(IndependentCheck, BothThumbnailFilesThroughTheEngineMatchReference) { EXPECT_EQ(CheckEngine(GetParam()), ""); }
 
 INSTANTIATE_TEST_SUITE_P(BmpSources, IndependentCheck, ::testing::ValuesIn(BuildCases()),
                          [](const ::testing::TestParamInfo<CheckCase>& info) { return CaseName(info.param); });

@@ -471,19 +471,5 @@ TEST(JpegLimits, MoreScansThanTheLimitFailEverywhere) {
   EXPECT_EQ(ErrorOf([&] { tooMany.StretchDrawOn(dest, TRect{0, 0, 8, 8}); }), text);
 }
 
-// The picks are checked before they index a decoded row.
-TEST(JpegLimits, PicksOutsideThePictureAreRefused) {
-  const std::vector<std::uint8_t> bytes = EncodeJpeg(Recipe{});
-  TBitmap out;
-  const std::vector<int> inside = {0, 5}, column64 = {64}, row48 = {48}, backwards = {5, 4}, negative = {-1};
-  EXPECT_THROW(DecodeJpegPicks(bytes, column64, inside, out), std::invalid_argument);
-  EXPECT_THROW(DecodeJpegPicks(bytes, inside, row48, out), std::invalid_argument);
-  EXPECT_THROW(DecodeJpegPicks(bytes, inside, backwards, out), std::invalid_argument);
-  EXPECT_THROW(DecodeJpegPicks(bytes, negative, inside, out), std::invalid_argument);
-  DecodeJpegPicks(bytes, inside, inside, out);
-  EXPECT_EQ(out.Width(), 2);
-  EXPECT_EQ(out.Height(), 2);
-}
-
 }  // namespace
 }  // namespace velmora::graphics

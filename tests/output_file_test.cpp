@@ -236,10 +236,12 @@ Observed RunCase(const SaveCase& c, const fs::path& root) {
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return {.status = "unavailable: cannot set the file-size limit"};
   }
 
-  thumbnail::SaveFailure failure;
+  thumbnail::ThumbnailResult made;
   const auto save = [&] {
-    o.result = c.routine == Routine::Smooth ? thumbnail::MakeThumbScaleImage(source, 50, &failure)
-                                            : thumbnail::MakeThumbStretchDraw(source, 50, &failure);
+    made = thumbnail::MakeThumbnail(
+        source, 50,
+        c.routine == Routine::Smooth ? thumbnail::ThumbnailMethod::Smooth : thumbnail::ThumbnailMethod::Stretched);
+    o.result = made.written;
     o.signal = DescribeFileSizeSignal();
   };
   if (c.inWorkerThread) {
@@ -248,8 +250,11 @@ Observed RunCase(const SaveCase& c, const fs::path& root) {
   } else {
     save();
   }
-  o.failurePath = failure.thumbnailPath;
-  o.failureReason = failure.reason;
+  if (made.failure) {
+    EXPECT_EQ(made.failure->kind, thumbnail::ThumbnailFailure::Kind::NotWritten);
+    o.failurePath = made.failure->path;
+    o.failureReason = made.failure->reason;
+  }
 
   struct stat st {};
   if (::lstat(thumbPath.c_str(), &st) == 0) {

@@ -118,30 +118,42 @@ ChildOutcome RunInChild(std::uint64_t addressSpace, unsigned seconds, const std:
 }
 
 // Both routines in the window's order; the first failure ends the file, as in the tool.
-// A memo streams the picture through both at once: a hostile file must cost no more that way.
-std::string MakeBothThumbnailsOnce(const std::string& path, thumbnail::SourceMemo* memo) {
-  using Routine = std::string (*)(const std::string&, int, thumbnail::SaveFailure*, thumbnail::SourceMemo*);
+std::string MakeBothThumbnailsAlone(const std::string& path) {
+  using Routine = std::string (*)(const std::string&, int);
   for (Routine routine : {Routine{&thumbnail::MakeThumbScaleImage}, Routine{&thumbnail::MakeThumbStretchDraw}}) {
-    if (routine(path, 200, nullptr, memo).empty()) return "no thumbnail written";
+    if (routine(path, 200).empty()) return "no thumbnail written";
   }
   return "";
 }
 
-// Alone and through a memo; a difference between the two is a failure of its own.
+// The engine streams the picture through both at once: a hostile file must cost no more that
+// way.
+std::string MakeBothThumbnailsAtOnce(const std::string& path) {
+  const thumbnail::ThumbnailPair pair = thumbnail::MakeBothThumbnails(path, 200);
+  for (const thumbnail::ThumbnailResult* result : {&pair.smooth, &pair.stretched}) {
+    if (!result->failure) continue;
+    if (result->failure->kind == thumbnail::ThumbnailFailure::Kind::Unreadable) {
+      throw graphics::PictureError(result->failure->message);
+    }
+    return "no thumbnail written";
+  }
+  return "";
+}
+
+// Alone and through the engine; a difference between the two is a failure of its own.
 std::string MakeBothThumbnails(const std::string& path) {
   std::string alone, shared;
   try {
-    alone = MakeBothThumbnailsOnce(path, nullptr);
+    alone = MakeBothThumbnailsAlone(path);
   } catch (const std::exception& e) {
     alone = e.what();
   }
-  thumbnail::SourceMemo memo;
   try {
-    shared = MakeBothThumbnailsOnce(path, &memo);
+    shared = MakeBothThumbnailsAtOnce(path);
   } catch (const std::exception& e) {
     shared = e.what();
   }
-  if (alone != shared) return "alone: " + alone + " / with a memo: " + shared;
+  if (alone != shared) return "alone: " + alone + " / at once: " + shared;
   if (!alone.empty()) throw graphics::PictureError(alone);
   return alone;
 }
@@ -181,19 +193,20 @@ struct HostileCase {
   const char* fileName;
   std::function<Bytes()> bytes;
   Expected expected;
+  std::uint64_t addressSpace = kGiB;
 };
 
 class ReaderResourceLimits : public ::testing::TestWithParam<HostileCase> {};
 
-// One gibibyte and ten seconds: each case takes well under a second and a few hundred
-// megabytes, where these files once took up to a minute and three gigabytes.
+// One gibibyte (or the case's own cap) and ten seconds: each case takes well under a second
+// and a few hundred megabytes, where these files once took up to a minute and three gigabytes.
 TEST_P(ReaderResourceLimits, FinishesWithinTheCapsWithTheExpectedOutcome) {
   const HostileCase& c = GetParam();
   test::TempDir dir;
   const std::string path = dir.File(c.fileName);
   const Bytes bytes = c.bytes();
   test::WriteBytes(path, bytes);
-  const ChildOutcome outcome = RunInChild(kGiB, 10, [&] { return MakeBothThumbnails(path); });
+  const ChildOutcome outcome = RunInChild(c.addressSpace, 10, [&] { return MakeBothThumbnails(path); });
   ASSERT_TRUE(outcome.exited) << "ended by signal " << outcome.signal << (outcome.signal == SIGALRM ? " (time)" : "");
   EXPECT_EQ(outcome.message, c.expected(path, bytes));
 }
@@ -262,14 +275,15 @@ INSTANTIATE_TEST_SUITE_P(
                           .Bytes();
                     },
                     Always(msg::kPngMissingParts)},
-        // Run-length codes fill 16384 x 16384 from a few bytes (256 MiB at 8 bits); the
-        // smooth thumbnail's 24-bit copy (768 MiB) does not fit beside it under the cap, and
-        // the failure says so in words.
+        // Run-length codes fill 16384 x 16384 from a few bytes (256 MiB at 8 bits), which do not
+        // fit under a cap of a quarter gibibyte, and the failure says so in words. (Under the
+        // gibibyte they fit: the thumbnails are made from the 8-bit rows, with no 24-bit copy.)
         HostileCase{"BmpRunLengthAtTheBudgetOutOfMemory", "x.bmp",
                     [] {
                       return test::BmpBuilder(1, 1, 8).Rle({0, 1}).RawWidth(16384).RawHeight(16384).Build();
                     },
-                    [](const std::string& path, const Bytes&) { return msg::Format(msg::kOutOfMemory, path.c_str()); }},
+                    [](const std::string& path, const Bytes&) { return msg::Format(msg::kOutOfMemory, path.c_str()); },
+                    kGiB / 4},
         // A logical screen at the budget with a one-pixel frame: 35 bytes that convert to 768 MiB,
         // within the cap; the background is copied row by row (a fuzz run once timed out
         // filling it pixel by pixel).
@@ -385,42 +399,52 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PeakCase {
   const char* name;
-  std::function<Bytes()> bytes;
+  std::function<Bytes(bool interlaced)> bytes;
   std::uint64_t pictureBytes;  // the decoded picture
 };
 
 class PicturePeakMemory : public ::testing::TestWithParam<PeakCase> {};
 
-// An 8 KB PNG that decodes to 8192 x 8192: the smooth thumbnail converts it while the loaded
-// picture lives, and once made a second picture beside it for the conversion.
-TEST_P(PicturePeakMemory, ConvertingALoadedPictureCostsOnePicture) {
+// An 8 KB PNG that decodes to 8192 x 8192. Interlaced, it is loaded whole: the smooth thumbnail
+// is made from the loaded picture's rows and no second picture is made beside it. Not
+// interlaced, it is decoded row by row and never held.
+TEST_P(PicturePeakMemory, MakingTheThumbnailOfALoadedPictureCostsOnePicture) {
   const PeakCase& c = GetParam();
   test::TempDir dir;
   const std::string path = dir.File("x.png");
-  test::WriteBytes(path, c.bytes());
-  const ChildOutcome outcome =
-      RunInChild(4 * kGiB, 20, [&] { return thumbnail::MakeThumbScaleImage(path, 200).empty() ? "failed" : ""; });
-  ASSERT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
-  EXPECT_EQ(outcome.message, "");
-  // The picture itself is counted, so the bound below is measured against something real.
-  EXPECT_GT(outcome.extraPeakBytes, c.pictureBytes * 9 / 10);
-  EXPECT_LT(outcome.extraPeakBytes, c.pictureBytes * 3 / 2) << outcome.extraPeakBytes / kMiB << " MiB at peak";
+  for (const bool interlaced : {true, false}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "not interlaced");
+    test::WriteBytes(path, c.bytes(interlaced));
+    const ChildOutcome outcome =
+        RunInChild(4 * kGiB, 20, [&] { return thumbnail::MakeThumbScaleImage(path, 200).empty() ? "failed" : ""; });
+    ASSERT_TRUE(outcome.exited) << "ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.message, "");
+    if (interlaced) {
+      // The picture itself is counted, so the bound below is measured against something real.
+      EXPECT_GT(outcome.extraPeakBytes, c.pictureBytes * 9 / 10);
+      EXPECT_LT(outcome.extraPeakBytes, c.pictureBytes * 3 / 2) << outcome.extraPeakBytes / kMiB << " MiB at peak";
+    } else {
+      EXPECT_LT(outcome.extraPeakBytes, c.pictureBytes / 10) << outcome.extraPeakBytes / kMiB << " MiB at peak";
+    }
+  }
 }
 
 const Bytes kBlackAndWhite = {0, 0, 0, 255, 255, 255};
 
-INSTANTIATE_TEST_SUITE_P(Png, PicturePeakMemory,
-                         ::testing::Values(
-                             // Partial transparency: drawn over black in the picture's own 32-bit pixels.
-                             PeakCase{"PartialTransparency",
-                                      [] {
-                                        return test::ZeroRowsPng(8192, 8192, 1, 3, kBlackAndWhite, {128, 64});
-                                      },
-                                      8192ull * 8192 * 4},
-                             // Opaque: the bitmap shares the picture's 24-bit pixels.
-                             PeakCase{"Opaque", [] { return test::ZeroRowsPng(8192, 8192, 1, 3, kBlackAndWhite); },
-                                      8192ull * 8192 * 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Png, PicturePeakMemory,
+    ::testing::Values(
+        // Partial transparency: 32-bit pixels, drawn over black a row at a time.
+        PeakCase{"PartialTransparency",
+                 [](bool interlaced) {
+                   return test::ZeroRowsPng(8192, 8192, 1, 3, kBlackAndWhite, {128, 64}, interlaced);
+                 },
+                 8192ull * 8192 * 4},
+        // Opaque: 24-bit pixels.
+        PeakCase{"Opaque",
+                 [](bool interlaced) { return test::ZeroRowsPng(8192, 8192, 1, 3, kBlackAndWhite, {}, interlaced); },
+                 8192ull * 8192 * 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The file size limit and the checks of a file's start -----------------------------------
 

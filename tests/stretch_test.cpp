@@ -2,7 +2,9 @@
 
 #include "graphics/core/bitmap.h"
 #include "graphics/core/pixel_format.h"
+#include "graphics/core/row_feed.h"
 #include "graphics/draw/stretch.h"
+#include "graphics/draw/stretch_sink.h"
 
 namespace velmora::graphics {
 namespace {
@@ -85,24 +87,29 @@ TEST(DefaultMode, OneBitBlocksMergeByAnd) {
   EXPECT_EQ(ColorAt(thumb, 1, 0), (TRgb{200, 0, 0}));  // one 0 bit in the block
 }
 
-struct Masked {
-  int Width() const { return 3; }
-  int Height() const { return 1; }
-  // Pixel 0 transparent, 1 and 2 opaque.
-  bool Color(int x, int, std::uint32_t& bgr) const {
-    if (x == 0) return false;
-    bgr = x == 1 ? 0x00F0F0F0u : 0x000F0FFFu;
-    return true;
-  }
-};
+// Three pixels of one row: pixel 0 transparent, 1 and 2 opaque.
+void DrawMasked(TBitmap& thumb, const TRect& rect) {
+  RowShape shape;
+  shape.width = 3;
+  shape.height = 1;
+  shape.masked = true;
+  const std::uint8_t pixels[9] = {1, 2, 3, 0xF0, 0xF0, 0xF0, 0xFF, 0x0F, 0x0F};
+  const std::uint8_t mask[1] = {0x80};
+  StretchPlan plan = WholePictureStretch(shape, rect);
+  const auto sink = StretchSink::For(plan, shape, std::move(thumb));
+  RowFeed feed(shape);
+  feed.Add(*sink);
+  feed.Deliver(PictureRow{0, pixels, mask, {}});
+  thumb = sink->TakeDrawing();
+}
 
 TEST(DefaultMode, MaskedBlocksTakeTheAndOfTheirOpaquePixels) {
   TBitmap thumb = WhiteThumb(4, 1);
-  StretchMaskedAnd(Masked{}, thumb, TRect{0, 0, 3, 1});    // one to one
+  DrawMasked(thumb, TRect{0, 0, 3, 1});                    // one to one
   EXPECT_EQ(ColorAt(thumb, 0, 0), (TRgb{255, 255, 255}));  // transparent: white stays
   EXPECT_EQ(PackBgr(ColorAt(thumb, 1, 0)), 0x00F0F0F0u);
   TBitmap small = WhiteThumb(1, 1);
-  StretchMaskedAnd(Masked{}, small, TRect{0, 0, 1, 1});  // all three in one block
+  DrawMasked(small, TRect{0, 0, 1, 1});  // all three in one block
   EXPECT_EQ(PackBgr(ColorAt(small, 0, 0)), 0x00F0F0F0u & 0x000F0FFFu);
 }
 

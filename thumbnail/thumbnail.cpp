@@ -10,98 +10,192 @@
 #include "graphics/core/messages.h"
 #include "graphics/core/paths.h"
 #include "graphics/core/picture_error.h"
-#include "graphics/draw/resample.h"
-#include "graphics/draw/thumbnail_sink.h"
-#include "graphics/jpeg/jpeg_image.h"
+#include "graphics/core/row_feed.h"
+#include "graphics/draw/smooth_sink.h"
+#include "graphics/draw/stretch_sink.h"
 #include "graphics/png/png_image.h"
 #include "graphics/png/png_row_source.h"
 #include "thumbnail/thumb_size.h"
 
 namespace velmora::thumbnail {
 
+using graphics::PictureError;
 using graphics::PictureKind;
+using graphics::RowShape;
+using graphics::ScaledSize;
 using graphics::TBitmap;
-using graphics::TGraphic;
-using graphics::TPngImage;
+namespace msg = graphics::msg;
 
 namespace {
 
-// Kept on purpose: docs/behaviour.md#unknown-extension-box
-// The one failure the routines absorb: a save that fails leaves an empty result.
-std::string SaveOrEmpty(const TPngImage& png, std::string thumbnailPath, SaveFailure* saveFailure) {
-  try {
-    png.SaveToFile(thumbnailPath);
-  } catch (const graphics::FileWriteError& e) {
-    if (saveFailure) *saveFailure = SaveFailure{thumbnailPath, e.Reason()};
-    thumbnailPath.clear();
-  } catch (const std::exception& e) {
-    if (saveFailure) *saveFailure = SaveFailure{thumbnailPath, e.what()};
-    thumbnailPath.clear();
+// The rows of the source file: read row by row where its layout allows, without holding the
+// picture; otherwise the picture loaded whole, as its kind's class loads it.
+class SourceRows {
+ public:
+  SourceRows(const std::string& path, PictureKind kind) : path_(path), kind_(kind) {
+    if (kind == PictureKind::Bitmap) stream_ = graphics::BmpRowSource::Open(path, graphics::ReadLimits{});
+    if (kind == PictureKind::Png) stream_ = graphics::PngRowSource::Open(path, graphics::ReadLimits{});
+    // A file that cannot be read row by row (another layout, or a fault the whole load
+    // reports in its own words) is loaded whole.
+    if (!stream_) LoadWhole();
   }
-  return thumbnailPath;
-}
 
-struct BothThumbnails {
-  TBitmap smooth;     // what ScaleImage gives
-  TBitmap stretched;  // what the stretched routine draws
+  const graphics::RowSource& Rows() const {
+    return stream_ ? *stream_ : static_cast<const graphics::RowSource&>(*loaded_);
+  }
+  bool Streamed() const { return stream_ != nullptr; }
+  // Gives up reading row by row: the whole load then reports any fault of the file first.
+  void LoadWhole() {
+    stream_.reset();
+    loaded_ = graphics::CreatePicture(kind_);
+    loaded_->LoadFromFile(path_);
+  }
+
+ private:
+  std::string path_;
+  PictureKind kind_;
+  std::unique_ptr<graphics::RowSource> stream_;
+  std::unique_ptr<graphics::TGraphic> loaded_;
 };
 
-// The sink for both thumbnails of a width x height picture, when the picture shrinks and both
-// sizes are good; none otherwise (the routines then work on the whole picture and report the
-// sizes' faults).
-std::optional<graphics::ThumbnailSink> SinkFor(int width, int height, int thumbSize) {
+// A thumbnail size worked out from the picture's size. A size that fails on a file read row by
+// row fails after loading it whole: loading reports a fault of the file before the size's, as
+// each routine loads the picture before it sizes the thumbnail.
+template <typename Sizing>
+auto SizeFor(SourceRows& source, int thumbSize, Sizing sizing) {
   try {
-    SmoothThumbSize(width, height, thumbSize);
-    const double factor = SmoothScaleFactor(width, height, thumbSize);
-    const graphics::ScaledSize stretchedSize = StretchedThumbSize(width, height, thumbSize);
-    // An enlargement blends neighbouring rows of the whole picture.
-    if (graphics::ScaleImageSize(width, height, factor).width >= width) return std::nullopt;
-    return graphics::ThumbnailSink(width, height, factor, stretchedSize);
-  } catch (const graphics::PictureError&) {
-    return std::nullopt;
+    const RowShape shape = source.Rows().Shape();
+    return sizing(shape.width, shape.height, thumbSize);
+  } catch (const PictureError&) {
+    if (!source.Streamed()) throw;
+    source.LoadWhole();
+    const RowShape shape = source.Rows().Shape();
+    return sizing(shape.width, shape.height, thumbSize);
   }
 }
 
-// Both thumbnails of a BMP file from one pass over its rows, when its layout allows. None when
-// it is to be loaded whole as before: then only its headers have been read, and the whole load
-// reports any fault. A failure while the rows are read is the one the whole load gives.
-std::optional<BothThumbnails> StreamBitmap(const std::string& sourcePicture, int thumbSize) {
-  const std::unique_ptr<graphics::BmpRowSource> source =
-      graphics::BmpRowSource::Open(sourcePicture, graphics::ReadLimits{});
-  if (!source) return std::nullopt;
-  std::optional<graphics::ThumbnailSink> sink = SinkFor(source->Width(), source->Height(), thumbSize);
-  if (!sink) return std::nullopt;
-  source->ReadInto(*sink);
-  return BothThumbnails{sink->TakeSmooth(), sink->TakeStretched()};
+// Kept on purpose: docs/behaviour.md#unknown-extension-box
+// Writes a thumbnail through a new PNG picture. A save that fails is a result, not an
+// exception: the one failure the routines absorb.
+ThumbnailResult Save(const TBitmap& thumb, const std::string& path) {
+  ThumbnailResult result;
+  const auto png = std::make_unique<graphics::TPngImage>();
+  png->Assign(thumb);
+  try {
+    png->SaveToFile(path);
+    result.written = path;
+  } catch (const graphics::FileWriteError& e) {
+    result.failure = ThumbnailFailure{ThumbnailFailure::Kind::NotWritten, path, e.Reason(), e.what()};
+  } catch (const std::exception& e) {
+    result.failure = ThumbnailFailure{ThumbnailFailure::Kind::NotWritten, path, e.what(), e.what()};
+  }
+  return result;
 }
 
-// The same for a PNG file that decodes row by row.
-std::optional<BothThumbnails> StreamPng(const std::string& sourcePicture, int thumbSize) {
-  const std::unique_ptr<graphics::PngRowSource> source =
-      graphics::PngRowSource::Open(sourcePicture, graphics::ReadLimits{});
-  if (!source) return std::nullopt;
-  std::optional<graphics::ThumbnailSink> sink = SinkFor(source->Width(), source->Height(), thumbSize);
-  if (!sink) return std::nullopt;
-  source->ReadInto(*sink);
-  return BothThumbnails{sink->TakeSmooth(), sink->TakeStretched()};
-}
+struct Wanted {
+  bool smooth = false;
+  bool stretched = false;
+};
 
-// Both thumbnails of a loaded JPEG, decoded a strip at a time instead of whole.
-std::optional<BothThumbnails> StreamJpeg(const graphics::TJPEGImage& jpeg, int thumbSize) {
-  std::optional<graphics::ThumbnailSink> sink = SinkFor(jpeg.Width(), jpeg.Height(), thumbSize);
-  if (!sink) return std::nullopt;
-  jpeg.DecodeRowsInto(*sink);
-  return BothThumbnails{sink->TakeSmooth(), sink->TakeStretched()};
-}
+class PairMaker {
+ public:
+  PairMaker(const std::string& source, int thumbSize, const ThumbnailWritten& written, const MoreConsumers& more)
+      : source_(source), thumbSize_(thumbSize), written_(written), more_(more) {}
 
-// Writes the smooth thumbnail and leaves the stretched one in the memo.
-std::string SaveSmoothKeepStretched(BothThumbnails& both, const std::string& sourcePicture, int thumbSize,
-                                    SaveFailure* saveFailure, SourceMemo& memo, const FileIdentity& identity) {
-  const auto png = std::make_unique<TPngImage>();
-  png->Assign(both.smooth);
-  std::string written = SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb_"), saveFailure);
-  memo.KeepStretched(sourcePicture, identity, thumbSize, std::move(both.stretched));
-  return written;
+  ThumbnailPair Make(Wanted wanted) {
+    stage_ = wanted.smooth ? ThumbnailMethod::Smooth : ThumbnailMethod::Stretched;
+    const PictureKind kind = ChoosePictureKind(source_);
+    if (kind == PictureKind::None) {
+      std::string extension = graphics::ExtractFileExt(source_);
+      if (!extension.empty()) extension.erase(0, 1);
+      Fail(ThumbnailFailure{
+          ThumbnailFailure::Kind::NotAPicture, source_, {}, msg::Format(msg::kUnknownExtension, extension.c_str())});
+      return pair_;
+    }
+    // Running out of memory ends the thumbnail with a sentence the user can read; every object
+    // is released by then.
+    try {
+      MakeFrom(kind, wanted);
+    } catch (const PictureError& e) {
+      Fail(ThumbnailFailure{ThumbnailFailure::Kind::Unreadable, source_, {}, e.what()});
+    } catch (const std::bad_alloc&) {
+      Fail(ThumbnailFailure{
+          ThumbnailFailure::Kind::Unreadable, source_, {}, msg::Format(msg::kOutOfMemory, source_.c_str())});
+    }
+    return pair_;
+  }
+
+ private:
+  ThumbnailResult& ResultOf(ThumbnailMethod method) {
+    return method == ThumbnailMethod::Smooth ? pair_.smooth : pair_.stretched;
+  }
+  void Fail(ThumbnailFailure failure) {
+    ResultOf(stage_).failure = std::move(failure);
+    Tell(stage_);
+  }
+  bool Tell(ThumbnailMethod method) { return !written_ || written_(method, ResultOf(method)); }
+
+  // One pass over the picture's rows makes every wanted thumbnail whose size is good; the files
+  // are then written in order. A failure belongs to the thumbnail being made when it happens:
+  // reading and decoding belong to the first.
+  void MakeFrom(PictureKind kind, Wanted wanted) {
+    SourceRows source(source_, kind);
+    std::optional<graphics::SmoothSink> smooth;
+    if (wanted.smooth) {
+      SizeFor(source, thumbSize_, SmoothThumbSize);
+      const RowShape shape = source.Rows().Shape();
+      smooth.emplace(shape, SmoothScaleFactor(shape.width, shape.height, thumbSize_), TBitmap());
+    }
+    // The stretched thumbnail's size fails after the smooth thumbnail is written.
+    std::optional<std::string> stretchedSizeFault;
+    std::unique_ptr<graphics::StretchSink> stretched;
+    if (wanted.stretched) {
+      try {
+        const ScaledSize size =
+            wanted.smooth ? StretchedThumbSize(source.Rows().Shape().width, source.Rows().Shape().height, thumbSize_)
+                          : SizeFor(source, thumbSize_, StretchedThumbSize);
+        TBitmap thumb;  // pfDevice: white once it has pixels
+        thumb.SetSize(size.width, size.height);
+        stretched =
+            graphics::StretchSink::For(source.Rows().PlanStretch(graphics::TRect{0, 0, size.width, size.height}),
+                                       source.Rows().Shape(), std::move(thumb));
+      } catch (const PictureError& e) {
+        if (!wanted.smooth) throw;
+        stretchedSizeFault = e.what();
+      }
+    }
+
+    graphics::RowFeed feed(source.Rows().Shape());
+    if (smooth) feed.Add(*smooth);
+    if (stretched) feed.Add(*stretched);
+    if (more_) more_(feed.Shape(), feed);
+    // A picture with nothing to draw is not decoded.
+    if (feed.LastWantedRow() >= 0) source.Rows().FeedRows(feed);
+
+    if (smooth) {
+      pair_.smooth = Save(smooth->TakeThumbnail(), ThumbnailFile(source_, ThumbnailMethod::Smooth));
+      if (!Tell(ThumbnailMethod::Smooth) || pair_.smooth.failure || !wanted.stretched) return;
+    }
+    stage_ = ThumbnailMethod::Stretched;
+    if (stretchedSizeFault) throw PictureError(*stretchedSizeFault);
+    pair_.stretched = Save(stretched->TakeDrawing(), ThumbnailFile(source_, ThumbnailMethod::Stretched));
+    Tell(ThumbnailMethod::Stretched);
+  }
+
+  const std::string& source_;
+  int thumbSize_;
+  const ThumbnailWritten& written_;
+  const MoreConsumers& more_;
+  ThumbnailMethod stage_ = ThumbnailMethod::Smooth;
+  ThumbnailPair pair_;
+};
+
+// The named routines' old faces: an empty path for an extension of no kind or a failed save.
+std::string PathOrThrow(const ThumbnailResult& result) {
+  if (result.failure && result.failure->kind == ThumbnailFailure::Kind::Unreadable) {
+    throw PictureError(result.failure->message);
+  }
+  return result.written;
 }
 
 }  // namespace
@@ -116,122 +210,23 @@ PictureKind ChoosePictureKind(const std::string& sourcePicture) {
   return PictureKind::None;
 }
 
-// The objects are declared in the order they are created, so they are released in the
-// reverse order on every way out: PNG picture, thumbnail bitmap, source bitmap, loaded picture.
-// With a memo, the loaded picture outlives the call in the memo, for the stretched thumbnail.
-// Running out of memory ends a routine with a sentence the user can read; every object is
-// released by then.
-std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure,
-                                SourceMemo* memo) try {
-  if (memo) memo->Clear();
-  const PictureKind kind = ChoosePictureKind(sourcePicture);
-  if (kind == PictureKind::None) return {};
-  // Taken before the file is read: a change while it is read changes it too.
-  const std::optional<FileIdentity> identity = memo ? IdentifyFile(sourcePicture) : std::nullopt;
-  if (identity && (kind == PictureKind::Bitmap || kind == PictureKind::Png)) {
-    // Both thumbnails at once; the stretched one waits in the memo.
-    std::optional<BothThumbnails> both;
-    try {
-      both = kind == PictureKind::Bitmap ? StreamBitmap(sourcePicture, thumbSize) : StreamPng(sourcePicture, thumbSize);
-    } catch (...) {
-      memo->CountFileRead();
-      throw;
-    }
-    if (both) {
-      memo->CountFileRead();
-      return SaveSmoothKeepStretched(*both, sourcePicture, thumbSize, saveFailure, *memo, *identity);
-    }
-  }
-  std::unique_ptr<TGraphic> loaded = graphics::CreatePicture(kind);
-  if (memo) memo->CountFileRead();
-  loaded->LoadFromFile(sourcePicture);
-  // Conversion gives a bitmap of the picture's own size, so the sizes are checked first.
-  SmoothThumbSize(loaded->Width(), loaded->Height(), thumbSize);
-  const double factor = SmoothScaleFactor(loaded->Width(), loaded->Height(), thumbSize);
-
-  // A JPEG's image data is decoded at conversion: it can go straight into both thumbnails.
-  if (identity && kind == PictureKind::Jpeg) {
-    if (std::optional<BothThumbnails> both = StreamJpeg(static_cast<const graphics::TJPEGImage&>(*loaded), thumbSize)) {
-      return SaveSmoothKeepStretched(*both, sourcePicture, thumbSize, saveFailure, *memo, *identity);
-    }
-  }
-
-  // A bitmap source is resampled as it was loaded; the other kinds are converted first.
-  std::unique_ptr<TBitmap> ownSource;
-  TBitmap* source = nullptr;
-  // The resampling changes a bitmap source to 24 bits in place; the stretched thumbnail draws
-  // it as it was loaded, so the memo keeps the loaded pixels (shared until the change).
-  std::unique_ptr<TBitmap> loadedAsRead;
-  if (kind == PictureKind::Bitmap) {
-    source = static_cast<TBitmap*>(loaded.get());
-    if (identity) loadedAsRead = std::make_unique<TBitmap>(*source);
-  } else {
-    ownSource = std::make_unique<TBitmap>();
-    // Without a memo the loaded picture has no use after this: it hands its pixels over
-    // instead of keeping a second picture's worth beside them. A memo keeps it whole for
-    // the stretched thumbnail.
-    if (identity) {
-      ownSource->Assign(*loaded);
-    } else {
-      ownSource->Assign(std::move(*loaded));
-    }
-    source = ownSource.get();
-  }
-
-  const auto thumb = std::make_unique<TBitmap>();
-  graphics::ScaleImage(*source, *thumb, factor);
-
-  const auto png = std::make_unique<TPngImage>();
-  png->Assign(*thumb);
-  std::string written = SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb_"), saveFailure);
-  if (identity) {
-    if (loadedAsRead) loaded = std::move(loadedAsRead);
-    memo->KeepPicture(sourcePicture, *identity, kind, std::move(loaded));
-  }
-  return written;
-} catch (const std::bad_alloc&) {
-  throw graphics::PictureError(graphics::msg::Format(graphics::msg::kOutOfMemory, sourcePicture.c_str()));
+ThumbnailPair MakeBothThumbnails(const std::string& sourcePicture, int thumbSize, const ThumbnailWritten& written,
+                                 const MoreConsumers& more) {
+  return PairMaker(sourcePicture, thumbSize, written, more).Make(Wanted{true, true});
 }
 
-std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure) {
-  return MakeThumbScaleImage(sourcePicture, thumbSize, saveFailure, nullptr);
+ThumbnailResult MakeThumbnail(const std::string& sourcePicture, int thumbSize, ThumbnailMethod method) {
+  const bool smooth = method == ThumbnailMethod::Smooth;
+  ThumbnailPair pair = PairMaker(sourcePicture, thumbSize, {}, {}).Make(Wanted{smooth, !smooth});
+  return smooth ? std::move(pair.smooth) : std::move(pair.stretched);
 }
 
-std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure,
-                                 SourceMemo* memo) try {
-  const PictureKind kind = ChoosePictureKind(sourcePicture);
-  if (kind == PictureKind::None) {
-    if (memo) memo->Clear();
-    return {};
-  }
-  if (memo) {
-    if (std::optional<TBitmap> stretched = memo->TakeStretched(sourcePicture, thumbSize)) {
-      const auto png = std::make_unique<TPngImage>();
-      png->Assign(*stretched);
-      return SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb1_"), saveFailure);
-    }
-  }
-  std::unique_ptr<TGraphic> loaded = memo ? memo->TakePicture(sourcePicture, kind) : nullptr;
-  if (!loaded) {
-    loaded = graphics::CreatePicture(kind);
-    if (memo) memo->CountFileRead();
-    loaded->LoadFromFile(sourcePicture);
-  }
-  const graphics::ScaledSize size = StretchedThumbSize(loaded->Width(), loaded->Height(), thumbSize);
-
-  const auto thumb = std::make_unique<TBitmap>();
-  thumb->SetSize(size.width, size.height);
-  thumb->Canvas().StretchDraw(graphics::TRect{0, 0, thumb->Width(), thumb->Height()}, *loaded);
-
-  const auto png = std::make_unique<TPngImage>();
-  png->Assign(*thumb);
-  return SaveOrEmpty(*png, graphics::ThumbnailPath(sourcePicture, "thumb1_"), saveFailure);
-} catch (const std::bad_alloc&) {
-  throw graphics::PictureError(graphics::msg::Format(graphics::msg::kOutOfMemory, sourcePicture.c_str()));
+std::string MakeThumbScaleImage(const std::string& sourcePicture, int thumbSize) {
+  return PathOrThrow(MakeThumbnail(sourcePicture, thumbSize, ThumbnailMethod::Smooth));
 }
 
-std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize, SaveFailure* saveFailure) {
-  return MakeThumbStretchDraw(sourcePicture, thumbSize, saveFailure, nullptr);
+std::string MakeThumbStretchDraw(const std::string& sourcePicture, int thumbSize) {
+  return PathOrThrow(MakeThumbnail(sourcePicture, thumbSize, ThumbnailMethod::Stretched));
 }
 
 }  // namespace velmora::thumbnail

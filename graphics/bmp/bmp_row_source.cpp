@@ -41,8 +41,20 @@ std::unique_ptr<BmpRowSource> BmpRowSource::Open(const std::string& path, const 
   }
 }
 
-void BmpRowSource::ReadInto(ThumbnailSink& sink) {
-  if (bitCount_ == 1) sink.MergeBits(palette_[0], palette_[1]);
+RowShape BmpRowSource::Shape() const {
+  RowShape shape;
+  shape.width = width_;
+  shape.height = height_;
+  shape.bytesPerPixel = bitCount_ == 32 ? 4 : 3;
+  if (bitCount_ == 1) {
+    shape.bits = true;
+    shape.bitColors[0] = palette_[0];
+    shape.bitColors[1] = palette_[1];
+  }
+  return shape;
+}
+
+void BmpRowSource::FeedRows(RowFeed& feed) const {
   file_.Seek(pixelOffset_);
   const std::size_t rowsPerSlice = std::max<std::size_t>(1, kSliceBytes / strideBytes_);
   std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> slice(rowsPerSlice * strideBytes_);
@@ -55,8 +67,9 @@ void BmpRowSource::ReadInto(ThumbnailSink& sink) {
     if (file_.Read(slice.data(), bytes) != bytes) throw PictureError(msg::kStreamReadError);
     for (int i = 0; i < count; ++i) {
       const int y = bottomUp_ ? height_ - 1 - (done + i) : done + i;
-      if (!sink.Wants(y)) continue;
+      if (!feed.Wants(y)) continue;
       const std::uint8_t* row = slice.data() + static_cast<std::size_t>(i) * strideBytes_;
+      const std::size_t pixelBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(bytesPerPixel);
       if (bitCount_ <= 8) {
         const std::span<const std::uint8_t> indices(row, strideBytes_);
         for (int x = 0; x < width_; ++x) {
@@ -66,13 +79,13 @@ void BmpRowSource::ReadInto(ThumbnailSink& sink) {
           colors[static_cast<std::size_t>(x) * 3 + 2] = static_cast<std::uint8_t>(bgr >> 16);
         }
         // The stretched thumbnail of a 1-bit picture merges the bits themselves.
-        if (bitCount_ == 1) {
-          sink.AddRowWithBits(y, colors.data(), indices);
-          continue;
-        }
-        row = colors.data();
+        const std::span<const std::uint8_t> bits = bitCount_ == 1
+                                                       ? indices.first((static_cast<std::size_t>(width_) + 7) / 8)
+                                                       : std::span<const std::uint8_t>{};
+        feed.Deliver(PictureRow{y, colors, {}, bits});
+        continue;
       }
-      sink.AddRow(y, row, bytesPerPixel);
+      feed.Deliver(PictureRow{y, std::span<const std::uint8_t>(row, pixelBytes), {}, {}});
     }
     done += count;
   }

@@ -1,5 +1,5 @@
 // An uncompressed BMP file read a slice of rows at a time, for making thumbnails without
-// holding the picture: the rows go to a ThumbnailSink as they are read.
+// holding the picture: the rows go to a feed as they are read.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +11,11 @@
 #include "graphics/core/input_file.h"
 #include "graphics/core/limits.h"
 #include "graphics/core/pixel_format.h"
-#include "graphics/draw/thumbnail_sink.h"
+#include "graphics/core/row_source.h"
 
 namespace velmora::graphics {
 
-class BmpRowSource {
+class BmpRowSource : public RowSource {
  public:
   // The file when its pixel array is uncompressed rows of 1, 4, 8, 24 or 32 bits without masks
   // and its headers read as TBitmap::LoadFromFile reads them; otherwise (another layout, a
@@ -23,18 +23,18 @@ class BmpRowSource {
   // which reports any fault in its own words.
   static std::unique_ptr<BmpRowSource> Open(const std::string& path, const ReadLimits& limits);
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-
-  // Reads the rows in file order and gives the sink those it wants, as blue-green-red pixels.
-  // Fails with kStreamReadError when the file has become shorter than its pixel array, as
-  // loading it whole does.
-  void ReadInto(ThumbnailSink& sink);
+  // Blue-green-red pixels (four bytes for 32 bits, the fourth meaning nothing); a 1-bit
+  // picture gives its bits too.
+  RowShape Shape() const override;
+  // Reads the rows in file order and gives the feed those it wants. Fails with
+  // kStreamReadError when the file has become shorter than its pixel array, as loading it
+  // whole does. The file is read once: a second call reads nothing.
+  void FeedRows(RowFeed& feed) const override;
 
  private:
   BmpRowSource(const std::string& path, const ReadLimits& limits) : file_(path, limits) {}
 
-  InputFile file_;
+  mutable InputFile file_;
   int width_ = 0;
   int height_ = 0;
   bool bottomUp_ = true;

@@ -156,6 +156,47 @@ void ReadRowColors(const TBitmap& bitmap, int y, const std::vector<std::uint32_t
   }
 }
 
+RowShape TBitmap::Shape() const {
+  RowShape shape;
+  shape.width = width_;
+  shape.height = height_;
+  const int bits = BitsPerPixel(format_);
+  shape.bytesPerPixel = bits == 32 ? 4 : 3;
+  if (bits == 1) {
+    const std::vector<std::uint32_t> palette = PackedPalette(*this);
+    shape.bits = true;
+    shape.bitColors[0] = palette[0];
+    shape.bitColors[1] = palette[1];
+  }
+  return shape;
+}
+
+// True-colour rows go out as they lie in memory; indexed ones are expanded to colours a row
+// at a time.
+void TBitmap::FeedRows(RowFeed& feed) const {
+  if (!HasPixels()) return;
+  const int bits = BitsPerPixel(format_);
+  const bool indexed = bits <= 8;
+  const std::vector<std::uint32_t> palette = indexed ? PackedPalette(*this) : std::vector<std::uint32_t>{};
+  std::vector<std::uint8_t> colors(indexed ? static_cast<std::size_t>(width_) * 3 : 0);
+  const int last = std::min(feed.LastWantedRow(), height_ - 1);
+  for (int y = 0; y <= last; ++y) {
+    if (!feed.Wants(y)) continue;
+    PictureRow row{y, Row(y), {}, {}};
+    if (indexed) {
+      for (int x = 0; x < width_; ++x) {
+        const std::uint32_t c = palette[IndexAt(row.pixels, bits, x)];
+        colors[static_cast<std::size_t>(x) * 3 + 0] = static_cast<std::uint8_t>(c);
+        colors[static_cast<std::size_t>(x) * 3 + 1] = static_cast<std::uint8_t>(c >> 8);
+        colors[static_cast<std::size_t>(x) * 3 + 2] = static_cast<std::uint8_t>(c >> 16);
+      }
+      if (bits == 1) row.bits = row.pixels.first((static_cast<std::size_t>(width_) + 7) / 8);
+      row.pixels = colors;
+    }
+    feed.Deliver(row);
+  }
+}
+
 void TBitmap::ConvertPixels(TPixelFormat format) {
   const TPixelFormat from = format_;
   if (from == format) return;

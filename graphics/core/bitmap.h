@@ -84,7 +84,10 @@ class TBitmap : public TGraphic {
   void LoadFromFile(const std::string& path) override;
   void LoadFromBytes(std::span<const std::uint8_t> bytes) override;
   void AssignTo(TBitmap& dest) const override { dest.Assign(*this); }
-  void StretchDrawOn(TBitmap& dest, const TRect& rect) const override;
+  // Every pixel's colour, three bytes (four, the fourth meaning nothing, in 32 bits); a 1-bit
+  // bitmap gives its bits too.
+  RowShape Shape() const override;
+  void FeedRows(RowFeed& feed) const override;
 
  private:
   // Uninitialised pixel memory from the memory policy, written once by whoever fills it.

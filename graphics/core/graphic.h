@@ -7,13 +7,15 @@
 
 #include "graphics/core/limits.h"
 #include "graphics/core/rect.h"
+#include "graphics/core/row_source.h"
 
 namespace velmora::graphics {
 
 class TBitmap;
 
-// Loading, conversion into a bitmap and stretched drawing are each kind's own.
-class TGraphic {
+// Loading, conversion into a bitmap and the rows that both thumbnails and the stretched
+// drawing are made from are each kind's own.
+class TGraphic : public RowSource {
  public:
   virtual ~TGraphic() = default;
   virtual int Width() const = 0;
@@ -30,8 +32,9 @@ class TGraphic {
   // bitmap, and is left empty. A loaded picture at the pixel budget then costs one picture's
   // memory, not two.
   virtual void MoveTo(TBitmap& dest) { AssignTo(dest); }
-  // Draws the picture stretched into rect on dest: what TCanvas::StretchDraw gives.
-  virtual void StretchDrawOn(TBitmap& dest, const TRect& rect) const = 0;
+  // Draws the picture stretched into rect on dest, what TCanvas::StretchDraw gives: the sink
+  // of the picture's plan fed by its rows (defined with the drawing rules).
+  void StretchDrawOn(TBitmap& dest, const TRect& rect) const;
 
   // The limits this picture reads, decodes and converts within; the defaults until set.
   void SetReadLimits(const ReadLimits& limits) { readLimits_ = limits; }

@@ -2,26 +2,18 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 
 #include "graphics/core/messages.h"
+#include "graphics/core/temporary_file.h"
 
 namespace velmora::graphics {
 namespace {
-
-// A short fixed prefix keeps the temporary name far below the folder's name limit whatever
-// the thumbnail is called, and says which program left it should a crash leave one behind.
-constexpr char kTempPrefix[] = ".velmora-";
-constexpr int kTempRandomChars = 6;
-constexpr int kTempAttempts = 100;
 
 [[noreturn]] void ThrowCannotCreate(const std::string& path, const std::string& reason) {
   throw FileWriteError(msg::Format(msg::kCannotCreateFile, path.c_str(), reason.c_str()), path, reason);
@@ -41,33 +33,9 @@ class FdGuard {
   FdGuard(const FdGuard&) = delete;
   FdGuard& operator=(const FdGuard&) = delete;
   int Get() const { return fd_; }
-  // Closes now and gives close's own error, which can be the first sign of a full disk.
-  int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
 
  private:
   int fd_;
-};
-
-// Removes the temporary file on every way out but the successful rename.
-class TempFileGuard {
- public:
-  TempFileGuard(int folderFd, std::string name) : folderFd_(folderFd), name_(std::move(name)) {}
-  ~TempFileGuard() {
-    if (!kept_) ::unlinkat(folderFd_, name_.c_str(), 0);
-  }
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-  const std::string& Name() const { return name_; }
-  void Keep() { kept_ = true; }
-
- private:
-  int folderFd_;
-  std::string name_;
-  bool kept_ = false;
 };
 
 // A write beyond the file-size limit (ulimit -f) makes the kernel send SIGXFSZ to the writing
@@ -124,24 +92,6 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
-// Letters and digits from the system's random source; the clock stands in should it fail.
-std::string RandomChars(int count, int attempt) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  constexpr unsigned kAlphabetSize = sizeof kAlphabet - 1;
-  std::array<unsigned char, 16> noise{};
-  if (::getrandom(noise.data(), noise.size(), GRND_NONBLOCK) != static_cast<ssize_t>(noise.size())) {
-    std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    seed ^= static_cast<std::uint64_t>(::gettid()) << 32 ^ static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15ull;
-    for (auto& byte : noise) {
-      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-      byte = static_cast<unsigned char>(seed >> 56);
-    }
-  }
-  std::string chars;
-  for (int i = 0; i < count; ++i) chars += kAlphabet[noise[static_cast<std::size_t>(i)] % kAlphabetSize];
-  return chars;
-}
-
 // Opens the folder the file goes into, for reading when allowed so that it can be flushed
 // after the rename; a folder that may be searched but not listed still takes the file.
 int OpenFolder(const std::string& folder) {
@@ -188,26 +138,18 @@ void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
   // itself: reading the umask would mean changing it, which races with other threads.
   // A replaced file keeps its permission bits, set-id bits aside.
   const mode_t createMode = keepMode ? S_IRUSR | S_IWUSR : 0666;
-  int fd = -1;
-  std::string tempName;
-  for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
-    tempName = kTempPrefix + RandomChars(kTempRandomChars, attempt);
-    fd = ::openat(folderFd.Get(), tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
-    if (fd < 0 && errno != EEXIST) ThrowCannotCreate(path, errno);
-  }
-  if (fd < 0) ThrowCannotCreate(path, EEXIST);
-  FdGuard file(fd);
-  TempFileGuard temp(folderFd.Get(), tempName);
+  TemporaryFile file = TemporaryFile::Create(folderFd.Get(), createMode);
+  if (file.Fd() < 0) ThrowCannotCreate(path, errno);
 
-  if (keepMode && ::fchmod(file.Get(), existing.st_mode & 0777) != 0) ThrowCannotCreate(path, errno);
-  if (const int error = WriteAll(file.Get(), bytes.data(), bytes.size())) ThrowCannotCreate(path, error);
+  if (keepMode && ::fchmod(file.Fd(), existing.st_mode & 0777) != 0) ThrowCannotCreate(path, errno);
+  if (const int error = WriteAll(file.Fd(), bytes.data(), bytes.size())) ThrowCannotCreate(path, error);
   // On disk before it takes the thumbnail's name: after a power cut the name holds either
   // the old file or the whole new one, never an empty file.
-  if (::fsync(file.Get()) != 0) ThrowCannotCreate(path, errno);
+  if (::fsync(file.Fd()) != 0) ThrowCannotCreate(path, errno);
   if (const int error = file.Close()) ThrowCannotCreate(path, error);
-  if (::renameat(folderFd.Get(), temp.Name().c_str(), folderFd.Get(), name.c_str()) != 0)
+  if (::renameat(folderFd.Get(), file.Name().c_str(), folderFd.Get(), name.c_str()) != 0)
     ThrowCannotCreate(path, errno);
-  temp.Keep();
+  file.Keep();
   // Makes the new name itself last. The file is already in place under its name, so a
   // folder that cannot be flushed (opened for search only) does not turn the save into a
   // failure.

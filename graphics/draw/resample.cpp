@@ -7,10 +7,13 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
+#include "graphics/core/row_feed.h"
+#include "graphics/draw/smooth_sink.h"
 
 // The build adds -ffp-contract=off -fno-fast-math to this file in every target that compiles
 // it (a test reads the compile commands); these stop a build that slips past that.
@@ -53,51 +56,6 @@ std::vector<ShrinkBlock> ShrinkBlocks(int srcLength, int dstLength, double facto
 
 namespace {
 
-// Kept on purpose: docs/behaviour.md#stored-values-averaged
-template <typename Acc>
-void ShrinkRows(const TBitmap& source, TBitmap& dest, const std::vector<Block>& columns,
-                const std::vector<Block>& rows) {
-  // Only the columns up to the end of the last block are read.
-  const std::size_t usedBytes = static_cast<std::size_t>(columns.back().last + 1) * 3;
-  std::vector<Acc> columnSums(usedBytes);
-  for (std::size_t y = 0; y < rows.size(); ++y) {
-    std::fill(columnSums.begin(), columnSums.end(), Acc{0});
-    for (int sy = rows[y].first; sy <= rows[y].last; ++sy) {
-      const std::uint8_t* in = source.Row(sy).data();
-      Acc* sums = columnSums.data();
-      for (std::size_t i = 0; i < usedBytes; ++i) sums[i] = static_cast<Acc>(sums[i] + in[i]);
-    }
-    const std::uint64_t blockRows = static_cast<std::uint64_t>(rows[y].last - rows[y].first + 1);
-    std::uint8_t* out = dest.MutableRow(static_cast<int>(y)).data();
-    for (std::size_t x = 0; x < columns.size(); ++x) {
-      std::uint64_t b = 0, g = 0, r = 0;
-      for (int sx = columns[x].first; sx <= columns[x].last; ++sx) {
-        const Acc* p = &columnSums[static_cast<std::size_t>(sx) * 3];
-        b += p[0];
-        g += p[1];
-        r += p[2];
-      }
-      const std::uint64_t count = blockRows * static_cast<std::uint64_t>(columns[x].last - columns[x].first + 1);
-      out[x * 3 + 0] = RoundedMean(b, count);
-      out[x * 3 + 1] = RoundedMean(g, count);
-      out[x * 3 + 2] = RoundedMean(r, count);
-    }
-  }
-}
-
-void Shrink(const TBitmap& source, TBitmap& dest, double factor) {
-  const auto columns = ShrinkBlocks(source.Width(), dest.Width(), factor);
-  const auto rows = ShrinkBlocks(source.Height(), dest.Height(), factor);
-  int tallest = 0;
-  for (const Block& b : rows) tallest = std::max(tallest, b.last - b.first + 1);
-  // 16-bit column sums hold up to 257 rows of 255: half the memory traffic of 32 bits.
-  if (tallest <= 0xFFFF / 0xFF) {
-    ShrinkRows<std::uint16_t>(source, dest, columns, rows);
-  } else {
-    ShrinkRows<std::uint32_t>(source, dest, columns, rows);
-  }
-}
-
 struct Sample {
   int whole = 0;        // nearest(position)
   double fraction = 0;  // position - whole, 0 where negative
@@ -113,6 +71,8 @@ Sample SampleAt(int i, double ratio, int maxPosition) {
   if (fraction < 0) fraction = 0;
   return Sample{whole, fraction};
 }
+
+}  // namespace
 
 void Enlarge(const TBitmap& source, TBitmap& dest) {
   const int w = source.Width(), h = source.Height();
@@ -143,8 +103,6 @@ void Enlarge(const TBitmap& source, TBitmap& dest) {
   }
 }
 
-}  // namespace
-
 ScaledSize ScaleImageSize(int width, int height, double factor) {
   if (!(factor > 0) || !std::isfinite(factor)) return {};
   const long double w = std::nearbyintl(static_cast<long double>(width) * factor);
@@ -153,19 +111,14 @@ ScaledSize ScaleImageSize(int width, int height, double factor) {
   return ScaledSize{static_cast<int>(w), static_cast<int>(h)};
 }
 
+// The whole bitmap's rows fed to the one smooth sink.
 void ScaleImage(TBitmap& source, TBitmap& dest, double factor) {
-  const ScaledSize size = ScaleImageSize(source.Width(), source.Height(), factor);
   source.SetPixelFormat(TPixelFormat::pf24bit);
-  dest.SetSize(size.width, size.height);
-  dest.SetPixelFormat(TPixelFormat::pf24bit);
-  if (!dest.HasPixels() || !source.HasPixels()) return;
-  // Kept on purpose: docs/behaviour.md#width-decides
-  // Only the widths decide between shrinking and enlarging.
-  if (size.width < source.Width()) {
-    Shrink(source, dest, factor);
-  } else {
-    Enlarge(source, dest);
-  }
+  SmoothSink sink(source.Shape(), factor, std::move(dest));
+  RowFeed feed(source.Shape());
+  feed.Add(sink);
+  source.FeedRows(feed);
+  dest = sink.TakeThumbnail();
 }
 
 }  // namespace velmora::graphics

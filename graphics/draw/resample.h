@@ -46,8 +46,14 @@ inline std::uint8_t RoundedMean(std::uint32_t sum, const ExactDivider& count) {
   return static_cast<std::uint8_t>(q + (up & 1));
 }
 
+// The enlargement ("enlarging or keeping the width"): dest, already of its size in pf24bit,
+// from source, a pf24bit picture no wider than dest. Each thumbnail pixel blends up to four
+// neighbours with weights from the ratio of the widths, in double precision.
+void Enlarge(const TBitmap& source, TBitmap& dest);
+
 // Changes source to pf24bit in place, gives dest the scaled size in pf24bit and writes
-// every pixel of it. A scaled side of 0 leaves dest without pixels.
+// every pixel of it: the smooth sink fed by the bitmap's rows. A scaled side of 0 leaves dest
+// without pixels.
 void ScaleImage(TBitmap& source, TBitmap& dest, double factor);
 
 }  // namespace velmora::graphics

@@ -31,8 +31,12 @@ class TGIFImage : public TGraphic {
   void AssignTo(TBitmap& dest) const override;
   // The same, then the frames go.
   void MoveTo(TBitmap& dest) override;
+  // The rows of the logical screen as AssignTo gives them, with a mask set where the
+  // background shows (a transparent pixel, or one the first frame does not reach).
+  RowShape Shape() const override;
+  void FeedRows(RowFeed& feed) const override;
   // The first frame's rectangle on the screen, scaled into rect; see gif_image.cpp.
-  void StretchDrawOn(TBitmap& dest, const TRect& rect) const override;
+  StretchPlan PlanStretch(const TRect& rect) const override;
 
   const GifContents& Contents() const { return gif_; }
 

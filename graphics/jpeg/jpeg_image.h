@@ -10,7 +10,6 @@
 
 #include "graphics/core/bitmap.h"
 #include "graphics/core/input_file.h"
-#include "graphics/draw/thumbnail_sink.h"
 
 namespace velmora::graphics {
 
@@ -29,13 +28,12 @@ class TJPEGImage : public TGraphic {
   void AssignTo(TBitmap& dest) const override;
   // Hands the decoded picture over and lets the file go.
   void MoveTo(TBitmap& dest) override;
-  // Colour-on-colour stretching of the decoded picture. Before any conversion has decoded
-  // it whole, only the rows that the stretching picks are decoded, into a small buffer.
-  void StretchDrawOn(TBitmap& dest, const TRect& rect) const override;
-
-  // Decodes the picture into both thumbnails at once, a strip of rows at a time, without
-  // keeping it: the failures are those of a conversion.
-  void DecodeRowsInto(ThumbnailSink& sink) const;
+  // Blue-green-red rows (a grey picture's level three times), drawn colour on colour.
+  RowShape Shape() const override;
+  // The decoded picture's rows once a conversion has decoded it whole; before that the rows
+  // the feed wants are decoded as they come, without keeping the picture (see DecodeJpegRows:
+  // a feed that wants every row fails as a conversion does).
+  void FeedRows(RowFeed& feed) const override;
 
   // Whether the whole picture has been decoded and is kept.
   bool HasDecodedPicture() const { return bitmap_.HasPixels(); }

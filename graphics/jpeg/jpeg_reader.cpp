@@ -248,63 +248,6 @@ bool DecodeAllFrame(JpegSession& s, Samples samples, const RowSink& sink) {
   return true;
 }
 
-struct PickPlan {
-  const int* columns = nullptr;
-  std::size_t columnCount = 0;
-  const int* rows = nullptr;
-  std::size_t rowCount = 0;
-  std::size_t outRowBytes = 0;
-};
-
-void PickFromLine(Samples samples, const std::uint8_t* line, const PickPlan& plan, std::uint8_t* out) {
-  switch (samples) {
-    case Samples::Bgr:
-      for (std::size_t i = 0; i < plan.columnCount; ++i) {
-        const std::uint8_t* p = line + static_cast<std::size_t>(plan.columns[i]) * 3;
-        out[i * 3 + 0] = p[0];
-        out[i * 3 + 1] = p[1];
-        out[i * 3 + 2] = p[2];
-      }
-      break;
-    case Samples::Grey:
-      for (std::size_t i = 0; i < plan.columnCount; ++i) out[i] = line[plan.columns[i]];
-      break;
-    case Samples::Cmyk:
-    case Samples::InvertedCmyk:
-      for (std::size_t i = 0; i < plan.columnCount; ++i) {
-        CmykToBgr(line + static_cast<std::size_t>(plan.columns[i]) * 4, out + i * 3, samples == Samples::InvertedCmyk);
-      }
-      break;
-  }
-}
-
-bool DecodePicksFrame(JpegSession& s, Samples samples, const PickPlan& plan, const RowSink& sink) {
-  if (setjmp(s.error.jump)) return false;
-  jpeg_start_decompress(&s.cinfo);
-  j_decompress_ptr cinfo = &s.cinfo;
-  // The rows that one upsampling step makes at full scale.
-  const auto rowGroup = static_cast<JDIMENSION>(cinfo->max_v_samp_factor);
-  JSAMPROW line = sink.line;
-  for (std::size_t j = 0; j < plan.rowCount; ++j) {
-    std::uint8_t* out = sink.bits + j * sink.strideBytes;
-    if (j > 0 && plan.rows[j] == plan.rows[j - 1]) {
-      std::memcpy(out, out - sink.strideBytes, plan.outRowBytes);
-      continue;
-    }
-    const auto wanted = static_cast<JDIMENSION>(plan.rows[j]);
-    // libjpeg-turbo 2.1 skips wrongly from the middle of a row group when it needs no
-    // context rows (a grey picture sampled 2x2, a picture too narrow for smooth upsampling):
-    // the next read returns a row still waiting from the old group. Reading out the rest of
-    // the group first makes every skip start on a group boundary, where it is exact.
-    while (cinfo->output_scanline % rowGroup != 0 && cinfo->output_scanline < wanted) ReadRows(cinfo, &line, 1);
-    if (wanted > cinfo->output_scanline) jpeg_skip_scanlines(cinfo, wanted - cinfo->output_scanline);
-    ReadRows(cinfo, &line, 1);
-    PickFromLine(samples, sink.line, plan, out);
-  }
-  // The rows below the last pick are never needed: the session ends without reading them.
-  return true;
-}
-
 TPixelFormat FormatOf(Samples samples) {
   return samples == Samples::Grey ? TPixelFormat::pf8bit : TPixelFormat::pf24bit;
 }
@@ -370,38 +313,6 @@ void DecodeJpeg(std::span<const std::uint8_t> data, TBitmap& out, const ReadLimi
   out = std::move(decoded);
 }
 
-void DecodeJpegPicks(std::span<const std::uint8_t> data, std::span<const int> columns, std::span<const int> rows,
-                     TBitmap& out, const ReadLimits& limits) {
-  JpegSession session;
-  const Samples samples = OpenJpeg(session, data);
-  CheckJpegSize(session, limits);
-  const int width = static_cast<int>(session.cinfo.image_width), height = static_cast<int>(session.cinfo.image_height);
-  // The line buffer is indexed by these: a pick outside the picture is a caller's fault.
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i] < 0 || columns[i] >= width)
-      throw std::invalid_argument("DecodeJpegPicks: column outside the picture");
-  }
-  for (std::size_t j = 0; j < rows.size(); ++j) {
-    if (rows[j] < 0 || rows[j] >= height || (j > 0 && rows[j] < rows[j - 1])) {
-      throw std::invalid_argument("DecodeJpegPicks: rows outside the picture or not in order");
-    }
-  }
-  if (columns.size() > INT32_MAX || rows.size() > INT32_MAX) throw PictureError(msg::kPictureSizeOverflow);
-  TBitmap picked;
-  if (columns.empty() || rows.empty()) {
-    picked.SetPalette(samples == Samples::Grey ? GreyRampPalette() : std::vector<TRgb>{});
-    out = std::move(picked);
-    return;
-  }
-  RowSink sink =
-      AllocateOutput(picked, static_cast<int>(columns.size()), static_cast<int>(rows.size()), samples, limits);
-  std::vector<std::uint8_t> line(CheckedMul(static_cast<std::size_t>(width), SamplesPerPixel(samples)));
-  sink.line = line.data();
-  const PickPlan plan{columns.data(), columns.size(), rows.data(), rows.size(), picked.RowBytes()};
-  if (!DecodePicksFrame(session, samples, plan, sink)) ThrowJpegError(session);
-  out = std::move(picked);
-}
-
 namespace {
 
 // The two libjpeg steps of a decode by strips, each in a frame of its own as above.
@@ -419,27 +330,60 @@ bool ReadStripFrame(JpegSession& s, JSAMPARRAY rows, JDIMENSION count) {
 
 }  // namespace
 
-void DecodeJpegRows(std::span<const std::uint8_t> data, ThumbnailSink& sink, const ReadLimits& limits) {
+namespace {
+
+// A row that skipping will not reach: the row group is read out first, one row at a time.
+// libjpeg-turbo 2.1 skips wrongly from the middle of a row group when it needs no context rows
+// (a grey picture sampled 2x2, a picture too narrow for smooth upsampling): the next read
+// returns a row still waiting from the old group. Starting every skip on a group boundary
+// makes it exact.
+bool SkipToFrame(JpegSession& s, JDIMENSION wanted, JSAMPROW line) {
+  if (setjmp(s.error.jump)) return false;
+  j_decompress_ptr cinfo = &s.cinfo;
+  const auto rowGroup = static_cast<JDIMENSION>(cinfo->max_v_samp_factor);
+  while (cinfo->output_scanline % rowGroup != 0 && cinfo->output_scanline < wanted) ReadRows(cinfo, &line, 1);
+  if (wanted > cinfo->output_scanline) jpeg_skip_scanlines(cinfo, wanted - cinfo->output_scanline);
+  return true;
+}
+
+}  // namespace
+
+// Two ways through the picture. When every row up to the last wanted one is wanted (the
+// smooth thumbnail, a conversion, an enlargement), strips of rows are read, every one decoded.
+// Otherwise (the stretched drawing alone) each wanted row is read on its own and the rows
+// between are skipped, never colour-converted. Either way the rows below the last wanted one
+// are never read.
+void DecodeJpegRows(std::span<const std::uint8_t> data, RowFeed& feed, const ReadLimits& limits) {
   JpegSession session;
   const Samples samples = OpenJpeg(session, data);
   CheckJpegSize(session, limits);
   const auto width = static_cast<std::size_t>(session.cinfo.image_width);
-  const auto height = static_cast<JDIMENSION>(session.cinfo.image_height);
+  const int last = std::min(feed.LastWantedRow(), static_cast<int>(session.cinfo.image_height) - 1);
+  if (last < 0) return;
+  bool everyRow = true;
+  for (int y = 0; y <= last && everyRow; ++y) everyRow = feed.Wants(y);
   if (!StartDecompressFrame(session)) ThrowJpegError(session);
   const std::size_t lineBytes = CheckedMul(width, SamplesPerPixel(samples));
+  const int rowsPerRead = everyRow ? kRowsPerRead : 1;
   std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> strip(CheckedMul(lineBytes, kRowsPerRead));
   std::vector<std::uint8_t> bgr(samples == Samples::Bgr ? 0 : CheckedMul(width, 3));
   JSAMPROW rows[kRowsPerRead];
   for (int i = 0; i < kRowsPerRead; ++i) rows[i] = strip.data() + static_cast<std::size_t>(i) * lineBytes;
-  // Every row is decoded, wanted or not, so that damage anywhere fails as the whole decode does.
   j_decompress_ptr cinfo = &session.cinfo;
-  while (cinfo->output_scanline < height) {
-    const JDIMENSION first = cinfo->output_scanline;
-    const JDIMENSION count = height - first < JDIMENSION{kRowsPerRead} ? height - first : JDIMENSION{kRowsPerRead};
+  const auto end = static_cast<JDIMENSION>(last) + 1;
+  while (cinfo->output_scanline < end) {
+    JDIMENSION first = cinfo->output_scanline;
+    if (!everyRow && !feed.Wants(static_cast<int>(first))) {
+      JDIMENSION wanted = first + 1;
+      while (!feed.Wants(static_cast<int>(wanted))) ++wanted;  // the last row is wanted
+      if (!SkipToFrame(session, wanted, rows[0])) ThrowJpegError(session);
+      continue;
+    }
+    const JDIMENSION count = std::min(end - first, static_cast<JDIMENSION>(rowsPerRead));
     if (!ReadStripFrame(session, rows, count)) ThrowJpegError(session);
     for (JDIMENSION i = 0; first + i < cinfo->output_scanline; ++i) {
       const int y = static_cast<int>(first + i);
-      if (!sink.Wants(y)) continue;
+      if (!feed.Wants(y)) continue;
       const std::uint8_t* line = rows[i];
       switch (samples) {
         case Samples::Bgr: break;
@@ -453,7 +397,7 @@ void DecodeJpegRows(std::span<const std::uint8_t> data, ThumbnailSink& sink, con
           line = bgr.data();
           break;
       }
-      sink.AddRow(y, line, 3);
+      feed.Deliver(PictureRow{y, std::span<const std::uint8_t>(line, width * 3), {}, {}});
     }
   }
 }

@@ -10,7 +10,7 @@
 
 #include "graphics/core/bitmap.h"
 #include "graphics/core/limits.h"
-#include "graphics/draw/thumbnail_sink.h"
+#include "graphics/core/row_feed.h"
 
 namespace velmora::graphics {
 
@@ -39,17 +39,12 @@ JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);
 // CMYK and YCCK pictures come out as RGB.
 void DecodeJpeg(std::span<const std::uint8_t> data, TBitmap& out, const ReadLimits& limits = {});
 
-// out becomes columns.size() x rows.size() in the format DecodeJpeg gives: pixel (i, j) is
-// the picture's pixel (columns[i], rows[j]), the same value DecodeJpeg gives it. rows must
-// not decrease. Rows between picked ones are skipped, never colour-converted, and the
-// picture is never held whole.
-void DecodeJpegPicks(std::span<const std::uint8_t> data, std::span<const int> columns, std::span<const int> rows,
-                     TBitmap& out, const ReadLimits& limits = {});
-
-// The picture as DecodeJpeg decodes it, a strip of rows at a time: every row the sink wants,
-// top to bottom, as blue-green-red pixels (a grey picture's level three times). Every row is
-// decoded and the failures are DecodeJpeg's; the picture is never held whole.
-void DecodeJpegRows(std::span<const std::uint8_t> data, ThumbnailSink& sink, const ReadLimits& limits = {});
+// The picture as DecodeJpeg decodes it, row by row: every row the feed wants, top to bottom,
+// as blue-green-red pixels (a grey picture's level three times), with the values DecodeJpeg
+// gives them; the picture is never held whole. When the feed wants every row up to its last,
+// all of them are decoded and the failures are DecodeJpeg's; otherwise the rows between
+// wanted ones are skipped. The rows below the last wanted one are never read.
+void DecodeJpegRows(std::span<const std::uint8_t> data, RowFeed& feed, const ReadLimits& limits = {});
 
 // Entry i is (i, i, i).
 std::vector<TRgb> GreyRampPalette();

@@ -11,7 +11,7 @@
 
 #include "graphics/core/bitmap.h"
 #include "graphics/core/limits.h"
-#include "graphics/draw/thumbnail_sink.h"
+#include "graphics/core/row_feed.h"
 #include "graphics/png/png_transparency.h"
 
 namespace velmora::graphics {
@@ -77,11 +77,14 @@ struct Decoded {
 // allocated within limits.
 Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData& data, const ReadLimits& limits);
 
-// The same for a picture that is not interlaced, row by row into both thumbnails without
-// holding the picture: the sink gets every row it wants, from the top, blue-green-red, with
-// alpha fourth for partial transparency and with the mask for a transparent colour. The
-// failures are DecodeImage's.
-void DecodeImageRows(const Header& header, const Colors& colors, const ImageData& data, ThumbnailSink& sink);
+// What each decoded row holds: blue-green-red, with alpha fourth for partial transparency and
+// with a mask for a transparent colour.
+RowShape ShapeOf(const Header& header, const Colors& colors);
+
+// The same for a picture that is not interlaced, row by row without holding the picture: the
+// feed, of ShapeOf's shape, gets every row it wants, from the top. Every row is inflated and
+// checked, wanted or not; the failures are DecodeImage's.
+void DecodeImageRows(const Header& header, const Colors& colors, const ImageData& data, RowFeed& feed);
 
 }  // namespace png
 }  // namespace velmora::graphics

@@ -1,13 +1,8 @@
-// How a loaded PNG with transparency becomes a bitmap and is stretched onto one.
+// How a loaded PNG with partial transparency becomes a bitmap: drawn over black.
 #pragma once
-
-#include <cstddef>
-#include <cstdint>
-#include <vector>
 
 #include "graphics/core/bitmap.h"
 #include "graphics/core/limits.h"
-#include "graphics/core/rect.h"
 
 namespace velmora::graphics::png {
 
@@ -15,13 +10,5 @@ namespace velmora::graphics::png {
 TBitmap DrawOverBlack(const TBitmap& rgba, const ReadLimits& limits);
 // The same within the picture's own pixels, row by row.
 void DrawOverBlackInPlace(TBitmap& rgba);
-
-// Partial transparency stretched: the nearest pick mixed into the destination by alpha.
-void StretchAlphaOn(const TBitmap& rgba, TBitmap& dest, const TRect& rect);
-
-// One transparent colour stretched: the masked AND of the opaque pixels of each block. mask
-// has one bit per pixel, set where transparent, the leftmost pixel in the high bit.
-void StretchMaskedOn(const TBitmap& rgb, const std::vector<std::uint8_t>& mask, std::size_t maskStrideBytes,
-                     TBitmap& dest, const TRect& rect);
 
 }  // namespace velmora::graphics::png

@@ -1,9 +1,9 @@
 #include "graphics/png/png_image.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "graphics/core/file_io.h"
-#include "graphics/draw/stretch.h"
 #include "graphics/png/png_draw.h"
 #include "graphics/png/png_reader.h"
 #include "graphics/png/png_writer.h"
@@ -43,15 +43,33 @@ void TPngImage::MoveTo(TBitmap& dest) {
   *this = TPngImage();
 }
 
-void TPngImage::StretchDrawOn(TBitmap& dest, const TRect& rect) const {
-  switch (transparency_) {
-    case PngTransparency::None: StretchColorOnColor(bitmap_, dest, rect); return;
-    case PngTransparency::SingleColor:
-      // A picture written by Assign records no mask; it is never SingleColor.
-      png::StretchMaskedOn(bitmap_, transparentMask_, maskStrideBytes_, dest, rect);
-      return;
-    case PngTransparency::Alpha: png::StretchAlphaOn(bitmap_, dest, rect); return;
+RowShape TPngImage::Shape() const {
+  RowShape shape = bitmap_.Shape();
+  shape.alpha = transparency_ == PngTransparency::Alpha;
+  shape.masked = transparency_ == PngTransparency::SingleColor;
+  return shape;
+}
+
+// A picture written by Assign records no mask; it is never SingleColor.
+void TPngImage::FeedRows(RowFeed& feed) const {
+  if (transparency_ != PngTransparency::SingleColor) {
+    bitmap_.FeedRows(feed);
+    return;
   }
+  const std::size_t maskBytes = (static_cast<std::size_t>(width_) + 7) / 8;
+  const int last = std::min(feed.LastWantedRow(), height_ - 1);
+  for (int y = 0; y <= last; ++y) {
+    if (!feed.Wants(y)) continue;
+    const std::span<const std::uint8_t> mask(&transparentMask_[static_cast<std::size_t>(y) * maskStrideBytes_],
+                                             maskBytes);
+    feed.Deliver(PictureRow{y, bitmap_.Row(y), mask, {}});
+  }
+}
+
+StretchPlan TPngImage::PlanStretch(const TRect& rect) const {
+  StretchPlan plan = WholePictureStretch(Shape(), rect);
+  if (transparency_ == PngTransparency::None) plan.rule = StretchPlan::Rule::ColorOnColor;
+  return plan;
 }
 
 void TPngImage::Assign(const TBitmap& source) {

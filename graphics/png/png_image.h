@@ -23,7 +23,13 @@ class TPngImage : public TGraphic {
   void AssignTo(TBitmap& dest) const override;
   // Partial transparency is drawn over black in the picture's own pixels, which dest takes.
   void MoveTo(TBitmap& dest) override;
-  void StretchDrawOn(TBitmap& dest, const TRect& rect) const override;
+  // The decoded rows: with alpha fourth for partial transparency, with the mask of the
+  // transparent colour for one.
+  RowShape Shape() const override;
+  void FeedRows(RowFeed& feed) const override;
+  // No transparency is drawn colour on colour, one transparent colour through its mask,
+  // partial transparency mixed over the bitmap by alpha.
+  StretchPlan PlanStretch(const TRect& rect) const override;
   PngTransparency Transparency() const { return transparency_; }
   // The decoded picture as loaded (see bitmap_), for callers that need the source's own
   // pixels and alpha rather than a conversion.

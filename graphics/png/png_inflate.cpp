@@ -215,9 +215,19 @@ Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData&
   return decoded;
 }
 
+RowShape ShapeOf(const Header& header, const Colors& colors) {
+  RowShape shape;
+  shape.width = header.width;
+  shape.height = header.height;
+  shape.alpha = colors.transparency == PngTransparency::Alpha;
+  shape.bytesPerPixel = shape.alpha ? 4 : 3;
+  shape.masked = colors.transparency == PngTransparency::SingleColor;
+  return shape;
+}
+
 // The loop of DecodeImage for one pass, with a row of pixels in place of the bitmap: the
 // same inflating, the same checks in the same order, the same messages.
-void DecodeImageRows(const Header& header, const Colors& colors, const ImageData& data, ThumbnailSink& sink) {
+void DecodeImageRows(const Header& header, const Colors& colors, const ImageData& data, RowFeed& feed) {
   std::uint64_t totalBytes = 0;
   const std::vector<Pass> passes = Passes(header, totalBytes);
   if (header.interlaced || passes.size() != 1) throw std::logic_error("DecodeImageRows: an interlaced picture");
@@ -226,12 +236,10 @@ void DecodeImageRows(const Header& header, const Colors& colors, const ImageData
   const std::size_t total = static_cast<std::size_t>(totalBytes);
 
   const RowConverter converter(header, colors);
-  const bool alpha = converter.OutBytes() == 4;
   std::vector<std::uint8_t> pixels(
       CheckedMul(static_cast<std::size_t>(header.width), static_cast<std::size_t>(converter.OutBytes())));
   const bool masked = colors.transparency == PngTransparency::SingleColor;
   std::vector<std::uint8_t> mask(masked ? (static_cast<std::size_t>(header.width) + 7) / 8 : 0);
-  if (masked) sink.MergeOpaqueColors();
   const Pass& pass = passes.front();
   const std::size_t lineBytes = 1 + pass.rowBytes;
   const std::vector<std::uint8_t> zeros(pass.rowBytes, 0);
@@ -262,19 +270,10 @@ void DecodeImageRows(const Header& header, const Colors& colors, const ImageData
       std::uint8_t* line = buffer.get() + (at - base);
       const std::uint8_t* above = row == 0 ? zeros.data() : line - lineBytes + 1;
       UndoRowFilter(line[0], line + 1, above, pass.rowBytes, filterBytes);
-      if (!sink.Wants(row)) continue;
-      if (masked) {
-        std::fill(mask.begin(), mask.end(), std::uint8_t{0});
-        converter.Convert(line + 1, pass.width, pixels.data(), mask.data(), 0, 1);
-        sink.AddRowWithMask(row, pixels.data(), mask);
-        continue;
-      }
-      converter.Convert(line + 1, pass.width, pixels.data(), nullptr, 0, 1);
-      if (alpha) {
-        sink.AddRowWithAlpha(row, pixels.data());
-      } else {
-        sink.AddRow(row, pixels.data(), 3);
-      }
+      if (!feed.Wants(row)) continue;
+      std::fill(mask.begin(), mask.end(), std::uint8_t{0});
+      converter.Convert(line + 1, pass.width, pixels.data(), masked ? mask.data() : nullptr, 0, 1);
+      feed.Deliver(PictureRow{row, pixels, mask, {}});
     }
   }
 }

@@ -29,11 +29,10 @@ std::unique_ptr<PngRowSource> PngRowSource::Open(const std::string& path, const 
   }
 }
 
-int PngRowSource::Width() const { return parts_->parsed.header.width; }
-int PngRowSource::Height() const { return parts_->parsed.header.height; }
+RowShape PngRowSource::Shape() const { return png::ShapeOf(parts_->parsed.header, parts_->parsed.colors); }
 
-void PngRowSource::ReadInto(ThumbnailSink& sink) const {
-  png::DecodeImageRows(parts_->parsed.header, parts_->parsed.colors, parts_->parsed.imageData, sink);
+void PngRowSource::FeedRows(RowFeed& feed) const {
+  png::DecodeImageRows(parts_->parsed.header, parts_->parsed.colors, parts_->parsed.imageData, feed);
 }
 
 }  // namespace velmora::graphics

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <set>
 
@@ -31,6 +32,34 @@ namespace velmora::app {
 namespace {
 
 namespace msg = graphics::msg;
+
+// A stand-in for one thumbnail: the path of the file it "wrote", or an empty path for none;
+// a PictureError stands for a picture that could not be read.
+using StandIn = std::function<std::string(const std::string& sourcePicture, int thumbSize)>;
+
+// The engine played by two stand-ins, one per thumbnail, in the engine's order: the stretched
+// one runs only when the window, told of the smooth one, lets the work go on.
+ThumbnailMaker StandInMaker(StandIn smooth, StandIn stretched) {
+  return [smooth, stretched](const std::string& source, int size, const thumbnail::ThumbnailWritten& written) {
+    thumbnail::ThumbnailPair pair;
+    const auto run = [&](const StandIn& standIn, thumbnail::ThumbnailResult& result) {
+      try {
+        result.written = standIn(source, size);
+        if (result.written.empty()) {
+          result.failure = thumbnail::ThumbnailFailure{thumbnail::ThumbnailFailure::Kind::NotWritten, "", "", ""};
+        }
+      } catch (const graphics::PictureError& e) {
+        result.failure =
+            thumbnail::ThumbnailFailure{thumbnail::ThumbnailFailure::Kind::Unreadable, source, "", e.what()};
+      }
+    };
+    run(smooth, pair.smooth);
+    if (!written(thumbnail::ThumbnailMethod::Smooth, pair.smooth) || pair.smooth.failure) return pair;
+    run(stretched, pair.stretched);
+    written(thumbnail::ThumbnailMethod::Stretched, pair.stretched);
+    return pair;
+  };
+}
 
 class Form : public ::testing::Test {
  protected:
@@ -322,7 +351,7 @@ TEST_F(Form, CancellingTheDialogChangesNothing) {
     ++calls;
     return std::string();
   };
-  form.ReplaceThumbnailRoutines({count, count});
+  form.ReplaceThumbnailMaker(StandInMaker(count, count));
   dialog->chosen.reset();
   EXPECT_TRUE(test::CatchErrorBoxes([this] { form.Button1->click(); }).empty());
   EXPECT_EQ(dialog->executions, 1);
@@ -368,11 +397,11 @@ TEST_P(HandlerFailure, EndsTheHandlerThereAndKeepsTheViewsNotYetReached) {
     }
     return {};
   };
-  form.ReplaceThumbnailRoutines({[&](const std::string&, int) { return standIn(c.scale); },
-                                 [&](const std::string&, int) {
-                                   ++stretchCalls;
-                                   return standIn(c.stretch);
-                                 }});
+  form.ReplaceThumbnailMaker(StandInMaker([&](const std::string&, int) { return standIn(c.scale); },
+                                          [&](const std::string&, int) {
+                                            ++stretchCalls;
+                                            return standIn(c.stretch);
+                                          }));
 
   const auto boxes = Press(dir.File("source.png"));
   ASSERT_EQ(boxes.size(), 1u);
@@ -450,7 +479,7 @@ TEST_F(Form, ADroppedFileThatFailsShowsTheErrorBox) {
 class HeldRoutine {
  public:
   explicit HeldRoutine(std::string result) : result_(std::move(result)), released_(release_.get_future().share()) {}
-  ThumbnailRoutine Routine() {
+  StandIn Routine() {
     return [this](const std::string&, int) {
       ++calls_;
       released_.wait();
@@ -482,7 +511,7 @@ TEST_F(Form, WhileTheRoutinesRunTheWindowRepaintsWithTheControlsDisabledAndABusy
   test::WritePng(dir.File("smooth.png"), 40, 30, test::FineColumns);
   test::WritePng(dir.File("stretched.png"), 40, 30, [](int x, int) { return std::uint32_t(x) * 0x030201; });
   HeldRoutine smooth(dir.File("smooth.png")), stretched(dir.File("stretched.png"));
-  form.ReplaceThumbnailRoutines({smooth.Routine(), stretched.Routine()});
+  form.ReplaceThumbnailMaker(StandInMaker(smooth.Routine(), stretched.Routine()));
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   dialog->chosen = QString::fromStdString(dir.File("source.png"));
@@ -543,8 +572,8 @@ class ControlsWhenABoxShows : public QObject {
 };
 
 TEST_F(Form, AFailureWhileBusyGivesTheControlsBackBeforeTheErrorBox) {
-  form.ReplaceThumbnailRoutines(
-      {[](const std::string&, int) { return std::string(); }, [](const std::string&, int) { return std::string(); }});
+  form.ReplaceThumbnailMaker(StandInMaker([](const std::string&, int) { return std::string(); },
+                                          [](const std::string&, int) { return std::string(); }));
   ControlsWhenABoxShows controls(form);
   ASSERT_EQ(Press(dir.File("source.png")).size(), 1u);
   ASSERT_TRUE(controls.enabled.has_value());
@@ -553,7 +582,7 @@ TEST_F(Form, AFailureWhileBusyGivesTheControlsBackBeforeTheErrorBox) {
 
 TEST_F(Form, ADropWhileBusyIsRefused) {
   HeldRoutine smooth(std::string{});
-  form.ReplaceThumbnailRoutines({smooth.Routine(), [](const std::string&, int) { return std::string(); }});
+  form.ReplaceThumbnailMaker(StandInMaker(smooth.Routine(), [](const std::string&, int) { return std::string(); }));
   dialog->chosen = QString::fromStdString(dir.File("source.png"));
   form.Button1->click();
   ASSERT_TRUE(test::WaitUntil([&] { return smooth.Calls() == 1; }));
@@ -592,6 +621,8 @@ TEST_F(Form, ADoubleClickOnAViewOrCtrlEOpensTheComparisonWindowOfTheLastComparis
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(window->isWindow());
+  // Its files are read off the interface thread.
+  ASSERT_TRUE(test::WaitUntil([window] { return !window->MeasuringFigures(); }));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("wide.png — 300×200 — 200 px — Velmora"));
   EXPECT_EQ(form.geometry().size(), QSize(474, 316));  // the main window is as it was
 
@@ -609,10 +640,10 @@ TEST_F(Form, ADoubleClickOnAViewOrCtrlEOpensTheComparisonWindowOfTheLastComparis
   const std::string other = dir.File("other.png");
   test::WritePng(other, 100, 300, test::FineColumns);
   ASSERT_TRUE(Press(other).empty());
+  ASSERT_TRUE(test::WaitUntil([window] { return !window->MeasuringFigures(); }));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("other.png — 100×300 — 120 px — Velmora"));
   EXPECT_EQ(window->SmoothPane()->View()->Picture(), test::ReadPng(dir.File("thumb_other.png")));
   EXPECT_EQ(window->StretchedPane()->View()->Picture(), test::ReadPng(dir.File("thumb1_other.png")));
-  test::WaitUntil([window] { return !window->MeasuringFigures(); });
 }
 
 TEST_F(Form, AFailedComparisonKeepsTheLastGoodOneForTheComparisonWindow) {

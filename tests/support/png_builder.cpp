@@ -146,28 +146,46 @@ std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& raw, int leve
 }
 
 std::vector<std::uint8_t> ZeroRowsPng(std::uint32_t width, std::uint32_t height, int bitDepth, int colorType,
-                                      const std::vector<std::uint8_t>& plte, const std::vector<std::uint8_t>& trns) {
+                                      const std::vector<std::uint8_t>& plte, const std::vector<std::uint8_t>& trns,
+                                      bool interlaced) {
   const int channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
-  const std::size_t rowBytes = (std::size_t{width} * static_cast<std::size_t>(channels * bitDepth) + 7) / 8;
-  const std::vector<std::uint8_t> row(1 + rowBytes, 0);
+  const auto rowBytes = [&](std::uint32_t w) {
+    return (std::size_t{w} * static_cast<std::size_t>(channels * bitDepth) + 7) / 8;
+  };
+  // The rows of each pass (one pass of the whole picture when not interlaced), as (width, height).
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> passes;
+  if (interlaced) {
+    constexpr std::uint32_t x0[7] = {0, 4, 0, 2, 0, 1, 0}, dx[7] = {8, 8, 4, 4, 2, 2, 1};
+    constexpr std::uint32_t y0[7] = {0, 0, 4, 0, 2, 0, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+    for (int p = 0; p < 7; ++p) {
+      const std::uint32_t w = width > x0[p] ? (width - x0[p] + dx[p] - 1) / dx[p] : 0;
+      const std::uint32_t h = height > y0[p] ? (height - y0[p] + dy[p] - 1) / dy[p] : 0;
+      if (w > 0 && h > 0) passes.emplace_back(w, h);
+    }
+  } else {
+    passes.emplace_back(width, height);
+  }
   z_stream stream{};
   if (deflateInit(&stream, 9) != Z_OK) throw std::runtime_error("deflateInit failed");
   std::vector<std::uint8_t> compressed;
   std::uint8_t out[65536];
-  for (std::uint32_t y = 0; y < height; ++y) {
-    stream.next_in = const_cast<Bytef*>(row.data());
-    stream.avail_in = static_cast<uInt>(row.size());
-    const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      stream.next_out = out;
-      stream.avail_out = sizeof out;
-      deflate(&stream, flush);
-      compressed.insert(compressed.end(), out, out + (sizeof out - stream.avail_out));
-    } while (stream.avail_out == 0);
+  for (std::size_t p = 0; p < passes.size(); ++p) {
+    const std::vector<std::uint8_t> row(1 + rowBytes(passes[p].first), 0);
+    for (std::uint32_t y = 0; y < passes[p].second; ++y) {
+      stream.next_in = const_cast<Bytef*>(row.data());
+      stream.avail_in = static_cast<uInt>(row.size());
+      const int flush = p + 1 == passes.size() && y + 1 == passes[p].second ? Z_FINISH : Z_NO_FLUSH;
+      do {
+        stream.next_out = out;
+        stream.avail_out = sizeof out;
+        deflate(&stream, flush);
+        compressed.insert(compressed.end(), out, out + (sizeof out - stream.avail_out));
+      } while (stream.avail_out == 0);
+    }
   }
   deflateEnd(&stream);
   PngBuilder builder;
-  builder.Chunk("IHDR", IhdrData(width, height, bitDepth, colorType));
+  builder.Chunk("IHDR", IhdrData(width, height, bitDepth, colorType, interlaced ? 1 : 0));
   if (!plte.empty()) builder.Chunk("PLTE", plte);
   if (!trns.empty()) builder.Chunk("tRNS", trns);
   return builder.Idat(compressed).Iend().Bytes();

@@ -89,10 +89,11 @@ std::vector<std::uint8_t> MakePng(const PngPixels& pixels, const PngFileOptions&
 
 // A valid file of width x height whose every row is filter 0 and zero samples, deflated at
 // level 9 a slice at a time: a few kilobytes that decode to a picture of any size the
-// header allows. plte and trns are written when not empty.
+// header allows. plte and trns are written when not empty; an interlaced file holds the seven
+// passes' rows.
 std::vector<std::uint8_t> ZeroRowsPng(std::uint32_t width, std::uint32_t height, int bitDepth, int colorType,
                                       const std::vector<std::uint8_t>& plte = {},
-                                      const std::vector<std::uint8_t>& trns = {});
+                                      const std::vector<std::uint8_t>& trns = {}, bool interlaced = false);
 
 // A file decoded by libpng, expanded to 8-bit RGBA: palette and grey expanded, tRNS made
 // alpha, 16-bit samples cut to their high byte, no gamma. Empty pixels and the error in

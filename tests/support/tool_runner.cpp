@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -149,6 +150,13 @@ ToolRun RunThumbsTool(const std::vector<std::string>& arguments, const ToolOptio
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ChildFails("setrlimit");
     }
     if (options.dropRoot && ::geteuid() == 0) BecomeNobody();
+    if (options.processLimit) {
+      const rlimit limit{*options.processLimit, *options.processLimit};
+      if (::setrlimit(RLIMIT_NPROC, &limit) != 0) ChildFails("setrlimit");
+    }
+    // The signals the test sends act as they would from a shell's foreground job.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
+    ::alarm(options.alarmSeconds);
     ::execv(argv[0], argv.data());
     ChildFails("exec");
   }
@@ -169,6 +177,8 @@ ToolRun RunThumbsTool(const std::vector<std::string>& arguments, const ToolOptio
   }
   sinks.push_back(&run.err);
   std::size_t open = watched.size();
+  const bool actOnFirstLine = options.signalAfterFirstLine || options.closeStdoutAfterFirstLine;
+  bool acted = false;
   while (open > 0) {
     if (::poll(watched.data(), watched.size(), -1) < 0) {
       if (errno == EINTR) continue;
@@ -180,6 +190,15 @@ ToolRun RunThumbsTool(const std::vector<std::string>& arguments, const ToolOptio
         ::close(watched[i].fd);
         watched[i].fd = -1;
         --open;
+      }
+      if (actOnFirstLine && !acted && sinks[i] == &run.out && run.out.find('\n') != std::string::npos) {
+        acted = true;
+        if (options.signalAfterFirstLine) ::kill(child, *options.signalAfterFirstLine);
+        if (options.closeStdoutAfterFirstLine && watched[i].fd >= 0) {
+          ::close(watched[i].fd);
+          watched[i].fd = -1;
+          --open;
+        }
       }
     }
   }

@@ -21,6 +21,15 @@ struct ToolOptions {
   // then runs from a copy in the temporary folder: the build tree may lie under a folder
   // that only root can enter (/root, or a 0700 folder from mktemp).
   bool dropRoot = false;
+  // A process limit (setrlimit RLIMIT_NPROC) for the tool, set after dropRoot (the limit
+  // does not hold for root): 1 lets it start no thread.
+  std::optional<std::uint64_t> processLimit;
+  // Once standard output has given its first line: this signal is sent to the tool, or the
+  // pipe is closed at its reading end (as `| head -1` does).
+  std::optional<int> signalAfterFirstLine;
+  bool closeStdoutAfterFirstLine = false;
+  // An alarm (SIGALRM ends the tool) so that a hang fails the test instead of stalling it.
+  unsigned alarmSeconds = 120;
 };
 
 struct ToolRun {

@@ -1,17 +1,21 @@
-// Both thumbnails of one file through a SourceMemo: the second routine uses what the first
-// read only while the file is provably unchanged, and the thumbnails, results and failures
-// are byte for byte those of the two routines run on their own.
+// Both thumbnails of one file from the one engine call: one read and decode of the picture,
+// and thumbnails, results and failures byte for byte those of the two named routines run on
+// their own, one after the other.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "graphics/core/picture_error.h"
+#include "graphics/core/row_consumer.h"
+#include "graphics/core/row_feed.h"
 #include "jpeg_test_util.h"
 #include "support/bmp_builder.h"
 #include "support/gif_builder.h"
@@ -128,88 +132,93 @@ const PictureCase kPictures[] = {
     {"Gif", ".gif", 50, [](int s) { return Gif(90, 60, s); }},
 };
 
-// The two thumbnail files of one run, and the routines' results.
+// The two thumbnail files of one run, and the results.
 struct Outcome {
   std::string scaleResult, stretchResult;
   std::vector<std::uint8_t> scaleFile, stretchFile;
-  std::string failure;  // the second routine's exception, if any
+  std::string failure;  // the stretched thumbnail's failure, if any
 };
 
-class SourceMemoTest : public ::testing::TestWithParam<PictureCase> {
+class ThumbnailEngineTest : public ::testing::TestWithParam<PictureCase> {
  protected:
   std::string Source() const { return dir_.File(std::string("picture") + GetParam().extension); }
   void WritePicture(int seed) { test::WriteBytes(Source(), GetParam().make(seed)); }
 
-  Outcome Collect(const std::string& scaleResult, const std::function<std::string()>& stretch) {
+  void Clean() {
+    fs::remove(dir_.File("thumb_picture.png"));
+    fs::remove(dir_.File("thumb1_picture.png"));
+  }
+
+  // The two routines on their own, with `between` run after the first.
+  Outcome Alone(const std::function<void()>& between) {
     Outcome outcome;
-    outcome.scaleResult = scaleResult;
-    outcome.scaleFile = test::ReadBytes(scaleResult);
+    outcome.scaleResult = MakeThumbScaleImage(Source(), GetParam().thumbSize);
+    outcome.scaleFile = test::ReadBytes(outcome.scaleResult);
+    between();
     try {
-      outcome.stretchResult = stretch();
+      outcome.stretchResult = MakeThumbStretchDraw(Source(), GetParam().thumbSize);
       outcome.stretchFile = test::ReadBytes(outcome.stretchResult);
     } catch (const graphics::PictureError& e) {
       outcome.failure = e.what();
     }
-    fs::remove(dir_.File("thumb_picture.png"));
-    fs::remove(dir_.File("thumb1_picture.png"));
+    Clean();
     return outcome;
   }
 
-  // The two routines without a memo, with `between` run after the first.
-  Outcome Alone(const std::function<void()>& between) {
-    const std::string scale = MakeThumbScaleImage(Source(), GetParam().thumbSize);
-    between();
-    return Collect(scale, [&] { return MakeThumbStretchDraw(Source(), GetParam().thumbSize); });
+  // The engine, with `between` run when it tells of the smooth thumbnail.
+  Outcome Engine(const std::function<void()>& between) {
+    Outcome outcome;
+    std::vector<ThumbnailMethod> told;
+    const ThumbnailPair pair =
+        MakeBothThumbnails(Source(), GetParam().thumbSize, [&](ThumbnailMethod method, const ThumbnailResult& result) {
+          told.push_back(method);
+          if (method == ThumbnailMethod::Smooth) {
+            EXPECT_EQ(result.written, dir_.File("thumb_picture.png"));
+            outcome.scaleFile = test::ReadBytes(result.written);
+            EXPECT_FALSE(fs::exists(dir_.File("thumb1_picture.png"))) << "the stretched file comes after";
+            between();
+          }
+          return true;
+        });
+    outcome.scaleResult = pair.smooth.written;
+    outcome.stretchResult = pair.stretched.written;
+    if (pair.stretched.failure) outcome.failure = pair.stretched.failure->message;
+    if (!outcome.stretchResult.empty()) outcome.stretchFile = test::ReadBytes(outcome.stretchResult);
+    EXPECT_EQ(told, (std::vector<ThumbnailMethod>{ThumbnailMethod::Smooth, ThumbnailMethod::Stretched}));
+    Clean();
+    return outcome;
   }
 
-  Outcome Shared(SourceMemo& memo, const std::function<void()>& between) {
-    const std::string scale = MakeThumbScaleImage(Source(), GetParam().thumbSize, nullptr, &memo);
-    between();
-    return Collect(scale, [&] { return MakeThumbStretchDraw(Source(), GetParam().thumbSize, nullptr, &memo); });
-  }
-
-  static void ExpectSame(const Outcome& shared, const Outcome& alone) {
-    EXPECT_EQ(shared.scaleResult, alone.scaleResult);
-    EXPECT_EQ(shared.stretchResult, alone.stretchResult);
-    EXPECT_EQ(shared.failure, alone.failure);
+  static void ExpectSame(const Outcome& engine, const Outcome& alone) {
+    EXPECT_EQ(engine.scaleResult, alone.scaleResult);
+    EXPECT_EQ(engine.stretchResult, alone.stretchResult);
+    EXPECT_EQ(engine.failure, alone.failure);
     EXPECT_FALSE(alone.scaleFile.empty());
-    EXPECT_TRUE(shared.scaleFile == alone.scaleFile) << "thumb_ differs";
-    EXPECT_TRUE(shared.stretchFile == alone.stretchFile) << "thumb1_ differs";
+    EXPECT_TRUE(engine.scaleFile == alone.scaleFile) << "thumb_ differs";
+    EXPECT_TRUE(engine.stretchFile == alone.stretchFile) << "thumb1_ differs";
   }
 
   test::TempDir dir_;
 };
 
-TEST_P(SourceMemoTest, AnUnchangedFileIsReadOnce) {
+TEST_P(ThumbnailEngineTest, BothThumbnailsAreThoseOfTheRoutinesAlone) {
   WritePicture(1);
   const Outcome alone = Alone([] {});
-  SourceMemo memo;
-  const Outcome shared = Shared(memo, [] {});
-  ExpectSame(shared, alone);
+  const Outcome engine = Engine([] {});
+  ExpectSame(engine, alone);
   EXPECT_FALSE(alone.stretchFile.empty());
-  EXPECT_EQ(memo.FileReads(), 1);
-  EXPECT_FALSE(memo.Holds());
 }
 
-// What happens to the file between the two routines.
+// What happens to the file after the smooth thumbnail is written.
 struct Change {
   const char* name;
   std::function<void(const std::string& path, const std::function<void(int)>& write)> apply;
 };
 
 const Change kChanges[] = {
-    // New times, the same bytes.
-    {"Touched",
-     [](const std::string& path, const std::function<void(int)>&) {
-       struct stat info {};
-       ASSERT_EQ(::stat(path.c_str(), &info), 0);
-       timespec times[2] = {info.st_atim, info.st_mtim};
-       times[1].tv_sec += 7;
-       ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-     }},
     // Other pixels written into the same file: same inode, same size.
     {"RewrittenInPlace", [](const std::string&, const std::function<void(int)>& write) { write(2); }},
-    // Another file in its place, made while the old one still exists: another inode.
+    // Another file in its place: another inode.
     {"Replaced",
      [](const std::string& path, const std::function<void(int)>& write) {
        const std::string aside = path + ".old";
@@ -220,41 +229,69 @@ const Change kChanges[] = {
     {"Deleted", [](const std::string& path, const std::function<void(int)>&) { fs::remove(path); }},
 };
 
-TEST_P(SourceMemoTest, AFileChangedBetweenTheRoutinesIsReadAgain) {
+// The picture is read once: both thumbnails are of the file as it was read, whatever becomes
+// of it while the smooth one is shown.
+TEST_P(ThumbnailEngineTest, BothThumbnailsComeFromOneRead) {
+  WritePicture(1);
+  const Outcome unchanged = Alone([] {});
   for (const Change& change : kChanges) {
     SCOPED_TRACE(change.name);
     const auto write = [this](int seed) { WritePicture(seed); };
     WritePicture(1);
-    const Outcome alone = Alone([&] { change.apply(Source(), write); });
-    WritePicture(1);
-    SourceMemo memo;
-    const Outcome shared = Shared(memo, [&] { change.apply(Source(), write); });
-    ExpectSame(shared, alone);
-    EXPECT_EQ(memo.FileReads(), 2);
-    EXPECT_FALSE(memo.Holds());
-    if (std::string(change.name) == "Deleted") {
-      EXPECT_NE(shared.failure, "");
-    } else {
-      EXPECT_FALSE(shared.stretchFile.empty());
-    }
+    ExpectSame(Engine([&] { change.apply(Source(), write); }), unchanged);
   }
 }
 
-// A memo filled from one file is not used for another, even of the same kind and content.
-TEST_P(SourceMemoTest, AMemoOfAnotherFileIsNotUsed) {
+// Takes every row, as the quality figures' reference would, and keeps what it saw.
+class RowCounter : public graphics::RowConsumer {
+ public:
+  explicit RowCounter(const graphics::RowShape& shape) : shape_(shape) {}
+  bool Wants(int y) const override { return y >= 0 && y < shape_.height; }
+  int LastWantedRow() const override { return shape_.height - 1; }
+  void Take(const graphics::PictureRow& row) override { rows.push_back(row.y); }
+  std::vector<int> rows;
+
+ private:
+  graphics::RowShape shape_;
+};
+
+// A consumer of the caller's gets every row of the same decode, once and in order, and the
+// thumbnails are those made without it.
+TEST_P(ThumbnailEngineTest, MoreConsumersGetEveryRowOfTheSameDecode) {
   WritePicture(1);
-  const std::string other = dir_.File(std::string("other") + GetParam().extension);
-  fs::copy_file(Source(), other);
-  SourceMemo memo;
-  ASSERT_NE(MakeThumbScaleImage(other, GetParam().thumbSize, nullptr, &memo), "");
-  EXPECT_TRUE(memo.Holds());
-  const std::string written = MakeThumbStretchDraw(Source(), GetParam().thumbSize, nullptr, &memo);
-  EXPECT_EQ(written, dir_.File("thumb1_picture.png"));
-  EXPECT_EQ(memo.FileReads(), 2);
-  EXPECT_TRUE(test::ReadBytes(written) == test::ReadBytes(MakeThumbStretchDraw(Source(), GetParam().thumbSize)));
+  const Outcome alone = Alone([] {});
+  std::optional<RowCounter> counter;
+  int height = 0;
+  const ThumbnailPair pair = MakeBothThumbnails(Source(), GetParam().thumbSize, {},
+                                                [&](const graphics::RowShape& shape, graphics::RowFeed& feed) {
+                                                  height = shape.height;
+                                                  counter.emplace(shape);
+                                                  feed.Add(*counter);
+                                                });
+  ASSERT_TRUE(counter.has_value());
+  std::vector<int> expected(static_cast<std::size_t>(height));
+  for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int>(i);
+  if (!counter->rows.empty() && counter->rows.front() > counter->rows.back())
+    std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(counter->rows, expected);
+  EXPECT_EQ(pair.smooth.written, alone.scaleResult);
+  EXPECT_TRUE(test::ReadBytes(pair.smooth.written) == alone.scaleFile);
+  EXPECT_TRUE(test::ReadBytes(pair.stretched.written) == alone.stretchFile);
+  Clean();
 }
 
-// Damaged files fail in the first routine with the same message, with or without a memo.
+// The caller may end the work when it is told of the smooth thumbnail: the stretched one is
+// then neither made nor written.
+TEST_P(ThumbnailEngineTest, TheCallerCanEndTheWorkAfterTheSmoothThumbnail) {
+  WritePicture(1);
+  const ThumbnailPair pair =
+      MakeBothThumbnails(Source(), GetParam().thumbSize, [](ThumbnailMethod, const ThumbnailResult&) { return false; });
+  EXPECT_EQ(pair.smooth.written, dir_.File("thumb_picture.png"));
+  EXPECT_FALSE(pair.stretched.Attempted());
+  EXPECT_FALSE(fs::exists(dir_.File("thumb1_picture.png")));
+}
+
+// Damaged files fail in the first routine with the same message, through the engine or not.
 struct DamagedCase {
   const char* name;
   const char* extension;
@@ -327,15 +364,23 @@ const DamagedCase kDamaged[] = {
 
 class DamagedSourceTest : public ::testing::TestWithParam<DamagedCase> {};
 
-TEST_P(DamagedSourceTest, FailsOrSucceedsAsWithoutAMemo) {
+TEST_P(DamagedSourceTest, FailsOrSucceedsAsTheRoutinesAlone) {
   test::TempDir dir;
   const std::string source = dir.File(std::string("picture") + GetParam().extension);
   test::WriteBytes(source, GetParam().make());
-  const auto run = [&](SourceMemo* memo) {
+  const auto run = [&](bool engine) {
     std::string outcome;
     try {
-      outcome = "ok " + MakeThumbScaleImage(source, 50, nullptr, memo);
-      outcome += " " + MakeThumbStretchDraw(source, 50, nullptr, memo);
+      if (engine) {
+        const ThumbnailPair pair = MakeBothThumbnails(source, 50);
+        for (const ThumbnailResult* result : {&pair.smooth, &pair.stretched}) {
+          if (result->failure) throw graphics::PictureError(result->failure->message);
+        }
+        outcome = "ok " + pair.smooth.written + " " + pair.stretched.written;
+      } else {
+        outcome = "ok " + MakeThumbScaleImage(source, 50);
+        outcome += " " + MakeThumbStretchDraw(source, 50);
+      }
       for (const char* written : {"thumb_picture.png", "thumb1_picture.png"}) {
         const std::vector<std::uint8_t> bytes = test::ReadBytes(dir.File(written));
         outcome += " " + std::string(bytes.begin(), bytes.end());
@@ -347,15 +392,14 @@ TEST_P(DamagedSourceTest, FailsOrSucceedsAsWithoutAMemo) {
     fs::remove(dir.File("thumb1_picture.png"));
     return outcome;
   };
-  const std::string alone = run(nullptr);
-  SourceMemo memo;
-  EXPECT_EQ(run(&memo), alone);
+  const std::string alone = run(false);
+  EXPECT_EQ(run(true), alone);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedSourceTest, ::testing::ValuesIn(kDamaged),
                          [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(Pictures, SourceMemoTest, ::testing::ValuesIn(kPictures),
+INSTANTIATE_TEST_SUITE_P(Pictures, ThumbnailEngineTest, ::testing::ValuesIn(kPictures),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

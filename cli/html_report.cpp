@@ -1,0 +1,289 @@
+#include "cli/html_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <span>
+
+#include "cli/base64.h"
+#include "cli/collection_verdict.h"
+#include "cli/json_report.h"
+#include "cli/page_link.h"
+#include "cli/report.h"
+#include "cli/report_page_sources.h"
+#include "graphics/core/output_file.h"
+#include "graphics/core/paths.h"
+
+namespace velmora::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Figures as --json prints them; the verdict is worked out from these same values.
+double Ssim4(const ThumbnailOutcome& t) { return RoundedFigure(t.ssim.value_or(0), 4); }
+double Psnr2(const ThumbnailOutcome& t) { return RoundedFigure(t.psnr.value_or(0), 2); }
+
+// JSON has no infinity: a PSNR of identical pictures is "inf", as in --json.
+Json Figure(double value) { return std::isinf(value) ? Json("inf") : Json(value); }
+
+bool Measured(const FileResult& r) {
+  return !r.error && r.smooth && r.stretched && r.smooth->ssim && r.stretched->ssim;
+}
+
+int LongerSide(const FileResult& r) { return std::max(r.width.value_or(0), r.height.value_or(0)); }
+
+const char* ScalingName(Scaling scaling) {
+  switch (scaling) {
+    case Scaling::Reduced: return "reduced";
+    case Scaling::Kept: return "kept";
+    case Scaling::Enlarged: return "enlarged";
+  }
+  return "";
+}
+
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// What the figures of one size say: the two thumbnails' sizes and figures, the gap and
+// which method is the closer one.
+Json SizeEntry(int size, int longerSide, const ThumbnailOutcome& smooth, const ThumbnailOutcome& stretched) {
+  Json entry = Json::object();
+  entry["size"] = size;
+  const Scaling scaling = ScalingAt(longerSide, size);
+  entry["scaling"] = ScalingName(scaling);
+  // The factor the smooth thumbnail is made with.
+  entry["factor"] = longerSide > 0 ? Json(RoundedFigure(static_cast<double>(size) / longerSide, 3)) : Json(nullptr);
+  const std::pair<const char*, const ThumbnailOutcome*> methods[] = {{"smooth", &smooth}, {"stretched", &stretched}};
+  for (const auto& [key, t] : methods) {
+    Json figures = Json::object();
+    figures["width"] = t->width.value_or(0);
+    figures["height"] = t->height.value_or(0);
+    figures["ssim"] = Ssim4(*t);
+    figures["psnr"] = Figure(Psnr2(*t));
+    entry[key] = figures;
+  }
+  const double smoothSsim = Ssim4(smooth), stretchedSsim = Ssim4(stretched);
+  entry["gap"] = RoundedFigure(smoothSsim - stretchedSsim, 4);
+  entry["closer"] = smoothSsim > stretchedSsim ? "smooth" : stretchedSsim > smoothSsim ? "stretched" : "equal";
+  return entry;
+}
+
+Json SpreadJson(const Spread& s) {
+  return Json{{"q1", Figure(s.q1)}, {"median", Figure(s.median)}, {"q3", Figure(s.q3)}};
+}
+
+Json MethodJson(const MethodVerdict& m) {
+  return Json{{"ssim", SpreadJson(m.ssim)}, {"psnr", SpreadJson(m.psnr)}, {"closer", m.closer}};
+}
+
+PictureFigures FiguresOf(const FileResult& r, const ThumbnailOutcome& smooth, const ThumbnailOutcome& stretched) {
+  PictureFigures p;
+  p.kind = r.kind;
+  p.transparent = r.transparent.value_or(false);
+  p.longerSide = LongerSide(r);
+  p.smoothSsim = Ssim4(smooth);
+  p.smoothPsnr = Psnr2(smooth);
+  p.stretchedSsim = Ssim4(stretched);
+  p.stretchedPsnr = Psnr2(stretched);
+  return p;
+}
+
+std::string HtmlEscaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// The template with each marker replaced, the markers looked for in the template alone, so
+// that nothing filled in (a file name in the data) is ever taken for one.
+std::string Filled(std::string_view page, std::span<const std::pair<std::string_view, std::string_view>> parts) {
+  std::string out;
+  for (const auto& [marker, with] : parts) {
+    const std::size_t at = page.find(marker);
+    if (at == std::string_view::npos) continue;
+    out.append(page.substr(0, at));
+    out.append(with);
+    page.remove_prefix(at + marker.size());
+  }
+  out.append(page);
+  return out;
+}
+
+// One measured picture at the written size: what it is, both thumbnails' figures, how each
+// reference was flattened, and where the page finds each thumbnail.
+Json PictureEntry(const FileResult& r, std::size_t id, int written, const HtmlReportSettings& settings,
+                  const std::string* replacedBy) {
+  Json p = Json::object();
+  p["id"] = id;
+  p["source"] = r.source;
+  p["name"] = FileName(r.source);
+  const char* kind = graphics::KindKey(r.kind);
+  p["kind"] = kind ? Json(kind) : Json(nullptr);
+  p["width"] = r.width.value_or(0);
+  p["height"] = r.height.value_or(0);
+  p["transparent"] = r.transparent.value_or(false);
+  p["skipped"] = r.skipped;
+  if (replacedBy) p["replacedBy"] = *replacedBy;
+  const Json at = SizeEntry(written, LongerSide(r), *r.smooth, *r.stretched);
+  for (auto it = at.begin(); it != at.end(); ++it) p[it.key()] = it.value();
+  const std::pair<const char*, const ThumbnailOutcome*> thumbnails[] = {{"smooth", &*r.smooth},
+                                                                        {"stretched", &*r.stretched}};
+  for (const auto& [key, t] : thumbnails) {
+    Json& figures = p[key];
+    figures["bytes"] = t->bytes.value_or(0);
+    // How the reference of a transparent source was flattened: as the method flattens it.
+    if (r.transparent.value_or(false)) {
+      figures["backdrop"] = std::string_view(key) == "smooth" ? "over black" : "onto white";
+    } else {
+      figures["backdrop"] = nullptr;
+    }
+    if (replacedBy) {
+      figures["src"] = nullptr;  // the file now holds the later picture's thumbnail
+    } else if (settings.embed) {
+      const std::optional<std::string> bytes = ReadWhole(t->path);
+      figures["src"] = bytes ? Json("data:image/png;base64," + Base64(*bytes)) : Json(nullptr);
+    } else {
+      figures["src"] = LinkFromPage(settings.path, t->path);
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+void HtmlReport::Add(const FileResult& result) {
+  if (Replaced(result)) {
+    replacedBy_[result.replacesSource] = result.source;
+    warnings_.push_back(CollisionWarning(result));
+  }
+  results_.push_back(result);
+}
+
+std::string HtmlReport::Data() const {
+  const int written = settings_.sizes.empty() ? 0 : settings_.sizes.front();
+  Json data = Json::object();
+  data["tool"] = settings_.tool;
+  data["arguments"] = settings_.arguments;
+  data["size"] = written;
+  data["sizes"] = settings_.sizes;
+  data["embed"] = settings_.embed;
+
+  Json pictures = Json::array();
+  Json failures = Json::array();
+  // Each size's figures of every measured picture, for the verdicts.
+  std::vector<int> ascending = settings_.sizes;
+  std::sort(ascending.begin(), ascending.end());
+  std::vector<std::vector<PictureFigures>> bySize(ascending.size());
+  auto sizeIndex = [&](int size) {
+    return static_cast<std::size_t>(std::lower_bound(ascending.begin(), ascending.end(), size) - ascending.begin());
+  };
+  int files = 0;
+  for (const FileResult& r : results_) {
+    ++files;
+    if (r.error) {
+      failures.push_back(Json{{"source", r.source}, {"message", *r.error}});
+      continue;
+    }
+    if (!Measured(r)) continue;
+    const auto replaced = replacedBy_.find(r.source);
+    Json p = PictureEntry(r, pictures.size(), written, settings_,
+                          replaced == replacedBy_.end() ? nullptr : &replaced->second);
+    bySize[sizeIndex(written)].push_back(FiguresOf(r, *r.smooth, *r.stretched));
+    if (settings_.sizes.size() > 1) {
+      // Every size in ascending order, the written one included, for the entry's own chart.
+      std::vector<Json> sizes(ascending.size());
+      sizes[sizeIndex(written)] = SizeEntry(written, LongerSide(r), *r.smooth, *r.stretched);
+      for (const SizeFigures& other : r.otherSizes) {
+        const std::size_t i = sizeIndex(other.size);
+        if (other.error) {
+          sizes[i] = Json{{"size", other.size}, {"error", *other.error}};
+          continue;
+        }
+        sizes[i] = SizeEntry(other.size, LongerSide(r), other.smooth, other.stretched);
+        bySize[i].push_back(FiguresOf(r, other.smooth, other.stretched));
+      }
+      p["sizes"] = sizes;
+    }
+    pictures.push_back(std::move(p));
+  }
+
+  Json verdicts = Json::array();
+  for (std::size_t i = 0; i < ascending.size(); ++i) {
+    Json groups = Json::array();
+    for (const GroupVerdict& g : JudgeCollection(bySize[i], ascending[i])) {
+      groups.push_back(Json{{"key", g.key},
+                            {"count", g.count},
+                            {"smooth", MethodJson(g.smooth)},
+                            {"stretched", MethodJson(g.stretched)},
+                            {"equal", g.equal}});
+    }
+    verdicts.push_back(Json{{"size", ascending[i]}, {"groups", groups}});
+  }
+
+  data["counts"] = Json{{"files", files},
+                        {"measured", pictures.size()},
+                        {"failed", failures.size()},
+                        {"leftOut", leftOut_ ? Json(leftOut_->size()) : Json(nullptr)}};
+  data["verdicts"] = std::move(verdicts);
+  data["pictures"] = std::move(pictures);
+  data["failures"] = std::move(failures);
+  data["leftOut"] = leftOut_ ? Json(*leftOut_) : Json(nullptr);
+  data["warnings"] = warnings_;
+  return data.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string HtmlReport::Page() const {
+  const int written = settings_.sizes.empty() ? 0 : settings_.sizes.front();
+  std::size_t measured = 0;
+  for (const FileResult& r : results_) measured += Measured(r) ? 1 : 0;
+  std::string title = "Velmora report: " + std::to_string(measured) + (measured == 1 ? " picture" : " pictures") +
+                      " at " + std::to_string(written) + " px";
+  return FillReportPage(title, Data());
+}
+
+void HtmlReport::Write() const {
+  const std::string page = Page();
+  graphics::WriteFileReplacing(settings_.path,
+                               std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()));
+}
+
+std::string FillReportPage(const std::string& title, const std::string& jsonData) {
+  // "<" only ever stands inside a JSON string, where \u003c means the same character.
+  std::string data;
+  data.reserve(jsonData.size());
+  for (const char c : jsonData) {
+    if (c == '<') {
+      data += "\\u003c";
+    } else {
+      data += c;
+    }
+  }
+  const std::string escapedTitle = HtmlEscaped(title);
+  // In the order they stand in the template.
+  const std::pair<std::string_view, std::string_view> parts[] = {
+      {"@TITLE@", escapedTitle}, {"/*@STYLE@*/", kReportCss}, {"@DATA@", data}, {"/*@SCRIPT@*/", kReportJs}};
+  return Filled(kReportHtml, parts);
+}
+
+}  // namespace velmora::cli

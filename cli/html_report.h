@@ -1,0 +1,57 @@
+// --report: one static HTML page that shows a whole run — the verdict, a plot of every
+// picture, a gallery sorted by the gap between the two methods, the failures and the files
+// left out. The page's HTML, style and script are the project's files in cli/report_page,
+// carried in the program; the run's data goes into the page as one JSON block, which the
+// script only renders: every figure on the page is worked out here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "cli/file_result.h"
+
+namespace velmora::cli {
+
+struct HtmlReportSettings {
+  std::string path;        // the page to write
+  std::vector<int> sizes;  // the written size first, then the others of --sizes
+  bool embed = false;      // the thumbnails go into the page as data URIs
+  std::string tool;        // "velmora-thumbs 0.4.0"
+  std::vector<std::string> arguments;
+};
+
+class HtmlReport {
+ public:
+  explicit HtmlReport(HtmlReportSettings settings) : settings_(std::move(settings)) {}
+
+  // Each file's result, in the order of the output.
+  void Add(const FileResult& result);
+  // Files of the folders that were not read because of their extension. Until it is called
+  // the page says that the run did not list them, rather than that there were none.
+  void SetLeftOut(std::vector<std::string> paths) { leftOut_ = std::move(paths); }
+  // Collision warnings, as printed on standard error.
+  void AddWarning(std::string text) { warnings_.push_back(std::move(text)); }
+
+  // The run's data as the page's JSON block (the fields are listed in the README).
+  std::string Data() const;
+  // The whole page.
+  std::string Page() const;
+  // Writes the page in place of any earlier one, never half-written. Throws FileWriteError,
+  // or std::bad_alloc.
+  void Write() const;
+
+ private:
+  HtmlReportSettings settings_;
+  std::vector<FileResult> results_;
+  std::unordered_map<std::string, std::string> replacedBy_;  // source -> the later source
+  std::optional<std::vector<std::string>> leftOut_;
+  std::vector<std::string> warnings_;
+};
+
+// The page from its parts: the data must be a JSON text; every "<" in it is escaped so that
+// no name in it can end the script block.
+std::string FillReportPage(const std::string& title, const std::string& jsonData);
+
+}  // namespace velmora::cli

@@ -1,0 +1,21 @@
+// The figures of both thumbnails at sizes other than the one written (--sizes): the
+// thumbnails are made in memory by the same methods and never written, since each
+// thumbnail file can hold one size only.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/file_result.h"
+
+namespace velmora::cli {
+
+// Decodes the source once for all the sizes. Each size's thumbnails are those the routines
+// would write at that size, held against references of their own sizes flattened as the
+// written ones are; a size at which the picture has no thumbnail (a side would be 0) carries
+// the routines' message instead. Throws the picture's PictureError when it cannot be read
+// again, or std::bad_alloc.
+std::vector<SizeFigures> MeasureOtherSizes(const std::string& source, std::span<const int> sizes);
+
+}  // namespace velmora::cli

@@ -1,0 +1,295 @@
+// The collection report (--report): the verdict's statistics, the links from the page to
+// the thumbnails, the page's data block, and the tool writing the page with --sizes and
+// --embed. What the page does in a browser is tested in tests/browser.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/base64.h"
+#include "cli/collection_verdict.h"
+#include "cli/html_report.h"
+#include "cli/page_link.h"
+#include "cli_fixtures.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using cli::GroupVerdict;
+using cli::PictureFigures;
+using test::RunThumbsTool;
+using test::ToolRun;
+using test::cli::BusyBmp;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// --- Quartiles ---------------------------------------------------------------------------
+
+struct QuantileCase {
+  const char* name;
+  std::vector<double> sorted;
+  double p;
+  double expected;
+};
+class Quartiles : public ::testing::TestWithParam<QuantileCase> {};
+
+TEST_P(Quartiles, InterpolateBetweenTheNearestRanks) {
+  const QuantileCase& c = GetParam();
+  EXPECT_EQ(cli::Quantile(c.sorted, c.p), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Quartiles,
+                         ::testing::Values(QuantileCase{"OneValue", {0.5}, 0.25, 0.5},
+                                           QuantileCase{"OddMedian", {1, 2, 9}, 0.5, 2},
+                                           QuantileCase{"EvenMedian", {1, 2, 4, 9}, 0.5, 3},
+                                           QuantileCase{"FirstQuartileOfFour", {1, 2, 4, 9}, 0.25, 1.75},
+                                           QuantileCase{"ThirdQuartileOfFour", {1, 2, 4, 9}, 0.75, 5.25},
+                                           QuantileCase{"LastRank", {1, 2}, 1.0, 2},
+                                           QuantileCase{"TowardsInfinity", {30, kInf}, 0.5, kInf},
+                                           QuantileCase{"BetweenTwoInfinities", {30, kInf, kInf}, 0.75, kInf},
+                                           QuantileCase{"BelowTheInfinities", {30, 40, kInf}, 0.25, 35}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Groups ------------------------------------------------------------------------------
+
+PictureFigures Picture(graphics::PictureKind kind, int longerSide, bool transparent, double smoothSsim,
+                       double stretchedSsim) {
+  PictureFigures p;
+  p.kind = kind;
+  p.longerSide = longerSide;
+  p.transparent = transparent;
+  p.smoothSsim = smoothSsim;
+  p.stretchedSsim = stretchedSsim;
+  p.smoothPsnr = 30 + smoothSsim;
+  p.stretchedPsnr = 30 + stretchedSsim;
+  return p;
+}
+
+TEST(CollectionVerdict, GroupsByScalingKindAndTransparencyAndCountsTheCloserMethod) {
+  using graphics::PictureKind;
+  const std::vector<PictureFigures> pictures = {
+      Picture(PictureKind::Jpeg, 1200, false, 0.98, 0.90),  // reduced, ScaleImage closer
+      Picture(PictureKind::Jpeg, 800, false, 0.96, 0.91),   // reduced, ScaleImage closer
+      Picture(PictureKind::Png, 32, true, 0.70, 0.80),      // enlarged, StretchDraw closer
+      Picture(PictureKind::Gif, 200, true, 0.90, 0.90),     // kept, equal
+  };
+  const std::vector<GroupVerdict> verdict = cli::JudgeCollection(pictures, 200);
+  std::vector<std::string> keys;
+  for (const GroupVerdict& g : verdict) keys.push_back(g.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"all", "reduced", "enlarged", "kept", "jpeg", "png", "gif", "transparent",
+                                            "opaque"}));
+  const GroupVerdict& all = verdict[0];
+  EXPECT_EQ(all.count, 4);
+  EXPECT_EQ(all.smooth.closer, 2);
+  EXPECT_EQ(all.stretched.closer, 1);
+  EXPECT_EQ(all.equal, 1);
+  EXPECT_DOUBLE_EQ(all.smooth.ssim.median, 0.93);   // of 0.70, 0.90, 0.96, 0.98
+  EXPECT_DOUBLE_EQ(all.stretched.ssim.q1, 0.8750);  // of 0.80, 0.90, 0.90, 0.91
+  const GroupVerdict& enlarged = verdict[2];
+  EXPECT_EQ(enlarged.count, 1);
+  EXPECT_EQ(enlarged.stretched.closer, 1);
+  EXPECT_DOUBLE_EQ(enlarged.smooth.psnr.median, 30.70);
+  EXPECT_EQ(verdict[7].count, 2);  // transparent
+}
+
+TEST(CollectionVerdict, NoPicturesGiveNoGroups) { EXPECT_TRUE(cli::JudgeCollection({}, 200).empty()); }
+
+// --- Links from the page ------------------------------------------------------------------
+
+struct LinkCase {
+  const char* name;
+  const char* page;
+  const char* path;
+  const char* link;
+};
+class PageLinks : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(PageLinks, AreRelativeAndPercentEncoded) {
+  const LinkCase& c = GetParam();
+  EXPECT_EQ(cli::LinkFromPage(c.page, c.path), c.link);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PageLinks,
+    ::testing::Values(LinkCase{"SameFolder", "/p/report.html", "/p/thumb_a.png", "thumb_a.png"},
+                      LinkCase{"SubFolder", "/p/report.html", "/p/pics/thumb_a.png", "pics/thumb_a.png"},
+                      LinkCase{"SiblingFolder", "/p/out/report.html", "/p/pics/thumb_a.png", "../pics/thumb_a.png"},
+                      LinkCase{"DotsResolved", "/p/./out/../report.html", "/p/pics/../thumb_a.png", "thumb_a.png"},
+                      LinkCase{"SpaceHashQuestion", "/p/r.html", "/p/a b#1?.png", "a%20b%231%3F.png"},
+                      LinkCase{"ColonIsNoScheme", "/p/r.html", "/p/c:d.png", "c%3Ad.png"},
+                      LinkCase{"PercentItself", "/p/r.html", "/p/100%.png", "100%25.png"},
+                      LinkCase{"NotUtf8", "/p/r.html", "/p/\xff\xfe.png", "%FF%FE.png"},
+                      LinkCase{"Utf8Bytes", "/p/r.html", "/p/\xc3\xa9.png", "%C3%A9.png"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The page ------------------------------------------------------------------------------
+
+// The text of the page's data block.
+std::string DataBlock(const std::string& page) {
+  const std::string open = "<script type=\"application/json\" id=\"report-data\">";
+  const std::size_t start = page.find(open);
+  if (start == std::string::npos) return {};
+  const std::size_t end = page.find("</script>", start);
+  return page.substr(start + open.size(), end - start - open.size());
+}
+
+TEST(ReportPage, NoNameEndsTheDataBlockOrIsTakenForAPartOfThePage) {
+  const nlohmann::json data = {{"name", "</script><script>alert(1)</script><!-- /*@SCRIPT@*/ @DATA@"}};
+  const std::string page = cli::FillReportPage("a <b> & \"c\"", data.dump());
+  EXPECT_EQ(nlohmann::json::parse(DataBlock(page)), data);
+  EXPECT_NE(page.find("<title>a &lt;b&gt; &amp; &quot;c&quot;</title>"), std::string::npos);
+  // The script stands once, after the data; the markers are all gone.
+  EXPECT_EQ(page.find("/*@"), page.find("/*@SCRIPT@*/ @DATA@")) << "only the name's own text is left";
+  EXPECT_EQ(page.find("@TITLE@"), std::string::npos);
+  EXPECT_NE(page.find("'use strict';"), std::string::npos);
+  EXPECT_GT(page.find("'use strict';"), page.find("id=\"report-data\""));
+}
+
+TEST(ReportPage, NeedsNothingBeyondItself) {
+  std::string page = cli::FillReportPage("t", "{}");
+  // No address of any server, and a policy that forbids reaching one. SVG's namespace is a
+  // name, never fetched.
+  const std::string svgNamespace = "'http://www.w3.org/2000/svg'";
+  ASSERT_NE(page.find(svgNamespace), std::string::npos);
+  page.erase(page.find(svgNamespace), svgNamespace.size());
+  for (const char* outside : {"http:", "https:", "//cdn", "@import", "url("}) {
+    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+  }
+  EXPECT_NE(page.find("default-src 'none'"), std::string::npos);
+}
+
+// --- The tool --------------------------------------------------------------------------------
+
+nlohmann::json PageData(const std::string& pagePath) {
+  const std::vector<std::uint8_t> bytes = test::ReadBytes(pagePath);
+  return nlohmann::json::parse(DataBlock(std::string(bytes.begin(), bytes.end())));
+}
+
+std::vector<nlohmann::json> JsonLines(const std::string& text) {
+  std::vector<nlohmann::json> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(nlohmann::json::parse(text.substr(start, end - start)));
+  }
+  return lines;
+}
+
+TEST(ReportTool, WritesThePageAndPrintsWhatItWouldWithoutIt) {
+  test::TempDir dir;
+  fs::create_directories(dir.Path() / "pics");
+  fs::create_directories(dir.Path() / "out");
+  test::WriteBytes(dir.File("pics/a b.bmp"), BusyBmp(300, 200, 1));
+  test::WriteBytes(dir.File("pics/small.bmp"), BusyBmp(40, 30, 2));
+  test::WriteBytes(dir.File("pics/bad.bmp"), {'B', 'M', 0});
+  const std::string pagePath = dir.File("out/report.html");
+  const ToolRun run = RunThumbsTool({"--report", pagePath, dir.File("pics")});
+  EXPECT_EQ(run.status, 1);  // bad.bmp
+  const ToolRun plain = RunThumbsTool({dir.File("pics")});
+  EXPECT_EQ(run.out, plain.out) << "figures reach standard output only with --metrics";
+
+  const nlohmann::json data = PageData(pagePath);
+  EXPECT_EQ(data["size"], 200);
+  EXPECT_EQ(data["counts"]["measured"], 2);
+  EXPECT_EQ(data["counts"]["failed"], 1);
+  EXPECT_EQ(data["failures"][0]["source"], dir.File("pics/bad.bmp"));
+  ASSERT_EQ(data["pictures"].size(), 2u);
+  const nlohmann::json& a = data["pictures"][0];
+  EXPECT_EQ(a["name"], "a b.bmp");
+  EXPECT_EQ(a["scaling"], "reduced");
+  EXPECT_EQ(data["pictures"][1]["scaling"], "enlarged");
+  EXPECT_EQ(data["pictures"][1]["factor"], 5.0);
+  for (const char* method : {"smooth", "stretched"}) {
+    const std::string src = a[method]["src"];
+    EXPECT_EQ(src, std::string("../pics/") + (std::string(method) == "smooth" ? "thumb_" : "thumb1_") + "a%20b.png");
+    EXPECT_TRUE(a[method]["ssim"].is_number());
+  }
+  EXPECT_EQ(data["verdicts"].size(), 1u);
+  EXPECT_EQ(data["verdicts"][0]["groups"][0]["count"], 2);
+}
+
+TEST(ReportTool, OtherSizesAreFiguredInMemoryAsFilesMadeAtThemWouldBe) {
+  test::TempDir dir;
+  for (const char* folder : {"pics", "at90"}) {
+    fs::create_directories(dir.Path() / folder);
+    test::WriteBytes(dir.File(std::string(folder) + "/a.bmp"), BusyBmp(300, 200, 3));
+    test::WriteBytes(dir.File(std::string(folder) + "/b.bmp"), BusyBmp(90, 60, 4));
+  }
+  const std::string pagePath = dir.File("report.html");
+  const ToolRun run = RunThumbsTool({"--report", pagePath, "--sizes", "150,90", "--json", dir.File("pics")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The files hold the first size, as --size 150 writes them.
+  for (const nlohmann::json& line : JsonLines(run.out)) EXPECT_EQ(line["size"], 150);
+  ASSERT_EQ(RunThumbsTool({"--size", "150", dir.File("at90")}).status, 0);
+  EXPECT_EQ(test::ReadBytes(dir.File("pics/thumb_a.png")), test::ReadBytes(dir.File("at90/thumb_a.png")));
+  EXPECT_EQ(test::ReadBytes(dir.File("pics/thumb1_b.png")), test::ReadBytes(dir.File("at90/thumb1_b.png")));
+
+  const ToolRun at90 = RunThumbsTool({"--size", "90", "--json", "--metrics", dir.File("at90")});
+  ASSERT_EQ(at90.status, 0) << at90.err;
+  const std::vector<nlohmann::json> files90 = JsonLines(at90.out);
+  const nlohmann::json data = PageData(pagePath);
+  EXPECT_EQ(data["sizes"], nlohmann::json::array({150, 90}));
+  ASSERT_EQ(data["pictures"].size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const nlohmann::json& sizes = data["pictures"][i]["sizes"];
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0]["size"], 90);  // ascending
+    for (const char* method : {"smooth", "stretched"}) {
+      for (const char* field : {"width", "height", "psnr", "ssim"}) {
+        EXPECT_EQ(sizes[0][method][field], files90[i][method][field]) << i << " " << method << " " << field;
+      }
+    }
+    EXPECT_EQ(sizes[1]["smooth"]["ssim"], data["pictures"][i]["smooth"]["ssim"]);
+  }
+  EXPECT_EQ(data["verdicts"].size(), 2u);
+  EXPECT_EQ(data["pictures"][1]["sizes"][0]["scaling"], "kept");  // 90 px long at 90
+  EXPECT_EQ(data["pictures"][1]["sizes"][1]["scaling"], "enlarged");
+}
+
+TEST(ReportTool, EmbedCarriesTheThumbnailFilesBytes) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("a.bmp"), BusyBmp(120, 90, 5));
+  const std::string pagePath = dir.File("sent.html");
+  ASSERT_EQ(RunThumbsTool({"--report", pagePath, "--embed", dir.File("a.bmp")}).status, 0);
+  const nlohmann::json data = PageData(pagePath);
+  for (const auto& [method, file] : {std::pair{"smooth", "thumb_a.png"}, std::pair{"stretched", "thumb1_a.png"}}) {
+    const std::vector<std::uint8_t> bytes = test::ReadBytes(dir.File(file));
+    EXPECT_EQ(data["pictures"][0][method]["src"],
+              "data:image/png;base64," + cli::Base64(std::string(bytes.begin(), bytes.end())));
+  }
+}
+
+TEST(ReportTool, AnEntryWhoseThumbnailsALaterFileReplacedShowsNoPictures) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("a.bmp"), BusyBmp(120, 90, 7));
+  fs::copy_file(test::CorporaDir() / "pngsuite" / "basn2c08.png", dir.File("a.png"));
+  const std::string pagePath = dir.File("r.html");
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, dir.Path().string()}).status, 0);
+  const nlohmann::json data = PageData(pagePath);
+  ASSERT_EQ(data["pictures"].size(), 2u);
+  const nlohmann::json& earlier = data["pictures"][0];
+  EXPECT_EQ(earlier["replacedBy"], dir.File("a.png"));
+  EXPECT_TRUE(earlier["smooth"]["src"].is_null());
+  EXPECT_TRUE(earlier["stretched"]["src"].is_null());
+  EXPECT_EQ(data["pictures"][1]["smooth"]["src"], "thumb_a.png");
+  ASSERT_EQ(data["warnings"].size(), 1u);
+  EXPECT_NE(data["warnings"][0].get<std::string>().find("both make"), std::string::npos);
+}
+
+TEST(ReportTool, APageThatCannotBeWrittenFailsTheRunAndSaysWhy) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("a.bmp"), BusyBmp(120, 90, 6));
+  const std::string pagePath = dir.File("missing/report.html");
+  const ToolRun run = RunThumbsTool({"--report", pagePath, dir.File("a.bmp")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("velmora-thumbs: cannot write the report " + pagePath + ": No such file or directory"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(fs::exists(dir.File("thumb_a.png"))) << "the thumbnails are made all the same";
+}
+
+}  // namespace
+}  // namespace velmora
