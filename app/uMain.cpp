@@ -198,7 +198,11 @@ void TForm40::dropEvent(QDropEvent* event) {
   const std::optional<QString> file = DroppedFile(event->mimeData());
   if (!file || Comparing()) return;
   event->acceptProposedAction();
-  StartComparison(*file);
+  ComparePicture(*file);
+}
+
+void TForm40::ComparePicture(const QString& sourcePicture) {
+  if (!Comparing()) StartComparison(sourcePicture);
 }
 
 }  // namespace velmora::app

@@ -35,6 +35,10 @@ class TForm40 : public QWidget, public Ui::TForm40 {
   void Button1Click();
   // Shows the slider's position in the read-out.
   void trbSizeChange();
+  // Compares a picture named without the dialog (dropped on the window, or given on the
+  // command line) at the slider's size, as the button does after its dialog. Ignored while a
+  // comparison runs.
+  void ComparePicture(const QString& sourcePicture);
 
   // True from the choice of a picture until its thumbnails are shown or the error box opens.
   bool Comparing() const { return busy_ != nullptr; }

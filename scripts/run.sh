@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the window. On a machine without a display
-# it says so and makes both thumbnails of a generated sample picture with the command-line
-# tool instead, so that the command still shows what the program does.
+# Installs what is missing to build, builds the window and the tool (nothing else), and
+# starts the window. On a machine without a display it says so and makes both thumbnails
+# of a generated sample picture with the command-line tool instead, so that the command
+# still shows what the program does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# scripts/build.sh builds the tests as well, so their packages are needed too.
-scripts/install-deps.sh build test
-scripts/build.sh
+scripts/install-deps.sh build
+scripts/build.sh velmora velmora-thumbs velmora-demo-picture
 mkdir -p build/demo
 build/velmora-demo-picture build/demo/sample.bmp
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

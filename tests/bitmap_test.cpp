@@ -7,6 +7,7 @@
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/core/pixel_format.h"
+#include "support/test_support.h"
 
 namespace velmora::graphics {
 namespace {
@@ -124,7 +125,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, Conversion,
                                            ConvertCase{TPixelFormat::pf1bit, TPixelFormat::pf24bit},
                                            ConvertCase{TPixelFormat::pf4bit, TPixelFormat::pf32bit},
                                            ConvertCase{TPixelFormat::pf8bit, TPixelFormat::pf4bit},
-                                           ConvertCase{TPixelFormat::pf24bit, TPixelFormat::pf8bit}));
+                                           ConvertCase{TPixelFormat::pf24bit, TPixelFormat::pf8bit}),
+                         [](const auto& info) {
+                           return test::PixelFormatName(info.param.from) + "_to_" +
+                                  test::PixelFormatName(info.param.to);
+                         });
 
 TEST(Conversion, IndexedToTrueColorUsesThePalette) {
   TBitmap bitmap;

@@ -757,7 +757,8 @@ const SuiteCase kGoodFiles[] = {
     {"g/rgb32bfdef.bmp", "rgb24.png"},
     {"g/rgb32bf.bmp", "rgb24.png"},
 };
-INSTANTIATE_TEST_SUITE_P(Good, BmpSuiteReference, ::testing::ValuesIn(kGoodFiles));
+std::string SuiteCaseName(const ::testing::TestParamInfo<SuiteCase>& info) { return test::CaseName(info.param.bmp); }
+INSTANTIATE_TEST_SUITE_P(Good, BmpSuiteReference, ::testing::ValuesIn(kGoodFiles), SuiteCaseName);
 
 // The questionable files this reader reads. Run-length pixels that the codes skip are index 0,
 // which is what the suite's "-0" renderings show; alpha is not used.
@@ -802,7 +803,7 @@ const SuiteCase kQuestionableFiles[] = {
     {"q/rgba32h56.bmp", "rgba32.png"},
     {"b/rgb16-880.bmp", "rgb16-880.png"},
 };
-INSTANTIATE_TEST_SUITE_P(Questionable, BmpSuiteReference, ::testing::ValuesIn(kQuestionableFiles));
+INSTANTIATE_TEST_SUITE_P(Questionable, BmpSuiteReference, ::testing::ValuesIn(kQuestionableFiles), SuiteCaseName);
 
 struct SuiteOutcome {
   const char* bmp;

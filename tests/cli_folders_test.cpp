@@ -141,6 +141,9 @@ TEST_P(BadOperands, FailInTheirPlaceAndTheOthersGoOn) {
   test::WriteBytes(first, BusyBmp(7, 5));
   test::WriteBytes(last, BusyBmp(5, 7));
   const std::string operand = c.make(dir);
+  if (c.dropRoot) {
+    if (const auto why = test::OtherUserCannotReach(dir.Path())) GTEST_SKIP() << *why;
+  }
 
   test::ToolOptions options;
   options.dropRoot = c.dropRoot;
@@ -184,6 +187,7 @@ TEST(BadOperandMessages, MissingAndUnreadableFilesSayWhyInTheirPlace) {
   test::WriteBytes(good, BusyBmp(5, 5));
   test::WriteBytes(closed, BusyBmp(5, 5));
   ::chmod(closed.c_str(), 0);
+  if (const auto why = test::OtherUserCannotReach(dir.Path())) GTEST_SKIP() << *why;
   test::ToolOptions options;
   options.dropRoot = true;
   const ToolRun run = RunThumbsTool({missing, closed, good}, options);

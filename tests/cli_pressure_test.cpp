@@ -123,6 +123,7 @@ TEST(UnderAnAddressSpaceLimit, TwoLargePicturesAreMadeOneAfterTheOtherAsWithOneJ
 TEST(UnderAProcessLimit, NoThreadStartsAndTheFilesAreMadeAsWithOneJob) {
   test::TempDir dir;
   fs::permissions(dir.Path(), fs::perms::all);  // the user nobody writes the thumbnails
+  if (const auto why = test::OtherUserCannotReach(dir.Path())) GTEST_SKIP() << *why;
   const std::vector<std::string> sources = Pictures(dir.Path().string(), 6);
   ToolOptions limited;
   limited.dropRoot = true;

@@ -17,9 +17,18 @@ struct ToolRun {
   std::string err;
 };
 
+// One word for the shell, whatever the path holds (the build tree may sit under a folder
+// whose name has spaces).
+std::string ShellWord(const std::string& text) {
+  std::string word = "'";
+  for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+// `arguments` are shell words, as a user types them.
 ToolRun RunTool(const std::string& arguments, const test::TempDir& dir) {
   const std::string errFile = dir.File("stderr.txt");
-  const std::string command = std::string(VELMORA_CLI) + " " + arguments + " 2>" + errFile;
+  const std::string command = ShellWord(VELMORA_CLI) + " " + arguments + " 2>" + ShellWord(errFile);
   ToolRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   std::array<char, 4096> buffer{};
@@ -45,7 +54,7 @@ class Tool : public ::testing::Test {
 TEST_F(Tool, PrintsBothWrittenPathsInTheButtonsOrder) {
   const std::string picture = dir_.File("Holiday.BMP");
   test::WriteBytes(picture, TinyBmp());
-  const ToolRun run = RunTool("--size 50 " + picture, dir_);
+  const ToolRun run = RunTool("--size 50 " + ShellWord(picture), dir_);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, dir_.File("thumb_Holiday.png") + "\n" + dir_.File("thumb1_Holiday.png") + "\n");
   EXPECT_TRUE(std::filesystem::exists(dir_.File("thumb_Holiday.png")));
@@ -58,7 +67,7 @@ TEST_F(Tool, AFailureIsReportedAndTheNextFileStillRuns) {
   const std::string jpeg = dir_.File("photo.jpeg");
   test::WriteBytes(jpeg, TinyBmp());
   const std::string missing = dir_.File("missing.bmp");
-  const ToolRun run = RunTool(jpeg + " " + missing + " " + good, dir_);
+  const ToolRun run = RunTool(ShellWord(jpeg) + " " + ShellWord(missing) + " " + ShellWord(good), dir_);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind("velmora-thumbs: " + jpeg +
                               ": not a picture this tool reads (.jpeg); it reads .jpg, .png, .gif and .bmp\n",
@@ -134,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UsageCase{"--help", 0, ""}, UsageCase{"-h", 0, ""}, UsageCase{"", 2, "no picture file given"},
                       UsageCase{"--size 49 a.bmp", 2, "50 to 220"}, UsageCase{"--size 221 a.bmp", 2, "50 to 220"},
                       UsageCase{"--size=12x a.bmp", 2, "50 to 220"}, UsageCase{"--size", 2, "50 to 220"},
-                      UsageCase{"--frobnicate a.bmp", 2, "unknown option --frobnicate"}));
+                      UsageCase{"--frobnicate a.bmp", 2, "unknown option --frobnicate"}),
+    [](const auto& info) {
+      return *info.param.arguments == '\0' ? std::string("NoArguments") : test::CaseName(info.param.arguments);
+    });
 
 TEST_F(Tool, HelpExplainsTheTool) {
   const ToolRun run = RunTool("--help", dir_);

@@ -630,7 +630,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{5, 10, 1, 2.0, "5/10 files, 1 failed, 2.5 pictures/s, 0:02 left"},
                       ProgressCase{100, 4000, 3, 10.0, "100/4000 files, 3 failed, 10.0 pictures/s, 6:30 left"},
                       ProgressCase{1, 7201, 0, 1.0, "1/7201 files, 0 failed, 1.0 pictures/s, 2:00:00 left"},
-                      ProgressCase{8, 8, 0, 4.0, "8/8 files, 0 failed, 2.0 pictures/s, 0:00 left"}));
+                      ProgressCase{8, 8, 0, 4.0, "8/8 files, 0 failed, 2.0 pictures/s, 0:00 left"}),
+    [](const auto& info) {
+      const ProgressCase& c = info.param;
+      return std::to_string(c.done) + "_of_" + std::to_string(c.total) + "_" + std::to_string(c.failed) + "_failed";
+    });
 
 // The time left follows the bytes: one large file among small ones does not swing it.
 struct EstimateCase {

@@ -266,7 +266,12 @@ INSTANTIATE_TEST_SUITE_P(WorkedExamples, ReferenceSizes,
                                            ReferenceSizeCase{10, 210, 200, {10, 200}, {9, 200}},
                                            ReferenceSizeCase{1000, 333, 200, {200, 67}, {200, 66}},
                                            ReferenceSizeCase{333, 1000, 200, {67, 200}, {66, 200}},
-                                           ReferenceSizeCase{40, 30, 200, {200, 150}, {200, 150}}));
+                                           ReferenceSizeCase{40, 30, 200, {200, 150}, {200, 150}}),
+                         [](const auto& info) {
+                           const ReferenceSizeCase& c = info.param;
+                           return std::to_string(c.width) + "x" + std::to_string(c.height) + "_at" +
+                                  std::to_string(c.thumbSize);
+                         });
 
 TEST(ReferenceSmooth, ShrinksThreeHundredInBlocksOfTwoAndOne) {
   // Column c holds the value c, so a thumbnail column's value tells its block.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/core/paths.h"
+#include "support/test_support.h"
 #include "thumbnail/thumbnail.h"
 
 namespace velmora::graphics {
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NamingCase{"C:\\Pictures\\.png", ".png", "C:\\Pictures\\thumb_.png", "C:\\Pictures\\thumb1_.png"},
                       NamingCase{"C:\\Pictures\\photo.", ".", "", ""},
                       // The forward slash is an ordinary character of a Windows name.
-                      NamingCase{"C:\\a/b.png", ".png", "C:\\thumb_a/b.png", "C:\\thumb1_a/b.png"}));
+                      NamingCase{"C:\\a/b.png", ".png", "C:\\thumb_a/b.png", "C:\\thumb1_a/b.png"}),
+    [](const auto& info) { return test::CaseName(info.param.source); });
 
 // This system's rules: only the slash ends a folder part.
 class HostNaming : public ::testing::TestWithParam<NamingCase> {};
@@ -67,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NamingCase{"relative.bmp", ".bmp", "thumb_relative.png", "thumb1_relative.png"},
                       // Backslash and colon are ordinary characters here.
                       NamingCase{"/tmp/C:\\x.png", ".png", "/tmp/thumb_C:\\x.png", "/tmp/thumb1_C:\\x.png"},
-                      NamingCase{"/tmp/a.b\\c", ".b\\c", "", ""}));
+                      NamingCase{"/tmp/a.b\\c", ".b\\c", "", ""}),
+    [](const auto& info) { return test::CaseName(info.param.source); });
 
 TEST(LowerCaseAscii, OnlyLettersAToZChange) {
   EXPECT_EQ(LowerCaseAscii(".JPG"), ".jpg");
@@ -94,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"/p/a.emf", PictureKind::None}, KindCase{"/p/a.wmf", PictureKind::None},
                       KindCase{"/p/a.JPEG", PictureKind::None}, KindCase{"/p/a.", PictureKind::None},
                       KindCase{"/p/a", PictureKind::None}, KindCase{"/p.png/a", PictureKind::None},
-                      KindCase{"", PictureKind::None}));
+                      KindCase{"", PictureKind::None}),
+    [](const auto& info) { return test::CaseName(info.param.path); });
 
 }  // namespace
 }  // namespace velmora::graphics

@@ -165,7 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, TrueColorFile,
     ::testing::Values(TrueColorCase{200, 150, TPixelFormat::pf24bit, 2},  // noise does not compress: 2 IDATs
                       TrueColorCase{220, 220, TPixelFormat::pfDevice, 3}, TrueColorCase{1, 1, TPixelFormat::pf32bit, 1},
-                      TrueColorCase{50, 38, TPixelFormat::pf24bit, 1}));
+                      TrueColorCase{50, 38, TPixelFormat::pf24bit, 1}),
+    [](const auto& info) {
+      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_" +
+             test::PixelFormatName(info.param.format);
+    });
 
 // A thread keeps its deflate stream and buffers from one file to the next: every file is
 // still the one a thread encoding it first writes, whatever came before it, large or small,

@@ -7,6 +7,7 @@
 #include "graphics/core/bitmap.h"
 #include "graphics/draw/exact_divider.h"
 #include "graphics/draw/resample.h"
+#include "support/test_support.h"
 
 namespace velmora::graphics {
 namespace {
@@ -71,7 +72,11 @@ TEST_P(ShrinkAgainstRule, EverySampleIsTheRoundedBlockMean) {
 INSTANTIATE_TEST_SUITE_P(Factors, ShrinkAgainstRule,
                          ::testing::Values(ShrinkCase{300, 300, 200.0 / 300}, ShrinkCase{97, 61, 0.37},
                                            ShrinkCase{600, 700, 0.002}, ShrinkCase{1000, 3, 0.05},
-                                           ShrinkCase{333, 1000, 0.2}, ShrinkCase{7, 5, 0.9}));
+                                           ShrinkCase{333, 1000, 0.2}, ShrinkCase{7, 5, 0.9}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_by_" +
+                                  test::CaseName(std::to_string(info.param.factor));
+                         });
 
 // The multiplying divider against the hardware's division, where rounding by multiplication
 // goes wrong if the multiplier is a bit short: just below and at multiples of the divisors,

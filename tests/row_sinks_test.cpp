@@ -224,7 +224,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SinkCase{301, 203, 50, false, false, false, false, true},
                       SinkCase{130, 517, 137, false, true, false, false, true}, SinkCase{40, 30, 200, false, true},
                       SinkCase{30, 40, 137, true, false, true}, SinkCase{41, 29, 220, false, true, false, true},
-                      SinkCase{23, 37, 50, false, false, false, false, true}, SinkCase{1, 150, 220, false, true}));
+                      SinkCase{23, 37, 50, false, false, false, false, true}, SinkCase{1, 150, 220, false, true}),
+    [](const auto& info) {
+      const SinkCase& c = info.param;
+      return std::to_string(c.width) + "x" + std::to_string(c.height) + "_at" + std::to_string(c.thumbSize) +
+             (c.fourBytes ? "_32bit" : "_24bit") + (c.bottomUp ? "_BottomUp" : "") + (c.alpha ? "_Alpha" : "") +
+             (c.bits ? "_Bits" : "") + (c.masked ? "_Masked" : "");
+    });
 
 // Rows that do not fit the picture's shape are a reader's fault, caught once by the feed.
 TEST(RowFeedChecks, RefusesRowsThatDoNotFitTheShape) {

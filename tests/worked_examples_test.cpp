@@ -136,7 +136,12 @@ INSTANTIATE_TEST_SUITE_P(WorkedExamples, SideZero,
                          ::testing::Values(SideZeroCase{Routine::Smooth, 1, 400, 200},  // width 0.5 goes to 0
                                            SideZeroCase{Routine::Smooth, 1000, 1, 50},
                                            SideZeroCase{Routine::Stretched, 1000, 4, 200},
-                                           SideZeroCase{Routine::Stretched, 1, 400, 200}));
+                                           SideZeroCase{Routine::Stretched, 1, 400, 200}),
+                         [](const auto& info) {
+                           const SideZeroCase& c = info.param;
+                           return std::string(RoutineName(c.routine)) + "_" + std::to_string(c.width) + "x" +
+                                  std::to_string(c.height) + "_at" + std::to_string(c.thumbSize);
+                         });
 
 struct EmptyFileCase {
   Routine routine;
@@ -161,7 +166,8 @@ TEST_P(EmptyBmp, LoadsAsZeroByZeroThenFailsTheDivision) {
 
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, EmptyBmp,
                          ::testing::Values(EmptyFileCase{Routine::Smooth, "Floating point division by zero"},
-                                           EmptyFileCase{Routine::Stretched, "Division by zero"}));
+                                           EmptyFileCase{Routine::Stretched, "Division by zero"}),
+                         [](const auto& info) { return std::string(RoutineName(info.param.routine)); });
 
 // --- Which source pixels make a smooth thumbnail pixel -------------------------------------
 
@@ -248,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ColumnCase{3, {0, 140, 80}, "column 3 blends source columns 1 and 2 at 7/11 and 4/11"},
                       ColumnCase{4, {0, 0, 220}, "column 4 repeats source column 2"},
                       ColumnCase{5, {0, 0, 160}, "column 5 blends source columns 2 and 3 at 8/11 and 3/11"},
-                      ColumnCase{6, {0, 0, 0}, "column 6 repeats source column 3"}));
+                      ColumnCase{6, {0, 0, 0}, "column 6 repeats source column 3"}),
+    [](const auto& info) { return "Column" + std::to_string(info.param.x); });
 
 TEST(SmoothEnlarge, LastRowsReadOnlySourceRow79) {
   // Row n is 3n in red: row 78 is 234, row 79 is 237.
@@ -299,9 +306,14 @@ INSTANTIATE_TEST_SUITE_P(WorkedExamples, SmoothRatioOne,
                          ::testing::Values(RatioOneCase{200, 150, 200, 24, 150},  // factor 1
                                            RatioOneCase{200, 150, 200, 32, 150},  // fourth bytes dropped
                                            RatioOneCase{200, 150, 200, 8, 150},
-                                           RatioOneCase{1, 150, 220, 24, 220},     // 70 repeats of the last row
-                                           RatioOneCase{1, 300, 200, 24, 200},     // the top 200 rows
-                                           RatioOneCase{10, 210, 200, 24, 200}));  // 9.52 rounds to 10
+                                           RatioOneCase{1, 150, 220, 24, 220},    // 70 repeats of the last row
+                                           RatioOneCase{1, 300, 200, 24, 200},    // the top 200 rows
+                                           RatioOneCase{10, 210, 200, 24, 200}),  // 9.52 rounds to 10
+                         [](const auto& info) {
+                           const RatioOneCase& c = info.param;
+                           return std::to_string(c.width) + "x" + std::to_string(c.height) + "_at" +
+                                  std::to_string(c.thumbSize) + "_" + std::to_string(c.bitsPerPixel) + "bit";
+                         });
 
 TEST(SmoothEnlarge, OnePixelWideGivesTwoLikeColumns) {
   const Picture picture = test::ref::MakePicture(1, 100, 24, test::ref::Pattern::Random, false, 5);
@@ -592,7 +604,8 @@ INSTANTIATE_TEST_SUITE_P(WorkedExamples, ThumbnailNames,
                                            NameCase{"Holiday.BMP", true, "Holiday.png"},
                                            NameCase{"scans.old/my.cat.Bmp", true, "my.cat.png"},
                                            NameCase{".bmp", true, ".png"},
-                                           NameCase{"back\\slash:colon.bmp", true, "back\\slash:colon.png"}));
+                                           NameCase{"back\\slash:colon.bmp", true, "back\\slash:colon.png"}),
+                         [](const auto& info) { return test::CaseName(info.param.source); });
 
 }  // namespace
 }  // namespace velmora

@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
             "x 0, y 0 \u00b7 StretchDraw 255 255 255 \u00b7 ScaleImage 250 248 251 \u00b7 Reference 251 249 250"},
         ReadOutCase{"two references", PixelPoint{1, 1}, true, true,
                     "x 1, y 1 \u00b7 StretchDraw 255 255 255 \u00b7 ScaleImage 250 248 251 \u00b7 Reference for "
-                    "ScaleImage 251 249 250 \u00b7 Reference for StretchDraw 7 8 9"}));
+                    "ScaleImage 251 249 250 \u00b7 Reference for StretchDraw 7 8 9"}),
+    [](const auto& info) { return test::CaseName(info.param.name); });
 
 // ---- The difference pane ------------------------------------------------------------------
 

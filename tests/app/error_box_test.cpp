@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "graphics/core/messages.h"
+#include "support/test_support.h"
 #include "window_fixtures.h"
 
 namespace velmora::app {
@@ -32,7 +33,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FullStopCase{"trailing space ", "trailing space "}, FullStopCase{"slash/", "slash/."},
                       FullStopCase{"colon:", "colon:."},  // ":" is above "."
                       FullStopCase{"minus-", "minus-"},   // "-" is just below "."
-                      FullStopCase{"썸네일", "썸네일."}, FullStopCase{"", ""}));
+                      FullStopCase{"썸네일", "썸네일."}, FullStopCase{"", ""}),
+    [](const auto& info) {
+      const std::string name = test::CaseName(info.param.message);
+      return *info.param.message == '\0' ? std::string("NoText") : name == "Empty" ? std::string("Hangul") : name;
+    });
 
 struct TitleCase {
   const char* executable;
@@ -49,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Executables, Title,
                                            TitleCase{"velmora", "velmora"}, TitleCase{"/opt/VELMORA.EXE", "Velmora"},
                                            TitleCase{"/a.b/Velmora.Tool.exe", "Velmora"},
                                            TitleCase{"/opt/thumbViewer", "thumbviewer"}, TitleCase{"/opt/.hidden", ""},
-                                           TitleCase{"/opt/x", "x"}, TitleCase{"/opt/ÉCLAIR", "Éclair"}));
+                                           TitleCase{"/opt/x", "x"}, TitleCase{"/opt/ÉCLAIR", "Éclair"}),
+                         [](const auto& info) { return test::CaseName(info.param.executable); });
 
 TEST(ErrorBox, ShowsTheMessageWithTheRuleTitleErrorIconAndOneOkButton) {
   const auto boxes = test::CatchErrorBoxes([] { ShowErrorBox(nullptr, msg::kFloatDivisionByZero); });

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -152,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, Control,
                                            ControlCase{"lblSize", QRect(383, 20, 0, 0), "200"},
                                            ControlCase{"Label4", QRect(126, 20, 0, 0), "썸네일 크기:"},
                                            ControlCase{"Button1", QRect(16, 15, 75, 25), "썸네일!"},
-                                           ControlCase{"trbSize", QRect(195, 15, 182, 25), ""}));
+                                           ControlCase{"trbSize", QRect(195, 15, 182, 25), ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form, TextsAreElevenPixelsHighAndTheViewCaptionsThirteenAndBold) {
   EXPECT_EQ(form.font().pixelSize(), 11);
@@ -197,7 +199,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, SliderKey,
                                            KeyCase{Qt::Key_PageUp, 200, 210}, KeyCase{Qt::Key_PageDown, 200, 190},
                                            KeyCase{Qt::Key_Home, 200, 50}, KeyCase{Qt::Key_End, 200, 220},
                                            KeyCase{Qt::Key_Right, 220, 220}, KeyCase{Qt::Key_Left, 50, 50},
-                                           KeyCase{Qt::Key_PageUp, 215, 220}, KeyCase{Qt::Key_PageDown, 55, 50}));
+                                           KeyCase{Qt::Key_PageUp, 215, 220}, KeyCase{Qt::Key_PageDown, 55, 50}),
+                         [](const auto& info) {
+                           return test::CaseName(QKeySequence(info.param.key).toString().toStdString()) + "_from_" +
+                                  std::to_string(info.param.start);
+                         });
 
 struct ChannelCase {
   int side;  // -1 left of the thumb, +1 right of it
@@ -216,7 +222,8 @@ TEST_P(ChannelClick, MovesTheSliderByAPage) {
   EXPECT_EQ(form.lblSize->text(), QString::number(GetParam().position));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, ChannelClick, ::testing::Values(ChannelCase{-1, 190}, ChannelCase{+1, 210}));
+INSTANTIATE_TEST_SUITE_P(Sides, ChannelClick, ::testing::Values(ChannelCase{-1, 190}, ChannelCase{+1, 210}),
+                         [](const auto& info) { return std::string(info.param.side < 0 ? "Left" : "Right"); });
 
 void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
   QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, held, Qt::NoModifier);
@@ -266,12 +273,14 @@ TEST_P(EnterOnSlider, ClicksTheButtonWithoutShiftCtrlOrAlt) {
   EXPECT_EQ(form.trbSize->value(), 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, EnterOnSlider,
-                         ::testing::Values(EnterCase{Qt::Key_Return, Qt::NoModifier, 1},
-                                           EnterCase{Qt::Key_Enter, Qt::KeypadModifier, 1},
-                                           EnterCase{Qt::Key_Return, Qt::ShiftModifier, 0},
-                                           EnterCase{Qt::Key_Return, Qt::ControlModifier, 0},
-                                           EnterCase{Qt::Key_Return, Qt::AltModifier, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EnterOnSlider,
+    ::testing::Values(EnterCase{Qt::Key_Return, Qt::NoModifier, 1}, EnterCase{Qt::Key_Enter, Qt::KeypadModifier, 1},
+                      EnterCase{Qt::Key_Return, Qt::ShiftModifier, 0},
+                      EnterCase{Qt::Key_Return, Qt::ControlModifier, 0}, EnterCase{Qt::Key_Return, Qt::AltModifier, 0}),
+    [](const auto& info) {
+      return test::CaseName(QKeySequence(info.param.key | info.param.modifiers).toString().toStdString());
+    });
 
 TEST_F(Form, ALandscapePictureGivesViewsOfItsThumbnailsAtTheirCorners) {
   const std::string source = dir.File("landscape.png");
@@ -353,6 +362,10 @@ TEST_F(Form, CancellingTheDialogChangesNothing) {
 // Each routine's outcome, by stand-ins: the path of a good thumbnail, of a damaged file,
 // an empty path (nothing written or the save failed) or an exception.
 enum class Outcome { Good, Garbage, Truncated, Empty, Throws };
+std::string OutcomeName(Outcome outcome) {
+  static const char* const kNames[] = {"Good", "Garbage", "Truncated", "Empty", "Throws"};
+  return kNames[static_cast<int>(outcome)];
+}
 
 struct FailureCase {
   Outcome scale;
@@ -413,7 +426,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "invalid header. This file may be corrupted, try obtaining it again.",
                     true, true},
         FailureCase{Outcome::Throws, Outcome::Good, "Floating point division by zero.", false, false},
-        FailureCase{Outcome::Good, Outcome::Throws, "Floating point division by zero.", true, true}));
+        FailureCase{Outcome::Good, Outcome::Throws, "Floating point division by zero.", true, true}),
+    [](const auto& info) {
+      return "Smooth" + OutcomeName(info.param.scale) + "_Stretched" + OutcomeName(info.param.stretch);
+    });
 
 // Sends a drag of urls onto the form and drops it; returns whether the form accepted it.
 bool DropOn(QWidget& target, const QList<QUrl>& urls) {

@@ -57,7 +57,8 @@ TEST_P(Conversion, EveryPixelKeepsItsColour) {
 INSTANTIATE_TEST_SUITE_P(Formats, Conversion,
                          ::testing::Values(ConversionCase{TPixelFormat::pf24bit, 3},
                                            ConversionCase{TPixelFormat::pf32bit, 4},
-                                           ConversionCase{TPixelFormat::pfDevice, 4}));
+                                           ConversionCase{TPixelFormat::pfDevice, 4}),
+                         [](const auto& info) { return test::PixelFormatName(info.param.format); });
 
 TEST(Conversion, APictureWithoutPixelsGivesAnEmptyImage) { EXPECT_TRUE(ToQImage(TBitmap()).isNull()); }
 
@@ -73,7 +74,10 @@ TEST_P(WholeDevicePixels, NeverMoreThanTheScreenGives) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, WholeDevicePixels,
                          ::testing::Values(RatioCase{1.0, 1}, RatioCase{1.25, 1}, RatioCase{1.5, 1}, RatioCase{1.75, 1},
-                                           RatioCase{2.0, 2}, RatioCase{2.5, 2}, RatioCase{3.0, 3}, RatioCase{0.5, 1}));
+                                           RatioCase{2.0, 2}, RatioCase{2.5, 2}, RatioCase{3.0, 3}, RatioCase{0.5, 1}),
+                         [](const auto& info) {
+                           return "Ratio" + std::to_string(static_cast<int>(info.param.ratio * 100 + 0.5)) + "Percent";
+                         });
 
 class View : public ::testing::Test {
  protected:
@@ -130,7 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedLoadCase{"notes.txt", Bytes("text"), "Unknown picture file extension (.txt)"},
                       FailedLoadCase{"missing.png", std::nullopt, nullptr},
                       FailedLoadCase{"garbage.png", Bytes("not a picture, just some text"), msg::kPngInvalidHeader},
-                      FailedLoadCase{"truncated.png", test::PngEndingAfterHeader(), msg::kPngUnexpectedEnd}));
+                      FailedLoadCase{"truncated.png", test::PngEndingAfterHeader(), msg::kPngUnexpectedEnd}),
+    [](const auto& info) {
+      return *info.param.name == '\0' ? std::string("EmptyPath") : test::CaseName(info.param.name);
+    });
 
 // On a screen scaled above 96 dpi every picture pixel must cover whole device pixels, all of
 // the same colour: no smoothing, no uneven columns. Run with QT_SCALE_FACTOR set as well.

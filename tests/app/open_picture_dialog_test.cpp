@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{5, "JPEG Image File (*.jpeg)", "*.jpeg"}, EntryCase{6, "Bitmaps (*.bmp)", "*.bmp"},
                       EntryCase{7, "TIFF Images (*.tif)", "*.tif"}, EntryCase{8, "TIFF Images (*.tiff)", "*.tiff"},
                       EntryCase{9, "Icons (*.ico)", "*.ico"}, EntryCase{10, "Enhanced Metafiles (*.emf)", "*.emf"},
-                      EntryCase{11, "Metafiles (*.wmf)", "*.wmf"}));
+                      EntryCase{11, "Metafiles (*.wmf)", "*.wmf"}),
+    [](const auto& info) { return "Entry" + std::to_string(info.param.index); });
 
 TEST(PictureDialog, OpensWithTheFirstEntryAndShowsTheEntriesAsTheUserReadsThem) {
   QWidget owner;
@@ -105,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, Listing,
     ::testing::Values(ListingCase{1, {"a.png", "b.gif", "c.jpg", "D.JPG", "e.jpeg", "f.bmp", "g.tif"}},
                       ListingCase{2, {"a.png"}}, ListingCase{4, {"c.jpg", "D.JPG"}}, ListingCase{5, {"e.jpeg"}},
-                      ListingCase{6, {"f.bmp"}}));
+                      ListingCase{6, {"f.bmp"}}),
+    [](const auto& info) { return "Entry" + std::to_string(info.param.index); });
 
 // Answers the next modal file dialog with `answer`, as a user would.
 void AnswerFileDialog(QObject* context, std::function<void(QFileDialog&)> answer) {

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "shared_zoom.h"
+#include "support/test_support.h"
 #include "zoomed_frame.h"
 
 namespace velmora::app {
@@ -76,7 +77,12 @@ TEST_P(WholeBlocks, EveryPicturePixelBecomesAWholeBlockOfItsColour) {
 INSTANTIATE_TEST_SUITE_P(Zooms, WholeBlocks,
                          ::testing::Values(BlockCase{1, 0, 0}, BlockCase{2, 0, 0}, BlockCase{3, -5, -2},
                                            BlockCase{4, -17, -9}, BlockCase{7, -33, -11}, BlockCase{8, 4, 4},
-                                           BlockCase{32, -100, -40}));
+                                           BlockCase{32, -100, -40}),
+                         [](const auto& info) {
+                           const BlockCase& c = info.param;
+                           return "Zoom" + std::to_string(c.zoom) + "_panned_" + test::SignedName(c.panX) + "_" +
+                                  test::SignedName(c.panY);
+                         });
 
 TEST(ZoomedFrame, APictureSmallerThanTheGeometryLeavesTheRestBackground) {
   // The two thumbnails may differ by a pixel: the geometry takes the larger.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+
+#include "support/test_support.h"
 
 namespace velmora::app {
 namespace {
@@ -47,7 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{200, 133, 485, 295, 2, {42, 14}},    // the demo picture in a pane
                       FitCase{200, 150, 100, 100, 1, {-50, -25}},  // larger than the pane: its middle at 1:1
                       FitCase{3, 2, 1000, 1000, 32, {452, 468}},   // never beyond 32
-                      FitCase{0, 0, 300, 200, 1, {150, 100}}));    // nothing to show
+                      FitCase{0, 0, 300, 200, 1, {150, 100}}),     // nothing to show
+    [](const auto& info) {
+      const FitCase& c = info.param;
+      return std::to_string(c.pictureWidth) + "x" + std::to_string(c.pictureHeight) + "_in_" +
+             std::to_string(c.viewportWidth) + "x" + std::to_string(c.viewportHeight);
+    });
 
 struct PixelCase {
   int zoom;
@@ -73,7 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PixelCase{4, {184, 137}, PixelPoint{1, 0}}, PixelCase{4, {179, 134}, std::nullopt},
                       PixelCase{4, {219, 165}, PixelPoint{9, 7}}, PixelCase{4, {220, 165}, std::nullopt},
                       PixelCase{3, {185, 138}, PixelPoint{0, 0}}, PixelCase{3, {184, 138}, std::nullopt},
-                      PixelCase{32, {40, 22}, PixelPoint{0, 0}}, PixelCase{32, {359, 277}, PixelPoint{9, 7}}));
+                      PixelCase{32, {40, 22}, PixelPoint{0, 0}}, PixelCase{32, {359, 277}, PixelPoint{9, 7}}),
+    [](const auto& info) {
+      const PixelCase& c = info.param;
+      return "Zoom" + std::to_string(c.zoom) + "_at_" + test::SignedName(c.device.x) + "_" +
+             test::SignedName(c.device.y);
+    });
 
 struct AnchorCase {
   int from, to;
@@ -98,7 +111,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZoomAtPoint,
                          ::testing::Values(AnchorCase{1, 2, {0, 0}}, AnchorCase{1, 32, {499, 299}},
                                            AnchorCase{2, 3, {123, 77}}, AnchorCase{3, 2, {123, 77}},
                                            AnchorCase{4, 1, {17, 290}}, AnchorCase{7, 8, {401, 5}},
-                                           AnchorCase{32, 24, {250, 150}}, AnchorCase{12, 16, {3, 3}}));
+                                           AnchorCase{32, 24, {250, 150}}, AnchorCase{12, 16, {3, 3}}),
+                         [](const auto& info) {
+                           const AnchorCase& c = info.param;
+                           return std::to_string(c.from) + "_to_" + std::to_string(c.to) + "_at_" +
+                                  test::SignedName(c.anchor.x) + "_" + test::SignedName(c.anchor.y);
+                         });
 
 TEST(ZoomAtPoint, StaysWithinOneToThirtyTwo) {
   ZoomGeometry geometry = Geometry(20, 20, 100, 100);
@@ -128,7 +146,10 @@ TEST_P(Pan, MovesThePictureAsFarAsItStillCoversThePane) {
 INSTANTIATE_TEST_SUITE_P(Cases, Pan,
                          ::testing::Values(PanCase{-30, -7, {-30, -7}}, PanCase{-100, -100, {-100, -100}},
                                            PanCase{-101, -500, {-100, -100}}, PanCase{5, 5, {0, 0}},
-                                           PanCase{-3, 0, {-3, 0}}));
+                                           PanCase{-3, 0, {-3, 0}}),
+                         [](const auto& info) {
+                           return "By_" + test::SignedName(info.param.dx) + "_" + test::SignedName(info.param.dy);
+                         });
 
 TEST(Pan, LeavesAPictureSmallerThanThePaneCentredAndFitting) {
   ZoomGeometry geometry = Geometry(10, 10, 100, 100);
@@ -191,7 +212,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Visible,
                                            VisibleCase{3, -1, -1, {0, 34, 0, 21}},  // moved by one device pixel
                                            VisibleCase{3, -2, 0, {0, 34, 0, 20}},
                                            VisibleCase{3, -3, 0, {1, 35, 0, 20}},  // a whole pixel further
-                                           VisibleCase{4, -1000, -1000, {25, 50, 25, 40}}));
+                                           VisibleCase{4, -1000, -1000, {25, 50, 25, 40}}),
+                         [](const auto& info) {
+                           const VisibleCase& c = info.param;
+                           return "Zoom" + std::to_string(c.zoom) + "_panned_" + test::SignedName(c.panX) + "_" +
+                                  test::SignedName(c.panY);
+                         });
 
 }  // namespace
 }  // namespace velmora::app

@@ -51,6 +51,9 @@ struct PixelCase {
   Rgb a, b;
   int expected;
 };
+std::string PixelName(const Rgb& pixel) {
+  return std::to_string(pixel[0]) + "_" + std::to_string(pixel[1]) + "_" + std::to_string(pixel[2]);
+}
 class LargestChannel : public ::testing::TestWithParam<PixelCase> {};
 
 TEST_P(LargestChannel, IsThePixelsDifference) {
@@ -64,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Channels, LargestChannel,
                          ::testing::Values(PixelCase{{255, 0, 0}, {0, 0, 0}, 255},       // red, full range
                                            PixelCase{{10, 200, 30}, {12, 190, 31}, 10},  // green, b below a
                                            PixelCase{{5, 5, 5}, {5, 5, 9}, 4},           // blue
-                                           PixelCase{{7, 7, 7}, {7, 7, 7}, 0}));
+                                           PixelCase{{7, 7, 7}, {7, 7, 7}, 0}),
+                         [](const auto& info) { return PixelName(info.param.a) + "_and_" + PixelName(info.param.b); });
 
 struct ShareCase {
   int threshold;
@@ -90,7 +94,14 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, ShareAbove,
                          ::testing::Values(ShareCase{INT_MIN, 1.0}, ShareCase{-1, 1.0}, ShareCase{0, 5.0 / 6},
                                            ShareCase{4, 4.0 / 6}, ShareCase{5, 2.0 / 6}, ShareCase{9, 2.0 / 6},
                                            ShareCase{10, 1.0 / 6}, ShareCase{254, 1.0 / 6}, ShareCase{255, 0.0},
-                                           ShareCase{INT_MAX, 0.0}));
+                                           ShareCase{INT_MAX, 0.0}),
+                         [](const auto& info) {
+                           const int t = info.param.threshold;
+                           return "Above" + (t == INT_MIN   ? std::string("IntMin")
+                                             : t == INT_MAX ? std::string("IntMax")
+                                             : t < 0        ? "Minus" + std::to_string(-t)
+                                                            : std::to_string(t));
+                         });
 
 TEST(DifferenceMap, EmptyCommonAreaHasNoPixelsAndNoShare) {
   const DifferenceMap map(MakeRgbImage(0, 0), Flat(3, 3, {1, 2, 3}));

@@ -89,12 +89,17 @@ TEST_P(ReferenceSizes, FlatOpaqueAndTransparentSources) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShrinkAndEnlarge, ReferenceSizes,
-                         ::testing::Values(SizeCase{64, 48, 16, 12},    // whole factor
-                                           SizeCase{97, 61, 50, 31},    // fractional factor
-                                           SizeCase{1000, 3, 220, 1},   // to a single row
-                                           SizeCase{3, 2, 20, 13},      // enlargement
-                                           SizeCase{1, 1, 7, 5},        // from one pixel
-                                           SizeCase{40, 40, 40, 40}));  // same size
+                         ::testing::Values(SizeCase{64, 48, 16, 12},   // whole factor
+                                           SizeCase{97, 61, 50, 31},   // fractional factor
+                                           SizeCase{1000, 3, 220, 1},  // to a single row
+                                           SizeCase{3, 2, 20, 13},     // enlargement
+                                           SizeCase{1, 1, 7, 5},       // from one pixel
+                                           SizeCase{40, 40, 40, 40}),  // same size
+                         [](const auto& info) {
+                           const SizeCase& c = info.param;
+                           return std::to_string(c.sourceWidth) + "x" + std::to_string(c.sourceHeight) + "_to_" +
+                                  std::to_string(c.width) + "x" + std::to_string(c.height);
+                         });
 
 // A translucent flat colour composites by the thumbnails' rule: colour * 128 / 255 over
 // black, plus 255 * 127 / 255 onto white, rounded to nearest.

@@ -6,12 +6,12 @@ source "$(dirname "$0")/install_env.sh"
 NeedTool groff
 
 InstallIntoPrefix
-for page in "$prefix/$MANDIR"/man1/velmora*.1; do
+for page in "$prefix/$MANDIR"/man1/velmora*.1.gz; do
   # -ww: every warning; -z: format and discard, so only the warnings are printed.
-  warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$page" 2>&1)
+  warnings=$(gzip -dc "$page" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
   [ -z "$warnings" ] || Fail "groff warns on $(basename "$page"): $warnings"
 done
-pages=$(find "$prefix/$MANDIR/man1" -name 'velmora*.1' | wc -l)
+pages=$(find "$prefix/$MANDIR/man1" -name 'velmora*.1.gz' | wc -l)
 [ "$pages" -eq $((WITH_WINDOW ? 2 : 1)) ] || Fail "$pages manual pages installed"
 
 if [ "$WITH_WINDOW" = 1 ]; then

@@ -19,6 +19,32 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::string CaseName(const std::string& text) {
+  std::string name;
+  for (const char c : text) {
+    const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (letterOrDigit || !name.empty()) name += letterOrDigit ? c : '_';
+  }
+  return name.empty() ? "Empty" : name;
+}
+
+std::string SignedName(long long number) {
+  return number < 0 ? "Minus" + std::to_string(-number) : std::to_string(number);
+}
+
+std::string PixelFormatName(graphics::TPixelFormat format) {
+  using graphics::TPixelFormat;
+  switch (format) {
+    case TPixelFormat::pfDevice: return "pfDevice";
+    case TPixelFormat::pf1bit: return "pf1bit";
+    case TPixelFormat::pf4bit: return "pf4bit";
+    case TPixelFormat::pf8bit: return "pf8bit";
+    case TPixelFormat::pf24bit: return "pf24bit";
+    case TPixelFormat::pf32bit: return "pf32bit";
+  }
+  return "pf" + std::to_string(static_cast<int>(format));
+}
+
 std::filesystem::path CorporaDir() { return VELMORA_CORPORA; }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path) {

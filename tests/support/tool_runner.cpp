@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 namespace velmora::test {
@@ -37,9 +38,65 @@ bool Drain(int fd, std::string& into) {
   ::_exit(127);
 }
 
+// The tool copied to a folder of its own in the temporary folder, open to every user, for
+// runs as nobody; removed when the test program ends.
+class StagedTool {
+ public:
+  StagedTool() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-tool-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp for the tool's copy");
+    folder_ = pattern;
+    std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+    path_ = (folder_ / "velmora-thumbs").string();
+    std::filesystem::copy_file(VELMORA_CLI, path_);
+    std::filesystem::permissions(path_, std::filesystem::perms(0755));
+  }
+  ~StagedTool() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  StagedTool(const StagedTool&) = delete;
+  StagedTool& operator=(const StagedTool&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::string path_;
+};
+
+const std::string& ToolForOtherUser() {
+  static const StagedTool tool;
+  return tool.Path();
+}
+
+void BecomeNobody() {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ChildFails("setuid");
+}
+
 }  // namespace
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
+
+std::optional<std::string> OtherUserCannotReach(const std::filesystem::path& folder) {
+  if (!RunningAsRoot()) return std::nullopt;
+  const std::string tool = ToolForOtherUser();
+  const std::string where = folder.string();
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) {
+    BecomeNobody();
+    if (::access(tool.c_str(), X_OK) != 0) ::_exit(1);
+    if (::access(where.c_str(), R_OK | W_OK | X_OK) != 0) ::_exit(2);
+    ::_exit(0);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
+  const std::string what = WIFEXITED(status) && WEXITSTATUS(status) == 2 ? where : tool;
+  return "the user nobody cannot reach " + what +
+         " (a folder above it is closed to other users); set TMPDIR to a folder every user can enter, such as /tmp";
+}
 
 ToolRun RunThumbsTool(const std::vector<std::string>& arguments, const ToolOptions& options) {
   int outPipe[2] = {-1, -1};
@@ -60,7 +117,7 @@ ToolRun RunThumbsTool(const std::vector<std::string>& arguments, const ToolOptio
   }
 
   std::vector<char*> argv;
-  std::string program = VELMORA_CLI;
+  std::string program = options.dropRoot && RunningAsRoot() ? ToolForOtherUser() : std::string(VELMORA_CLI);
   argv.push_back(program.data());
   std::vector<std::string> copies = arguments;
   for (std::string& argument : copies) argv.push_back(argument.data());
@@ -92,9 +149,7 @@ ToolRun RunThumbsTool(const std::vector<std::string>& arguments, const ToolOptio
       const rlimit limit{*options.addressSpaceBytes, *options.addressSpaceBytes};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ChildFails("setrlimit");
     }
-    if (options.dropRoot && ::geteuid() == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ChildFails("setuid");
-    }
+    if (options.dropRoot && ::geteuid() == 0) BecomeNobody();
     if (options.processLimit) {
       const rlimit limit{*options.processLimit, *options.processLimit};
       if (::setrlimit(RLIMIT_NPROC, &limit) != 0) ChildFails("setrlimit");

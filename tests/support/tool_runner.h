@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@ struct ToolOptions {
   bool stderrOnTerminal = false;
   // An address-space limit (setrlimit RLIMIT_AS) for the tool.
   std::optional<std::uint64_t> addressSpaceBytes;
-  // Run as the user nobody when the tests run as root, so that file modes count.
+  // Run as the user nobody when the tests run as root, so that file modes count. The tool
+  // then runs from a copy in the temporary folder: the build tree may lie under a folder
+  // that only root can enter (/root, or a 0700 folder from mktemp).
   bool dropRoot = false;
   // A process limit (setrlimit RLIMIT_NPROC) for the tool, set after dropRoot (the limit
   // does not hold for root): 1 lets it start no thread.
@@ -40,5 +43,10 @@ ToolRun RunThumbsTool(const std::vector<std::string>& arguments, const ToolOptio
 
 // The user the tool runs as with dropRoot: nobody when the tests run as root, else ourselves.
 bool RunningAsRoot();
+
+// Why the user nobody could not run the tool with dropRoot on files in `folder` (a folder
+// above the temporary folder closed to other users, as TMPDIR under /root), or nothing when
+// it can or when the tests do not run as root. A test skips with this reason.
+std::optional<std::string> OtherUserCannotReach(const std::filesystem::path& folder);
 
 }  // namespace velmora::test
