@@ -88,19 +88,16 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineParsing,
     ::testing::Values(
         CommandCase{"Defaults", {"a.jpg"}, R::Run, With({"a.jpg"}), ""},
-        CommandCase{"SizeSeparate", {"-s", "120", "a"}, R::Run, With({"a"}, [](Options& o) {
-  o.size = 120; }), ""},
-        CommandCase{"SizeAttached", {"-s50", "a"}, R::Run, With({"a"}, [](Options& o) {
-  o.size = 50; }), ""},
-        CommandCase{"SizeLongEquals", {"--size=220", "a"}, R::Run, With({"a"}, [](Options& o) {
-  o.size = 220; }), ""},
+        CommandCase{"SizeSeparate", {"-s", "120", "a"}, R::Run, With({"a"}, [](Options& o) { o.size = 120; }), ""},
+        CommandCase{"SizeAttached", {"-s50", "a"}, R::Run, With({"a"}, [](Options& o) { o.size = 50; }), ""},
+        CommandCase{"SizeLongEquals", {"--size=220", "a"}, R::Run, With({"a"}, [](Options& o) { o.size = 220; }), ""},
         CommandCase{"GroupedShortOptions",
                     {"-rq0j3", "a"},
                     R::Run,
                     With({"a"},
                          [](Options& o) {
-  o.recursive = o.quiet = o.nullTerminated = true;
-  o.jobs = 3;
+                           o.recursive = o.quiet = o.nullTerminated = true;
+                           o.jobs = 3;
                          }),
                     ""},
         CommandCase{
@@ -109,15 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
             R::Run,
             With({"a", "b"},
                  [](Options& o) {
-  o.recursive = o.quiet = o.skipFresh = o.json = o.metrics = o.nullTerminated = true;
-  o.jobs = 2;
+                   o.recursive = o.quiet = o.skipFresh = o.json = o.metrics = o.nullTerminated = true;
+                   o.jobs = 2;
                  }),
             ""},
         CommandCase{"OptionsAfterOperands",
                     {"a", "-r", "b"},
                     R::Run,
-                    With({"a", "b"}, [](Options& o) {
-  o.recursive = true; }),
+                    With({"a", "b"}, [](Options& o) { o.recursive = true; }),
                     ""},
         CommandCase{"DoubleDashEndsOptions", {"--", "-s", "--json"}, R::Run, With({"-s", "--json"}), ""},
         CommandCase{"LoneDashIsAnOperand", {"-"}, R::Run, With({"-"}), ""},
@@ -136,18 +132,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"Report",
                     {"--report", "r.html", "a"},
                     R::Run,
-                    With({"a"}, [](Options& o) {
-  o.reportPath = "r.html"; }),
+                    With({"a"}, [](Options& o) { o.reportPath = "r.html"; }),
                     ""},
         CommandCase{"ReportSizesEmbed",
                     {"--report=r.html", "--sizes", "120,50,220", "--embed", "a"},
                     R::Run,
                     With({"a"},
                          [](Options& o) {
-  o.reportPath = "r.html";
-  o.sizes = {120, 50, 220};
-  o.size = 120;
-  o.embed = true;
+                           o.reportPath = "r.html";
+                           o.sizes = {120, 50, 220};
+                           o.size = 120;
+                           o.embed = true;
                          }),
                     ""},
         CommandCase{
@@ -181,13 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--report=r", "--sizes=100,", "a"},
                     R::UsageError,
                     {},
-                    "--sizes takes up to 171 different sizes from 50 to 220, separated by commas"}),
+                    "--sizes takes up to 171 different sizes from 50 to 220, separated by commas"},
         CommandCase{"SweepDefaultStep",
                     {"--sweep", "50:220", "a"},
                     R::Run,
                     With({"a"},
                          [](Options& o) {
-  for (int s = 50; s <= 220; s += 10) o.sweepSizes.push_back(s);
+                           for (int s = 50; s <= 220; s += 10) o.sweepSizes.push_back(s);
                          }),
                     ""},
         CommandCase{"SweepStepStopsAtTo",
@@ -195,14 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
                     R::Run,
                     With({"a"},
                          [](Options& o) {
-  o.sweepSizes = {60, 67, 74};
+                           o.sweepSizes = {60, 67, 74};
                          }),
                     ""},
         CommandCase{"SweepOneSize",
                     {"--sweep", "99:99", "a"},
                     R::Run,
-                    With({"a"}, [](Options& o) {
-  o.sweepSizes = {99}; }),
+                    With({"a"}, [](Options& o) { o.sweepSizes = {99}; }),
                     ""},
         CommandCase{"SweepBelow", {"--sweep", "49:100", "a"}, R::UsageError, {}, kSweepProblem},
         CommandCase{"SweepBackwards", {"--sweep", "100:50", "a"}, R::UsageError, {}, kSweepProblem},
@@ -212,8 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SweepWithMetrics", {"--metrics", "--sweep", "50:60", "a"}, R::UsageError, {}, kSweepAlone},
         CommandCase{"SweepWithSize", {"--sweep", "50:60", "-s", "70", "a"}, R::UsageError, {}, kSweepAlone},
         CommandCase{"SweepWithSkipFresh", {"--skip-fresh", "--sweep", "50:60", "a"}, R::UsageError, {}, kSweepAlone}),
-    [](const auto& info) {
-  return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Picture headers ---------------------------------------------------------------------
 
@@ -706,132 +699,131 @@ TEST(ScanOperands, KeepsTheFilesLeftOutAsDataWithTheirFolder) {
   EXPECT_EQ(scan.notRead, (std::vector<std::string>{dir.File("b.jpeg"), dir.File("c.TIF")}));
 }
 
-TEST(QualityLine, NamesTheThumbnailWithItsFiguresAndHowItWasFlattened) {
-  TEST(QualityLine, NamesTheThumbnailWithItsFiguresHowItWasFlattenedAndAnEnlargement) {
-    ThumbnailOutcome t;
-    t.path = "d/thumb_a.png";
-    t.psnr = 34.123;
-    t.ssim = 0.97314;
-    EXPECT_EQ(TextReport::QualityLine(t, 0.5),
-              "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light");
-    EXPECT_EQ(TextReport::QualityLine(t, 1.0),
-              "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light");
-    t.backdrop = "flattened over the background colour #FF0000";
-    EXPECT_EQ(TextReport::QualityLine(t, 0.5),
-              "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light, flattened over "
-              "the background colour #FF0000");
-    t.path = "d/thumb1_a.png";
-    t.psnr = std::numeric_limits<double>::infinity();
-    t.ssim = 1.0;
-    t.backdrop = "flattened onto white";
-    EXPECT_EQ(TextReport::QualityLine(t, 4.4),
-              "d/thumb1_a.png: PSNR inf dB, SSIM 1.0000 against a Mitchell reference in linear light, flattened onto "
-              "white, enlarged 4.40 times");
-  }
+TEST(QualityLine, NamesTheThumbnailWithItsFiguresHowItWasFlattenedAndAnEnlargement) {
+  ThumbnailOutcome t;
+  t.path = "d/thumb_a.png";
+  t.psnr = 34.123;
+  t.ssim = 0.97314;
+  EXPECT_EQ(TextReport::QualityLine(t, 0.5),
+            "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light");
+  EXPECT_EQ(TextReport::QualityLine(t, 1.0),
+            "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light");
+  t.backdrop = "flattened over the background colour #FF0000";
+  EXPECT_EQ(TextReport::QualityLine(t, 0.5),
+            "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light, flattened over "
+            "the background colour #FF0000");
+  t.path = "d/thumb1_a.png";
+  t.psnr = std::numeric_limits<double>::infinity();
+  t.ssim = 1.0;
+  t.backdrop = "flattened onto white";
+  EXPECT_EQ(TextReport::QualityLine(t, 4.4),
+            "d/thumb1_a.png: PSNR inf dB, SSIM 1.0000 against a Mitchell reference in linear light, flattened onto "
+            "white, enlarged 4.40 times");
+}
 
-  std::string Base64Decode(const std::string& text) {
-    static const std::string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (const char c : text) {
-      if (c == '=') break;
-      bits = bits << 6 | static_cast<std::uint32_t>(kDigits.find(c));
-      count += 6;
-      if (count >= 8) {
-        count -= 8;
-        out += static_cast<char>((bits >> count) & 0xFF);
-      }
+std::string Base64Decode(const std::string& text) {
+  static const std::string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    if (c == '=') break;
+    bits = bits << 6 | static_cast<std::uint32_t>(kDigits.find(c));
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out += static_cast<char>((bits >> count) & 0xFF);
     }
-    return out;
   }
+  return out;
+}
 
-  struct NameCase {
-    const char* name;
-    std::string fileName;
-    bool utf8;
-  };
-  class JsonNames : public ::testing::TestWithParam<NameCase> {};
+struct NameCase {
+  const char* name;
+  std::string fileName;
+  bool utf8;
+};
+class JsonNames : public ::testing::TestWithParam<NameCase> {};
 
-  TEST_P(JsonNames, EveryNameGivesOneLineOfValidJsonThatKeepsItsBytes) {
-    const std::string source = "dir/" + GetParam().fileName + ".bmp";
-    FileResult result;
-    result.source = source;
-    result.kind = graphics::PictureKind::Bitmap;
-    result.size = 120;
-    result.smooth = ThumbnailOutcome{
-        "dir/thumb_" + GetParam().fileName + ".png", 120, 80, 999, std::nullopt, std::nullopt, std::nullopt};
-    result.error = "Cannot open file \"" + source + "\". No such file or directory";
+TEST_P(JsonNames, EveryNameGivesOneLineOfValidJsonThatKeepsItsBytes) {
+  const std::string source = "dir/" + GetParam().fileName + ".bmp";
+  FileResult result;
+  result.source = source;
+  result.kind = graphics::PictureKind::Bitmap;
+  result.size = 120;
+  result.smooth = ThumbnailOutcome{
+      "dir/thumb_" + GetParam().fileName + ".png", 120, 80, 999, std::nullopt, std::nullopt, std::nullopt};
+  result.error = "Cannot open file \"" + source + "\". No such file or directory";
 
-    const std::string line = JsonReport::Format(result);
-    EXPECT_EQ(line.find('\n'), std::string::npos);
-    nlohmann::json object;
-    ASSERT_NO_THROW(object = nlohmann::json::parse(line)) << line;
-    if (GetParam().utf8) {
-      EXPECT_EQ(object["source"], source);
-      EXPECT_EQ(object["smooth"]["path"], result.smooth->path);
-      EXPECT_FALSE(object.contains("source_base64"));
-    } else {
-      EXPECT_NE(object["source"].get<std::string>().find("\xEF\xBF\xBD"), std::string::npos);  // U+FFFD
-      EXPECT_EQ(Base64Decode(object["source_base64"]), source);
-      EXPECT_EQ(Base64Decode(object["smooth"]["path_base64"]), result.smooth->path);
-    }
-    EXPECT_TRUE(object["error"].is_string());
+  const std::string line = JsonReport::Format(result);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  nlohmann::json object;
+  ASSERT_NO_THROW(object = nlohmann::json::parse(line)) << line;
+  if (GetParam().utf8) {
+    EXPECT_EQ(object["source"], source);
+    EXPECT_EQ(object["smooth"]["path"], result.smooth->path);
+    EXPECT_FALSE(object.contains("source_base64"));
+  } else {
+    EXPECT_NE(object["source"].get<std::string>().find("\xEF\xBF\xBD"), std::string::npos);  // U+FFFD
+    EXPECT_EQ(Base64Decode(object["source_base64"]), source);
+    EXPECT_EQ(Base64Decode(object["smooth"]["path_base64"]), result.smooth->path);
   }
+  EXPECT_TRUE(object["error"].is_string());
+}
 
-  INSTANTIATE_TEST_SUITE_P(
-      Names, JsonNames,
-      ::testing::Values(NameCase{"Plain", "holiday", true}, NameCase{"Quotes", "he said \"hi\"", true},
-                        NameCase{"Backslashes", "back\\slash\\\\", true},
-                        NameCase{"ControlCharacters", std::string("tab\tline\nbell\x07nul-less\x1f"), true},
-                        NameCase{"Unicode", "\xC3\xBCn\xC3\xAF\xE2\x82\xAC", true},
-                        NameCase{"Latin1Bytes", "\xE9t\xE9", false},
-                        NameCase{"LoneContinuationAndCutSequence", "a\x80z\xE2\x82", false},
-                        NameCase{"EncodedSurrogate", "\xED\xA0\x80", false}),
-      [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, JsonNames,
+    ::testing::Values(NameCase{"Plain", "holiday", true}, NameCase{"Quotes", "he said \"hi\"", true},
+                      NameCase{"Backslashes", "back\\slash\\\\", true},
+                      NameCase{"ControlCharacters", std::string("tab\tline\nbell\x07nul-less\x1f"), true},
+                      NameCase{"Unicode", "\xC3\xBCn\xC3\xAF\xE2\x82\xAC", true},
+                      NameCase{"Latin1Bytes", "\xE9t\xE9", false},
+                      NameCase{"LoneContinuationAndCutSequence", "a\x80z\xE2\x82", false},
+                      NameCase{"EncodedSurrogate", "\xED\xA0\x80", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-  TEST(JsonReportFields, ASuccessWithFiguresHasEveryField) {
-    FileResult result;
-    result.source = "d/a.png";
-    result.kind = graphics::PictureKind::Png;
-    result.width = 640;
-    result.height = 480;
-    result.size = 200;
-    result.smooth = ThumbnailOutcome{
-        "d/thumb_a.png", 200, 150, 1234, std::numeric_limits<double>::infinity(), 1.0, "flattened over black"};
-    result.stretched = ThumbnailOutcome{"d/thumb1_a.png", 200, 150, 2345, 31.456, 0.912345, "flattened onto white"};
-    result.transparent = true;
-    result.scale = 0.3125;
-    result.milliseconds = 12.345;
-    const nlohmann::json object = nlohmann::json::parse(JsonReport::Format(result));
-    const nlohmann::json expected = {{"source", "d/a.png"},
-                                     {"kind", "png"},
-                                     {"width", 640},
-                                     {"height", 480},
-                                     {"size", 200},
-                                     {"smooth",
-                                      {{"path", "d/thumb_a.png"},
-                                       {"width", 200},
-                                       {"height", 150},
-                                       {"bytes", 1234},
-                                       {"psnr", "inf"},
-                                       {"ssim", 1.0},
-                                       {"backdrop", "flattened over black"}}},
-                                     {"stretched",
-                                      {{"path", "d/thumb1_a.png"},
-                                       {"width", 200},
-                                       {"height", 150},
-                                       {"bytes", 2345},
-                                       {"psnr", 31.46},
-                                       {"ssim", 0.9123},
-                                       {"backdrop", "flattened onto white"}}},
-                                     {"transparent", true},
-                                     {"scale", 0.3125},
-                                     {"enlarges", false},
-                                     {"skipped", false},
-                                     {"ms", 12.3}};
-    EXPECT_EQ(object, expected) << object.dump();
-  }
+TEST(JsonReportFields, ASuccessWithFiguresHasEveryField) {
+  FileResult result;
+  result.source = "d/a.png";
+  result.kind = graphics::PictureKind::Png;
+  result.width = 640;
+  result.height = 480;
+  result.size = 200;
+  result.smooth = ThumbnailOutcome{"d/thumb_a.png",       200, 150, 1234, std::numeric_limits<double>::infinity(), 1.0,
+                                   "flattened over black"};
+  result.stretched = ThumbnailOutcome{"d/thumb1_a.png", 200, 150, 2345, 31.456, 0.912345, "flattened onto white"};
+  result.transparent = true;
+  result.scale = 0.3125;
+  result.milliseconds = 12.345;
+  const nlohmann::json object = nlohmann::json::parse(JsonReport::Format(result));
+  const nlohmann::json expected = {{"source", "d/a.png"},
+                                   {"kind", "png"},
+                                   {"width", 640},
+                                   {"height", 480},
+                                   {"size", 200},
+                                   {"smooth",
+                                    {{"path", "d/thumb_a.png"},
+                                     {"width", 200},
+                                     {"height", 150},
+                                     {"bytes", 1234},
+                                     {"psnr", "inf"},
+                                     {"ssim", 1.0},
+                                     {"backdrop", "flattened over black"}}},
+                                   {"stretched",
+                                    {{"path", "d/thumb1_a.png"},
+                                     {"width", 200},
+                                     {"height", 150},
+                                     {"bytes", 2345},
+                                     {"psnr", 31.46},
+                                     {"ssim", 0.9123},
+                                     {"backdrop", "flattened onto white"}}},
+                                   {"transparent", true},
+                                   {"scale", 0.3125},
+                                   {"enlarges", false},
+                                   {"skipped", false},
+                                   {"ms", 12.3}};
+  EXPECT_EQ(object, expected) << object.dump();
+}
 
 }  // namespace
 }  // namespace velmora::cli
