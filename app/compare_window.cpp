@@ -113,6 +113,19 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
       difference_(new DifferencePane(zoom_, this)),
       readOut_(new QLabel(this)),
       sweep_(new SweepPane(this)) {
+  StyleLines();
+  const ToolRow toolRow = BuildToolRow();
+  QGridLayout* panes = BuildPanes();
+  LayOut(toolRow.layout, panes);
+  ConnectSignals(toolRow);
+  GivePanesOneSize(panes);
+  SetUpKeys(toolRow);
+  resize(1000, 760);
+  ShowZoom();
+}
+
+// The fonts and looks of the lines above and below the panes, and the progress bar's.
+void CompareWindow::StyleLines() {
   setFont(FormFont(11, false));
   info_->setFont(FormFont(13, true));
   info_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -132,35 +145,37 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   readOut_->setFrameShape(QFrame::StyledPanel);
   readOut_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   readOut_->setText(PixelReadOut(std::nullopt, pictures_));
+}
 
-  auto* zoomOut = ToolButton(QStringLiteral("\u2212"), QStringLiteral("Zoom out"),
-                             QStringLiteral("Zoom out (\u2212, Ctrl+\u2212 or Ctrl+wheel)"), this);
-  auto* zoomIn = ToolButton(QStringLiteral("+"), QStringLiteral("Zoom in"),
-                            QStringLiteral("Zoom in (+, Ctrl++ or Ctrl+wheel)"), this);
-  auto* fit = ToolButton(QString::fromUtf8(text::kFit), QStringLiteral("Fit"), QString::fromUtf8(text::kFitTip), this);
-  auto* oneToOne = ToolButton(QString::fromUtf8(text::kOneToOne), QStringLiteral("One to one"),
-                              QStringLiteral("One device pixel per picture pixel (1)"), this);
-  connect(zoomOut, &QToolButton::clicked, zoom_, qOverload<>(&SharedZoom::ZoomOut));
-  connect(zoomIn, &QToolButton::clicked, zoom_, qOverload<>(&SharedZoom::ZoomIn));
-  connect(fit, &QToolButton::clicked, zoom_, &SharedZoom::Fit);
-  connect(oneToOne, &QToolButton::clicked, zoom_, [this] { zoom_->SetZoom(1); });
+// The zoom buttons, the zoom level, the hint and the progress bar, left to right.
+CompareWindow::ToolRow CompareWindow::BuildToolRow() {
+  ToolRow row;
+  row.zoomOut = ToolButton(QStringLiteral("\u2212"), QStringLiteral("Zoom out"),
+                           QStringLiteral("Zoom out (\u2212, Ctrl+\u2212 or Ctrl+wheel)"), this);
+  row.zoomIn = ToolButton(QStringLiteral("+"), QStringLiteral("Zoom in"),
+                          QStringLiteral("Zoom in (+, Ctrl++ or Ctrl+wheel)"), this);
+  row.fit = ToolButton(QString::fromUtf8(text::kFit), QStringLiteral("Fit"), QString::fromUtf8(text::kFitTip), this);
+  row.oneToOne = ToolButton(QString::fromUtf8(text::kOneToOne), QStringLiteral("One to one"),
+                            QStringLiteral("One device pixel per picture pixel (1)"), this);
   zoomLevel_->setMinimumWidth(
       fontMetrics().horizontalAdvance(QStringLiteral("32\u00d7") + QString::fromUtf8(text::kCropped)) + 4);
   zoomLevel_->setAlignment(Qt::AlignCenter);
-  connect(zoom_, &SharedZoom::Changed, this, &CompareWindow::ShowZoom);
 
-  auto* tools = new QHBoxLayout;
-  tools->addWidget(zoomOut);
-  tools->addWidget(zoomLevel_);
-  tools->addWidget(zoomIn);
-  tools->addWidget(fit);
-  tools->addWidget(oneToOne);
-  tools->addSpacing(12);
-  tools->addWidget(new QLabel(QString::fromUtf8(text::kZoomHint), this));
-  tools->addStretch(1);
-  tools->addWidget(progress_);
+  row.layout = new QHBoxLayout;
+  row.layout->addWidget(row.zoomOut);
+  row.layout->addWidget(zoomLevel_);
+  row.layout->addWidget(row.zoomIn);
+  row.layout->addWidget(row.fit);
+  row.layout->addWidget(row.oneToOne);
+  row.layout->addSpacing(12);
+  row.layout->addWidget(new QLabel(QString::fromUtf8(text::kZoomHint), this));
+  row.layout->addStretch(1);
+  row.layout->addWidget(progress_);
+  return row;
+}
 
-  // Four panes of one size, so that they show the same region at the same zoom.
+// Four panes of one size, so that they show the same region at the same zoom.
+QGridLayout* CompareWindow::BuildPanes() {
   auto* panes = new QGridLayout;
   panes->setSpacing(10);
   panes->addWidget(stretchedPane_, 0, 0);
@@ -171,7 +186,11 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
     panes->setColumnStretch(i, 1);
     panes->setRowStretch(i, 1);
   }
+  return panes;
+}
 
+// The lines, the tool row, the panes, the read-out and the sweep, top to bottom.
+void CompareWindow::LayOut(QHBoxLayout* tools, QGridLayout* panes) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 8, 10, 8);
   layout->setSpacing(6);
@@ -183,14 +202,24 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   layout->addLayout(panes, 1);
   layout->addWidget(readOut_);
   layout->addWidget(sweep_);
-  sweep_->OnSizeChosen([this](int size) { ShowSizeInMemory(size); });
+}
 
+void CompareWindow::ConnectSignals(const ToolRow& toolRow) {
+  connect(toolRow.zoomOut, &QToolButton::clicked, zoom_, qOverload<>(&SharedZoom::ZoomOut));
+  connect(toolRow.zoomIn, &QToolButton::clicked, zoom_, qOverload<>(&SharedZoom::ZoomIn));
+  connect(toolRow.fit, &QToolButton::clicked, zoom_, &SharedZoom::Fit);
+  connect(toolRow.oneToOne, &QToolButton::clicked, zoom_, [this] { zoom_->SetZoom(1); });
+  connect(zoom_, &SharedZoom::Changed, this, &CompareWindow::ShowZoom);
+  sweep_->OnSizeChosen([this](int size) { ShowSizeInMemory(size); });
   for (PictureView* view : {stretchedPane_->View(), smoothPane_->View(), flicker_->View(), difference_->View()}) {
     connect(view, &PictureView::PointerMoved, this, &CompareWindow::ShowReadOut);
     connect(view, &PictureView::FlickerHeld, flicker_, &FlickerPane::Hold);
   }
-  // Columns and rows of one size and one header height for all panes, so that their
-  // pictures are of one size.
+}
+
+// Columns and rows of one size and one header height for all panes, so that their
+// pictures are of one size.
+void CompareWindow::GivePanesOneSize(QGridLayout* panes) {
   int paneWidth = 0, paneHeight = 0;
   for (QWidget* pane : std::initializer_list<QWidget*>{stretchedPane_, smoothPane_, flicker_, difference_}) {
     paneWidth = std::max(paneWidth, pane->minimumSizeHint().width());
@@ -207,15 +236,17 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   for (QWidget* header : {stretchedPane_->Header(), smoothPane_->Header(), flicker_->Header(), difference_->Header()}) {
     header->setFixedHeight(headerHeight);
   }
+}
+
+// Tab order in reading order, and the keys that act on the pictures.
+void CompareWindow::SetUpKeys(const ToolRow& toolRow) {
   SetUpCompareKeys(this,
-                   {zoomOut, zoomIn, fit, oneToOne, stretchedPane_->ReferenceChoice(), stretchedPane_->View(),
-                    smoothPane_->ReferenceChoice(), smoothPane_->View(), flicker_->PairChoice(), flicker_->View(),
-                    difference_->ThresholdChoice(), difference_->View()},
+                   {toolRow.zoomOut, toolRow.zoomIn, toolRow.fit, toolRow.oneToOne, stretchedPane_->ReferenceChoice(),
+                    stretchedPane_->View(), smoothPane_->ReferenceChoice(), smoothPane_->View(), flicker_->PairChoice(),
+                    flicker_->View(), difference_->ThresholdChoice(), difference_->View()},
                    zoom_, flicker_);
   // The keys act on the pictures: the flicker pane has the focus from the start.
   flicker_->View()->setFocus();
-  resize(1000, 760);
-  ShowZoom();
 }
 
 void CompareWindow::ShowComparison(const Comparison& comparison) {

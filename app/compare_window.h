@@ -15,8 +15,11 @@
 #include "pixel_read_out.h"
 #include "zoom_geometry.h"
 
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
+class QToolButton;
 
 namespace velmora::app {
 
@@ -78,6 +81,25 @@ class CompareWindow : public QWidget {
     Comparison comparison;
     QString key;
   };
+
+  // The row above the panes: the zoom buttons (for the keys' reading order) and its layout.
+  struct ToolRow {
+    QToolButton* zoomOut = nullptr;
+    QToolButton* zoomIn = nullptr;
+    QToolButton* fit = nullptr;
+    QToolButton* oneToOne = nullptr;
+    QHBoxLayout* layout = nullptr;
+  };
+
+  // The steps of building the window, in the order the constructor takes them: widgets are
+  // made in reading order, so that they are also in it among the window's children.
+  void StyleLines();
+  ToolRow BuildToolRow();
+  QGridLayout* BuildPanes();
+  void LayOut(QHBoxLayout* tools, QGridLayout* panes);
+  void ConnectSignals(const ToolRow& toolRow);
+  void GivePanesOneSize(QGridLayout* panes);
+  void SetUpKeys(const ToolRow& toolRow);
 
   // Figures are worked out one comparison at a time (a 24-megapixel source takes seconds and
   // much memory); a newer request waits, replacing any older one still waiting.

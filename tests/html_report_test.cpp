@@ -15,6 +15,7 @@
 #include "cli/html_report.h"
 #include "cli/page_link.h"
 #include "cli_fixtures.h"
+#include "graphics/core/messages.h"
 
 namespace velmora {
 namespace {
@@ -249,6 +250,65 @@ TEST(ReportTool, OtherSizesAreFiguredInMemoryAsFilesMadeAtThemWouldBe) {
   EXPECT_EQ(data["verdicts"].size(), 2u);
   EXPECT_EQ(data["pictures"][1]["sizes"][0]["scaling"], "kept");  // 90 px long at 90
   EXPECT_EQ(data["pictures"][1]["sizes"][1]["scaling"], "enlarged");
+}
+
+// Transparent sources: each method's reference at another size is flattened as that method
+// flattens the source, as --metrics flattens it.
+TEST(ReportTool, OtherSizesOfTransparentPicturesAreFiguredAsMetricsFiguresThem) {
+  test::TempDir dir;
+  for (const char* folder : {"pics", "at90"}) {
+    fs::create_directories(dir.Path() / folder);
+    for (const char* name : {"tbbn3p08.png", "tbrn2c08.png"}) {
+      fs::copy_file(test::CorporaDir() / "pngsuite" / name, dir.Path() / folder / name);
+    }
+  }
+  const std::string pagePath = dir.File("report.html");
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "--sizes", "150,90", dir.File("pics")}).status, 0);
+  const ToolRun at90 = RunThumbsTool({"--size", "90", "--json", "--metrics", dir.File("at90")});
+  ASSERT_EQ(at90.status, 0) << at90.err;
+  const std::vector<nlohmann::json> files90 = JsonLines(at90.out);
+  const nlohmann::json data = PageData(pagePath);
+  ASSERT_EQ(files90.size(), 2u);
+  ASSERT_EQ(data["pictures"].size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(files90[i]["transparent"], true) << i;
+    const nlohmann::json& at90InPage = data["pictures"][i]["sizes"][0];
+    EXPECT_EQ(at90InPage["size"], 90);
+    for (const char* method : {"smooth", "stretched"}) {
+      for (const char* field : {"width", "height", "psnr", "ssim"}) {
+        EXPECT_EQ(at90InPage[method][field], files90[i][method][field]) << i << " " << method << " " << field;
+      }
+    }
+  }
+}
+
+// A 400 x 2 picture has no thumbnail at 50 (its shorter side would be 0) but has one at 200.
+TEST(ReportTool, ASizeWithoutAThumbnailSaysWhyAndTheOtherSizesStillCount) {
+  test::TempDir dir;
+  for (const char* folder : {"pics", "at200"}) {
+    fs::create_directories(dir.Path() / folder);
+    test::WriteBytes(dir.File(std::string(folder) + "/thin.bmp"), BusyBmp(400, 2, 6));
+  }
+  const std::string pagePath = dir.File("report.html");
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "--sizes", "220,50,200", dir.File("pics")}).status, 0);
+  const ToolRun at200 = RunThumbsTool({"--size", "200", "--json", "--metrics", dir.File("at200")});
+  ASSERT_EQ(at200.status, 0) << at200.err;
+  const std::vector<nlohmann::json> files200 = JsonLines(at200.out);
+  ASSERT_EQ(files200.size(), 1u);
+  const nlohmann::json data = PageData(pagePath);
+  ASSERT_EQ(data["pictures"].size(), 1u);
+  const nlohmann::json& sizes = data["pictures"][0]["sizes"];
+  ASSERT_EQ(sizes.size(), 3u);
+  EXPECT_EQ(sizes[0]["size"], 50);
+  EXPECT_EQ(sizes[0]["error"], graphics::msg::Format(graphics::msg::kThumbSideZero, 400, 2, 50));
+  EXPECT_EQ(sizes[1]["size"], 200);
+  for (const char* method : {"smooth", "stretched"}) {
+    for (const char* field : {"width", "height", "psnr", "ssim"}) {
+      EXPECT_EQ(sizes[1][method][field], files200[0][method][field]) << method << " " << field;
+    }
+  }
+  EXPECT_EQ(sizes[2]["size"], 220);
+  EXPECT_TRUE(sizes[2]["smooth"]["ssim"].is_number());
 }
 
 TEST(ReportTool, EmbedCarriesTheThumbnailFilesBytes) {
