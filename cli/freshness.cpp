@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "graphics/core/file_descriptor.h"
 #include "graphics/core/picture_error.h"
 #include "thumbnail/thumb_size.h"
 #include "thumbnail/thumbnail_files.h"
@@ -22,23 +23,9 @@ constexpr std::array<std::uint8_t, 12> kIend{0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xA
 constexpr std::array<std::uint8_t, 16> kPngStart{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
                                                  0,    0,   0,   13,  'I',  'H',  'D',  'R'};
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The folder of a path, for the *at calls, and the name in it.
 struct InFolder {
-  Descriptor folder;
+  graphics::FileDescriptor folder;
   std::string name;
 };
 
@@ -46,7 +33,7 @@ InFolder OpenFolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return InFolder{Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), name};
+  return InFolder{graphics::FileDescriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), name};
 }
 
 // The file under its own name, for reading: a symbolic link (ELOOP), a FIFO or a device is
@@ -72,7 +59,7 @@ std::uint32_t U32Be(const std::uint8_t* bytes) {
 
 bool Fresh(const std::string& thumbnail, const timespec& sourceTime, graphics::ScaledSize wanted) {
   const InFolder place = OpenFolderOf(thumbnail);
-  const Descriptor file(OpenThumbnail(place));
+  const graphics::FileDescriptor file(OpenThumbnail(place));
   struct stat status {};
   if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   if (status.st_mtim.tv_sec != sourceTime.tv_sec || status.st_mtim.tv_nsec != sourceTime.tv_nsec) return false;
@@ -106,7 +93,7 @@ bool ThumbnailsAreFresh(const std::string& source, const PictureHeader& sourceHe
 
 PictureHeader ReadThumbnailHeader(const std::string& thumbnailPath) {
   const InFolder place = OpenFolderOf(thumbnailPath);
-  const Descriptor file(OpenThumbnail(place));
+  const graphics::FileDescriptor file(OpenThumbnail(place));
   return graphics::ReadPictureHeader(file.Get(), graphics::PictureKind::Png);
 }
 

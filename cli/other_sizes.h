@@ -11,12 +11,10 @@
 
 namespace velmora::cli {
 
-// Decodes the source once for all the sizes (sizes each 50 to 220), and once more when some
-// size has no thumbnail. Each size's thumbnails are those the routines would write at that
-// size, held against references of their own sizes flattened as that method flattens the
-// source: the figures --metrics gives at that size. A size at which the picture has no
-// thumbnail (a side would be 0) carries the routines' message instead. Throws the picture's
-// PictureError when it cannot be read again, or std::bad_alloc.
+// Decodes the source once for all the sizes (sizes each 50 to 220). Each size's thumbnails are those the routines would
+// write at that size, held against references of their own sizes flattened as that method flattens the source: the
+// figures --metrics gives at that size. A size at which the picture has no thumbnail (a side would be 0) carries the
+// routines' message instead. Throws the picture's PictureError when it cannot be read again, or std::bad_alloc.
 std::vector<SizeFigures> MeasureOtherSizes(const std::string& source, std::span<const int> sizes);
 
 }  // namespace velmora::cli

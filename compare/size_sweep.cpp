@@ -34,26 +34,35 @@ SizePlan PlanSize(const graphics::RowShape& shape, int size) {
                   thumbnail::SmoothScaleFactor(shape.width, shape.height, size)};
 }
 
-// Every size's plan. A size that fails on a file read row by row fails after loading it whole,
-// as the engine reports a fault of the file before the size's.
-std::vector<SizePlan> PlanSizes(thumbnail::SourceRows& source, std::span<const int> sizes) {
-  std::vector<SizePlan> plans;
+// The plans of the sizes that can be made; with failed, the others are passed to it. A size
+// that fails on a file read row by row fails after loading it whole, as the engine reports a
+// fault of the file before the size's.
+std::vector<SizePlan> PlanSizes(thumbnail::SourceRows& source, std::span<const int> sizes, const SizeFailed& failed) {
+  const auto plan = [&](bool passFailures) {
+    std::vector<SizePlan> plans;
+    for (int size : sizes) try {
+        plans.push_back(PlanSize(source.Rows().Shape(), size));
+      } catch (const graphics::PictureError& e) {
+        if (!passFailures) throw;
+        failed(size, e.what());
+      }
+    return plans;
+  };
   try {
-    for (int size : sizes) plans.push_back(PlanSize(source.Rows().Shape(), size));
+    return plan(false);
   } catch (const graphics::PictureError&) {
-    if (!source.Streamed()) throw;
-    source.LoadWhole();
-    plans.clear();
-    for (int size : sizes) plans.push_back(PlanSize(source.Rows().Shape(), size));
+    if (!source.Streamed() && !failed) throw;
   }
-  return plans;
+  if (source.Streamed()) source.LoadWhole();
+  return plan(static_cast<bool>(failed));
 }
 
 }  // namespace
 
 // One decode feeds every size's two sinks, as the engine makes the thumbnails, and the
 // references of all of them.
-void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const SizeReached& reached) {
+void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const SizeReached& reached,
+                const SizeFailed& failed) {
   for (int size : sizes) {
     if (size < thumbnail::kMinThumbSize || size > thumbnail::kMaxThumbSize) {
       throw std::invalid_argument("thumbnail size out of range");
@@ -64,7 +73,7 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
     throw graphics::PictureError(graphics::msg::Format(graphics::msg::kUnknownExtension, ""));
   }
   thumbnail::SourceRows source(sourcePath, kind);
-  const std::vector<SizePlan> plans = PlanSizes(source, sizes);
+  const std::vector<SizePlan> plans = PlanSizes(source, sizes, failed);
   if (plans.empty()) return;
   const graphics::RowSource& rows = source.Rows();
   const graphics::RowShape shape = rows.Shape();

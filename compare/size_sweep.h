@@ -16,12 +16,18 @@ namespace velmora::compare {
 // One size's report (thumbnails, references, figures, flattenings), with the size asked for.
 using SizeReached = std::function<void(int thumbSize, const QualityReport& report)>;
 
+// A size at which the picture has no thumbnail (a side would be 0 pixels), with the routines'
+// message.
+using SizeFailed = std::function<void(int thumbSize, const std::string& message)>;
+
 // Loads the source (its kind chosen by the extension, as the routines choose it) once and
 // works out the report of every size in sizes (each 50 to 220), calling reached with each in
 // the order of sizes as soon as it is known. Throws PictureError as the routines do for the
-// source (at the first size that cannot be made) and std::invalid_argument for a size out of
-// range.
-void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const SizeReached& reached);
+// source, and std::invalid_argument for a size out of range. A size that cannot be made
+// throws too, unless failed is given: then failed hears of it, before any size is reached,
+// and the other sizes go on.
+void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const SizeReached& reached,
+                const SizeFailed& failed = {});
 
 // The report of one size: both thumbnails made in memory.
 QualityReport MeasureSize(const std::string& sourcePath, int thumbSize);

@@ -12,6 +12,7 @@
 
 #include "graphics/bmp/bmp_header_reader.h"
 #include "graphics/core/byte_reader.h"
+#include "graphics/core/file_descriptor.h"
 #include "graphics/core/limits.h"
 #include "graphics/core/picture_error.h"
 
@@ -258,10 +259,8 @@ void ReadJpeg(const ReadOnlyFile& file, PictureHeader& header) {
 
 PictureHeader ReadPictureHeader(const std::string& path, PictureKind kind) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  PictureHeader header = ReadPictureHeader(fd, kind);
-  if (fd >= 0) ::close(fd);
-  return header;
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  return ReadPictureHeader(fd.Get(), kind);
 }
 
 PictureHeader ReadPictureHeader(int fd, PictureKind kind) {

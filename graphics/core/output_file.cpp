@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "graphics/core/file_descriptor.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/temporary_file.h"
 
@@ -22,21 +23,6 @@ namespace {
 [[noreturn]] void ThrowCannotCreate(const std::string& path, int error) {
   ThrowCannotCreate(path, std::strerror(error == 0 ? EIO : error));
 }
-
-// Closes a descriptor on every way out.
-class FdGuard {
- public:
-  explicit FdGuard(int fd) : fd_(fd) {}
-  ~FdGuard() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FdGuard(const FdGuard&) = delete;
-  FdGuard& operator=(const FdGuard&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // A write beyond the file-size limit (ulimit -f) makes the kernel send SIGXFSZ to the writing
 // thread, and its default action ends the whole process with a half-written temporary file
@@ -108,7 +94,7 @@ void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) ThrowCannotCreate(path, EISDIR);
 
-  const FdGuard folderFd(OpenFolder(folder));
+  const FileDescriptor folderFd(OpenFolder(folder));
   if (folderFd.Get() < 0) ThrowCannotCreate(path, errno);
 
   // What is at the path is judged by the name itself: a symbolic link is neither followed
