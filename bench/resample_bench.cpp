@@ -1,17 +1,24 @@
 // The hot paths behind a bitmap source: ScaleImage over a 6000 x 4000 picture, the stretched
 // pick, and the streaming sink that makes both thumbnails from rows as they are decoded (over
-// that picture and a 1024 x 768 one), beside the floor of one pass over the same memory.
+// that picture and a 1024 x 768 one), beside the floor of one pass over the same memory; and
+// the smooth thumbnails of a sweep over many sizes, one sink per size against one for all.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "graphics/core/bitmap.h"
 #include "graphics/core/row_feed.h"
 #include "graphics/draw/resample.h"
 #include "graphics/draw/smooth_sink.h"
+#include "graphics/draw/smooth_sweep_sink.h"
 #include "graphics/draw/stretch.h"
 #include "graphics/draw/stretch_sink.h"
+#include "thumbnail/thumb_size.h"
 
 namespace {
 
@@ -100,6 +107,73 @@ void BM_BothThumbnailSinks(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * shape.width * shape.height * 3);
 }
 BENCHMARK(BM_BothThumbnailSinks)->Args({1024, 768})->Args({6000, 4000})->Unit(benchmark::kMicrosecond);
+
+// The smooth thumbnails of every size 50 to 220 of a 1024 x 768 picture (171 sizes, as
+// --sweep 50:220:1 makes them): one SmoothSink per size against one SmoothSweepSink, both fed
+// every row. Each iteration runs both, in turns first, so that the two meet the same machine;
+// the counters are each one's median time and the median of the iterations' ratios.
+void BM_SweepSmoothThumbnails(benchmark::State& state) {
+  const TBitmap& photo = Photo();
+  velmora::graphics::RowShape shape;
+  shape.width = 1024;
+  shape.height = 768;
+  std::vector<double> factors;
+  for (int size = 50; size <= 220; ++size) {
+    factors.push_back(velmora::thumbnail::SmoothScaleFactor(shape.width, shape.height, size));
+  }
+  const auto feedRows = [&](velmora::graphics::RowFeed& feed) {
+    for (int y = 0; y < shape.height; ++y) {
+      if (feed.Wants(y)) feed.Deliver(velmora::graphics::PictureRow{y, photo.Row(y).first(shape.PixelBytes()), {}, {}});
+    }
+  };
+  const auto sinkPerSize = [&] {
+    std::vector<std::unique_ptr<velmora::graphics::SmoothSink>> sinks;
+    velmora::graphics::RowFeed feed(shape);
+    for (const double factor : factors) {
+      sinks.push_back(std::make_unique<velmora::graphics::SmoothSink>(shape, factor, TBitmap()));
+      feed.Add(*sinks.back());
+    }
+    feedRows(feed);
+    for (auto& sink : sinks) benchmark::DoNotOptimize(sink->TakeThumbnail().Row(0).data());
+  };
+  const auto oneSweep = [&] {
+    velmora::graphics::SmoothSweepSink sweep(shape, factors);
+    velmora::graphics::RowFeed feed(shape);
+    feed.Add(sweep);
+    feedRows(feed);
+    for (std::size_t i = 0; i < factors.size(); ++i) benchmark::DoNotOptimize(sweep.TakeThumbnail(i).Row(0).data());
+  };
+  using Clock = std::chrono::steady_clock;
+  const auto timed = [](const auto& run) {
+    const auto start = Clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  std::vector<double> perSize, sweep, ratios;
+  bool sweepFirst = false;
+  for (auto _ : state) {
+    double a = 0, b = 0;
+    if (sweepFirst) {
+      b = timed(oneSweep);
+      a = timed(sinkPerSize);
+    } else {
+      a = timed(sinkPerSize);
+      b = timed(oneSweep);
+    }
+    sweepFirst = !sweepFirst;
+    perSize.push_back(a);
+    sweep.push_back(b);
+    ratios.push_back(a / b);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["sinks_ms"] = median(perSize);
+  state.counters["sweep_ms"] = median(sweep);
+  state.counters["ratio"] = median(ratios);
+}
+BENCHMARK(BM_SweepSmoothThumbnails)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/core/row_feed.h"
-#include "graphics/draw/smooth_sink.h"
+#include "graphics/draw/smooth_sweep_sink.h"
 #include "graphics/draw/stretch_sink.h"
 #include "thumbnail/source_rows.h"
 #include "thumbnail/thumb_size.h"
@@ -79,13 +79,15 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
   const graphics::RowShape shape = rows.Shape();
   const MethodFlattenings flattenings = FlatteningsOf(shape, rows);
 
+  std::vector<double> factors;
+  for (const SizePlan& plan : plans) factors.push_back(plan.factor);
+  // One pass over the rows makes every size's smooth thumbnail.
+  graphics::SmoothSweepSink smooth(shape, factors);
   std::vector<ReferenceRequest> requests;
-  std::vector<std::unique_ptr<graphics::SmoothSink>> smooth;
   std::vector<std::unique_ptr<graphics::StretchSink>> stretched;
   for (const SizePlan& plan : plans) {
     requests.push_back({{plan.smooth.width, plan.smooth.height}, flattenings.smooth});
     requests.push_back({{plan.stretched.width, plan.stretched.height}, flattenings.stretched});
-    smooth.push_back(std::make_unique<graphics::SmoothSink>(shape, plan.factor, TBitmap()));
     TBitmap drawing;  // pfDevice: white once it has pixels
     drawing.SetSize(plan.stretched.width, plan.stretched.height);
     stretched.push_back(
@@ -94,10 +96,8 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
   }
   ReferenceRows references(shape, requests);
   graphics::RowFeed feed(shape);
-  for (std::size_t i = 0; i < plans.size(); ++i) {
-    feed.Add(*smooth[i]);
-    feed.Add(*stretched[i]);
-  }
+  feed.Add(smooth);
+  for (std::size_t i = 0; i < plans.size(); ++i) feed.Add(*stretched[i]);
   feed.Add(references);
   rows.FeedRows(feed);
 
@@ -107,9 +107,8 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
     report.sourceHeight = shape.height;
     report.flattenings = flattenings;
     report.sourceHasTransparency = references.References().SawTransparency();
-    report.smooth = Score(BitmapRgb(smooth[i]->TakeThumbnail()), references.References().Reference(i * 2));
+    report.smooth = Score(BitmapRgb(smooth.TakeThumbnail(i)), references.References().Reference(i * 2));
     report.stretched = Score(BitmapRgb(stretched[i]->TakeDrawing()), references.References().Reference(i * 2 + 1));
-    smooth[i].reset();
     stretched[i].reset();
     reached(plans[i].thumbSize, report);
   }

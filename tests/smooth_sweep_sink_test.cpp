@@ -139,8 +139,9 @@ TEST_P(SmoothSweep, GivesEachFactorWhatItsOwnSmoothSinkGives) {
 
 // 1.0 and above enlarge (a thumbnail width not below the picture's); 1e-3 and the like leave a
 // side of 0. Factors just below 1 cut the last block short at the picture's edge (a factor
-// that shrinks never makes two blocks share a row). 1 / 4150 of 4200 x 4200 is one block of
-// 4150 x 4150 pixels, whose sum of bright bytes needs 33 bits; beside it the prefix wraps.
+// that shrinks never makes two blocks share a row). Of 4200 x 4200, 1 / 4150 makes one block
+// of 4150 x 4150 pixels, whose sum of bright bytes needs 33 bits, and 1 / 4104 the largest
+// block whose sum fits 32; beside them the prefix wraps.
 INSTANTIATE_TEST_SUITE_P(
     Pictures, SmoothSweep,
     ::testing::Values(
@@ -160,8 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
             "LastBlocksCutShort", 1000, 997, false, false, false, false, 0, 0, 0, {0.9995, 0.9994, 0.9985, 0.998}},
         SweepCase{"LastBlocksCutShortBottomUp", 999, 1003, true, false, true, false, 0, 0, 0, {0.9995, 0.9993, 0.998}},
         SweepCase{"EmptySidesOnly", 640, 480, false, false, false, false, 0, 0, 0, {1e-3, 1e-4}},
-        SweepCase{"BlocksPast32Bits", 4200, 4200, false, false, false, true, 50, 220, 85, {1.0 / 4150}},
-        SweepCase{"BlocksPast32BitsBottomUp", 4200, 4200, true, false, true, true, 0, 0, 0, {1.0 / 4150, 0.001}}),
+        SweepCase{"BlocksPast32Bits", 4200, 4200, false, false, false, true, 50, 220, 85, {1.0 / 4150, 1.0 / 4104}},
+        SweepCase{
+            "BlocksPast32BitsBottomUp", 4200, 4200, true, false, true, true, 0, 0, 0, {1.0 / 4150, 1.0 / 4104, 0.001}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A picture over the pixel budget fails as its first size's SmoothSink fails, before any row.

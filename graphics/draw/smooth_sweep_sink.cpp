@@ -1,12 +1,58 @@
+// The means are divisions in double precision, exact as they stand (see NearestMean); fast-math
+// would turn them into multiplications by a reciprocal and change thumbnail bytes.
 #include "graphics/draw/smooth_sweep_sink.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
 #include "graphics/core/limits.h"
 
+#if defined(__FAST_MATH__)
+#error "smooth_sweep_sink.cpp must not be built with fast-math: its rounding is part of the thumbnails"
+#endif
+
 namespace velmora::graphics {
+namespace {
+
+// sum / count rounded to nearest, a half going to the even neighbour: RoundedMean's result for
+// a mean of bytes (sum at most 255 x count) over count below 2^25. The quotient in double is
+// correctly rounded, within 2^-45 of the true one, while a true quotient that is not a whole
+// number and a half lies at least 1 / (2 count) > 2^-26 from one: the two round alike, and a
+// true half is exact in double. Adding 1.5 x 2^52 leaves no bits for a fraction, so the sum is
+// rounded to whole in the default rounding mode (to nearest, a half to even), and that whole
+// number is the low bits of the sum. Unlike the integer divider, this is one division the
+// processor does for several values at once.
+inline std::uint8_t NearestMean(std::uint32_t sum, double count) {
+  const double rounded = static_cast<double>(sum) / count + 0x1.8p52;
+  return static_cast<std::uint8_t>(std::bit_cast<std::uint64_t>(rounded));
+}
+
+// One thumbnail row: each value's block sum (the difference at the end less the difference at
+// the start, modulo 2^32) over the block's pixels.
+void FinishRow(const std::uint32_t* __restrict end, const std::uint32_t* __restrict start,
+               const double* __restrict counts, std::uint8_t* __restrict out, std::size_t values) {
+  for (std::size_t i = 0; i < values; ++i) out[i] = NearestMean(end[i] - start[i], counts[i]);
+}
+
+// The row's running sums from the left added into the prefix, one column at a time: the prefix
+// before the row plus them is the prefix after it.
+template <int kBytesPerPixel>
+void AddRow(const std::uint8_t* __restrict pixels, std::size_t count, std::uint32_t* __restrict prefix) {
+  std::uint32_t b = 0, g = 0, r = 0;
+  for (std::size_t x = 0; x < count; ++x) {
+    const std::uint8_t* p = pixels + x * kBytesPerPixel;
+    b += p[0];
+    g += p[1];
+    r += p[2];
+    prefix[x * 3 + 3] += b;
+    prefix[x * 3 + 4] += g;
+    prefix[x * 3 + 5] += r;
+  }
+}
+
+}  // namespace
 
 SmoothSweepSink::SmoothSweepSink(const RowShape& shape, std::span<const double> factors)
     : width_(shape.width), height_(shape.height), alpha_(shape.alpha) {
@@ -33,7 +79,8 @@ SmoothSweepSink::SmoothSweepSink(const RowShape& shape, std::span<const double> 
 }
 
 // The steps SmoothSink's constructor takes, in its order, so that a size fails here as it fails
-// there; then whether every block's sum fits 32 bits, the one width the prefix has.
+// there; then whether every block's sum fits 32 bits, the prefix's width (and a bound
+// NearestMean needs).
 bool SmoothSweepSink::SetUpShrink(double factor, Shrink& shrink) {
   const ScaledSize size = ScaleImageSize(width_, height_, factor);
   // Kept on purpose: docs/behaviour.md#width-decides
@@ -61,19 +108,19 @@ bool SmoothSweepSink::SetUpShrink(double factor, Shrink& shrink) {
   shrink.blocks.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int blockRows = rows[i].last - rows[i].first + 1;
-    auto kept = std::find(shrink.dividerHeights.begin(), shrink.dividerHeights.end(), blockRows);
-    if (kept == shrink.dividerHeights.end()) {
-      std::vector<ExactDivider> dividers(columns.size());
+    auto kept = std::find(shrink.heights.begin(), shrink.heights.end(), blockRows);
+    if (kept == shrink.heights.end()) {
+      std::vector<double> counts(columns.size() * 3);
       for (std::size_t x = 0; x < columns.size(); ++x) {
         const int count = blockRows * (columns[x].last - columns[x].first + 1);
-        dividers[x] = ExactDivider(static_cast<std::uint32_t>(count));
+        counts[x * 3] = counts[x * 3 + 1] = counts[x * 3 + 2] = count;
       }
-      shrink.dividers.push_back(std::move(dividers));
-      shrink.dividerHeights.push_back(blockRows);
-      kept = shrink.dividerHeights.end() - 1;
+      shrink.counts.push_back(std::move(counts));
+      shrink.heights.push_back(blockRows);
+      kept = shrink.heights.end() - 1;
     }
-    shrink.blocks.push_back(RowBlock{rows[i].first, rows[i].last, static_cast<int>(i),
-                                     static_cast<int>(kept - shrink.dividerHeights.begin())});
+    shrink.blocks.push_back(
+        RowBlock{rows[i].first, rows[i].last, static_cast<int>(i), static_cast<int>(kept - shrink.heights.begin())});
   }
   lastUsedRow_ = std::max(lastUsedRow_, rows.back().last);
   usedPixels_ = std::max(usedPixels_, static_cast<std::size_t>(columns.back().last) + 1);
@@ -89,7 +136,7 @@ void SmoothSweepSink::OrderBlocks(bool decreasing) {
     std::vector<RowBlock>& blocks = s->blocks;
     if (decreasing) {
       std::reverse(blocks.begin(), blocks.end());
-      for (RowBlock& b : blocks) b = RowBlock{height_ - 1 - b.end, height_ - 1 - b.start, b.row, b.dividers};
+      for (RowBlock& b : blocks) b = RowBlock{height_ - 1 - b.end, height_ - 1 - b.start, b.row, b.counts};
     }
     // Neighbouring blocks follow one another, so mostly one is open at a time; the last ones
     // may share rows, and then as many are open as share the row.
@@ -116,26 +163,6 @@ void SmoothSweepSink::Take(const PictureRow& row) {
   const int step = decreasing_ ? height_ - 1 - row.y : row.y;
   for (Shrink* s : shrinking_) FinishAndStart(*s, step);
 }
-
-namespace {
-
-// The row's running sums from the left added into the prefix, one column at a time: the row
-// before's prefix plus them is the prefix after the row.
-template <int kBytesPerPixel>
-void AddRow(const std::uint8_t* __restrict pixels, std::size_t count, std::uint32_t* __restrict prefix) {
-  std::uint32_t b = 0, g = 0, r = 0;
-  for (std::size_t x = 0; x < count; ++x) {
-    const std::uint8_t* p = pixels + x * kBytesPerPixel;
-    b += p[0];
-    g += p[1];
-    r += p[2];
-    prefix[x * 3 + 3] += b;
-    prefix[x * 3 + 4] += g;
-    prefix[x * 3 + 5] += r;
-  }
-}
-
-}  // namespace
 
 void SmoothSweepSink::AddToPrefix(const PictureRow& row) {
   const std::uint8_t* pixels = row.pixels.data();
@@ -167,10 +194,10 @@ void SmoothSweepSink::FinishAndStart(Shrink& s, int step) {
   const bool finishes = s.nextFinish < s.nextStart && blocks[s.nextFinish].end <= step;
   const bool starts = s.nextStart < blocks.size() && blocks[s.nextStart].start <= step + 1;
   if (!finishes && !starts) return;
-  // Each thumbnail column's differences of the prefix across it: the column's sums over the
-  // rows so far, from which a block's sums are the part after its start.
   const std::size_t values = s.columns.size() / 2 * 3;
   const std::uint32_t* prefix = prefix_.data();
+  // Each thumbnail column's differences of the prefix across it: the column's sums over the
+  // rows so far, from which a block's sums are the part after its start.
   std::uint32_t* differences = differences_.data();
   for (std::size_t x = 0, i = 0; i < values; x += 2, i += 3) {
     const std::uint32_t from = s.columns[x], to = s.columns[x + 1];
@@ -182,13 +209,8 @@ void SmoothSweepSink::FinishAndStart(Shrink& s, int step) {
   for (; s.nextFinish < s.nextStart && blocks[s.nextFinish].end <= step; ++s.nextFinish) {
     const RowBlock& block = blocks[s.nextFinish];
     const std::uint32_t* start = &s.snapshots[(s.nextFinish % s.slots) * values];
-    const std::vector<ExactDivider>& dividers = s.dividers[static_cast<std::size_t>(block.dividers)];
-    std::uint8_t* out = s.thumbnail.MutableRow(block.row).data();
-    for (std::size_t x = 0, i = 0; i < values; ++x, i += 3) {
-      out[i + 0] = RoundedMean(static_cast<std::uint32_t>(differences[i + 0] - start[i + 0]), dividers[x]);
-      out[i + 1] = RoundedMean(static_cast<std::uint32_t>(differences[i + 1] - start[i + 1]), dividers[x]);
-      out[i + 2] = RoundedMean(static_cast<std::uint32_t>(differences[i + 2] - start[i + 2]), dividers[x]);
-    }
+    const std::vector<double>& counts = s.counts[static_cast<std::size_t>(block.counts)];
+    FinishRow(differences, start, counts.data(), s.thumbnail.MutableRow(block.row).data(), values);
   }
   for (; s.nextStart < blocks.size() && blocks[s.nextStart].start <= step + 1; ++s.nextStart) {
     std::memcpy(&s.snapshots[(s.nextStart % s.slots) * values], differences, values * sizeof(std::uint32_t));

@@ -21,7 +21,6 @@
 
 #include "graphics/core/bitmap.h"
 #include "graphics/core/row_consumer.h"
-#include "graphics/draw/exact_divider.h"
 #include "graphics/draw/resample.h"
 #include "graphics/draw/smooth_sink.h"
 
@@ -46,11 +45,11 @@ class SmoothSweepSink : public RowConsumer {
 
  private:
   // One block of rows in the order the rows come: the steps (0 for the first row to come) of
-  // its first and last row, the thumbnail row it makes, and which dividers its height has.
+  // its first and last row, the thumbnail row it makes, and which counts its height has.
   struct RowBlock {
     int start = 0, end = 0;
     int row = 0;
-    int dividers = 0;
+    int counts = 0;
   };
   // A shrinking size's state. Its open blocks (started, not finished) are consecutive in
   // blocks, and snapshot slot i % slots holds block i's prefix differences at the start.
@@ -59,9 +58,10 @@ class SmoothSweepSink : public RowConsumer {
     // Per thumbnail column, where its block starts and ends in the prefix: 3 x its first
     // column and 3 x (its last + 1).
     std::vector<std::uint32_t> columns;
-    // The few block heights, each with its dividers, one per thumbnail column.
-    std::vector<int> dividerHeights;
-    std::vector<std::vector<ExactDivider>> dividers;
+    // The few block heights, each with the pixel counts of its blocks, one per value of a
+    // thumbnail row (3 per column).
+    std::vector<int> heights;
+    std::vector<std::vector<double>> counts;
     std::vector<RowBlock> blocks;  // top to bottom until the first row comes
     std::size_t slots = 1;
     std::vector<std::uint32_t> snapshots;  // slots x 3 x thumbnail columns
