@@ -1,5 +1,5 @@
 // The reference thumbnails made from a picture's rows as a reader produces them, for any
-// number of sizes at once, holding a few rows per size and never the whole picture.
+// number of sizes at once, holding a few rows and never the whole picture.
 //
 // The filter is the whole-picture reference's (reference_thumbnail.h): Mitchell-Netravali
 // with B = C = 1/3 in both directions, edges clamped, in linear light on colours weighted by
@@ -11,6 +11,10 @@
 // thumbnail's figures against this reference stay within 0.05 dB (PSNR) and 0.001 (SSIM) of
 // those against the whole-picture reference (0.005 for SSIM when a side of the thumbnail is
 // shorter than its 11-pixel window).
+//
+// The rows are filtered down first, once for all the sizes of one height, from the last boxed
+// rows kept (as many as the tallest filter reads), and each finished row is then filtered
+// across to each width of that height: the long pass is shared by every size of a height.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +65,7 @@ class ReferenceResampler {
 
  private:
   struct Group;
+  struct Height;
   struct Output;
   template <class Read>
   void Add(int y, const Read& read);

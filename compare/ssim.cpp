@@ -40,7 +40,8 @@ class RowMoments {
     for (auto& plane : samples_) plane.resize(width);
   }
 
-  void Filter(const std::uint8_t* a, const std::uint8_t* b, const std::vector<double>& weights, double* const out[]) {
+  [[gnu::always_inline]] void Filter(const std::uint8_t* a, const std::uint8_t* b, const std::vector<double>& weights,
+                                     double* const out[]) {
     for (std::size_t x = 0; x < width_; ++x) {
       const double p = 0.299 * a[x * 3] + 0.587 * a[x * 3 + 1] + 0.114 * a[x * 3 + 2];
       const double q = 0.299 * b[x * 3] + 0.587 * b[x * 3 + 1] + 0.114 * b[x * 3 + 2];
@@ -66,13 +67,10 @@ class RowMoments {
   std::vector<double> samples_[kMoments];
 };
 
-}  // namespace
-
 // Only pixels whose whole window lies inside the picture are averaged, so the filter
 // never reads past an edge and needs no border rule: the figure equals a reference that
 // reflects or clamps at the borders and then crops the window radius.
-double Ssim(const RgbImage& a, const RgbImage& b) {
-  CheckComparable(a, b);
+[[gnu::always_inline]] inline double SsimOf(const RgbImage& a, const RgbImage& b) {
   const int width = a.width;
   const int height = a.height;
   const int radiusX = std::min(kFullRadius, (width - 1) / 2);
@@ -108,6 +106,11 @@ double Ssim(const RgbImage& a, const RgbImage& b) {
     }
     double rowTotal = 0;
     for (std::size_t ox = 0; ox < outWidth; ++ox) {
+#if defined(__clang__)
+      // Unfused, so that a picture held against itself gives numerator and denominator rounded
+      // alike: SSIM 1 exactly.
+#pragma clang fp contract(off)
+#endif
       const double ux = down[kX][ox];
       const double uy = down[kY][ox];
       const double vx = down[kXX][ox] - ux * ux;
@@ -121,6 +124,25 @@ double Ssim(const RgbImage& a, const RgbImage& b) {
   // Each map value lies in [-1, 1] (Cauchy-Schwarz on the weighted moments); the clamp
   // only absorbs rounding in the last bit.
   return std::clamp(mean, -1.0, 1.0);
+}
+
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+// The same loops on four doubles at a time with fused multiply-adds, on processors that have
+// them (chosen at run time): a sweep over many sizes scores hundreds of thumbnails.
+__attribute__((target("avx2,fma"))) double SsimAvx2(const RgbImage& a, const RgbImage& b) { return SsimOf(a, b); }
+#endif
+
+double SsimPortable(const RgbImage& a, const RgbImage& b) { return SsimOf(a, b); }
+
+}  // namespace
+
+double Ssim(const RgbImage& a, const RgbImage& b) {
+  CheckComparable(a, b);
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (avx2) return SsimAvx2(a, b);
+#endif
+  return SsimPortable(a, b);
 }
 
 }  // namespace velmora::compare
