@@ -353,7 +353,7 @@ struct ReferenceResampler::Group {
     }
     if (ready.empty()) return;
     filtered.resize(ready.size() * rowFloats);
-    constexpr std::size_t kStretch = 256;
+    constexpr std::size_t kStretch = 64;
     for (std::size_t from = 0; from < rowFloats; from += kStretch) {
       const std::size_t to = std::min(rowFloats, from + kStretch);
       for (std::size_t j = 0; j < ready.size(); ++j) {
