@@ -86,13 +86,14 @@ class SrgbEncoder {
 
 // The filter's taps from one output index onto the boxes of source indices: the weights of
 // the source indices it reaches (the edges clamped), each divided among its box's members
-// (a box holds their sum), normalised to sum to one.
+// (a box holds their sum), normalised to sum to one; with pad, each output's weights are
+// followed by zeros up to a multiple of pad.
 struct Taps {
   std::vector<int> first, count, offset;
   std::vector<float> weights;
 };
 
-Taps ComputeTaps(int srcLength, int dstLength, int box) {
+Taps ComputeTaps(int srcLength, int dstLength, int box, int pad = 1) {
   const double scale = double(dstLength) / double(srcLength);
   const double kernelScale = std::min(scale, 1.0);
   const double radius = 2.0 / kernelScale;
@@ -123,6 +124,9 @@ Taps ComputeTaps(int srcLength, int dstLength, int box) {
     taps.offset.push_back(static_cast<int>(taps.weights.size()));
     for (int b = first; b <= last; ++b)
       taps.weights.push_back(static_cast<float>(sums[static_cast<std::size_t>(b)] / total));
+    while ((taps.weights.size() - static_cast<std::size_t>(taps.offset.back())) % static_cast<std::size_t>(pad) != 0) {
+      taps.weights.push_back(0.0f);
+    }
   }
   (void)boxes;
   return taps;
@@ -134,51 +138,65 @@ int BoxFor(int srcLength, int dstLength) { return std::max(1, srcLength / (8 * d
 
 }  // namespace
 
-// Filters one row across: out[x] = the sum over its taps of weight x in[first + t], 4 floats
-// a pixel. Four accumulators take the taps in turn, so that the additions do not wait on each
-// other; the sum of the four is the result (the order of a float sum moves its last bit only).
+// Across a row of boxes, at least kAcrossPad floats beyond the last box: the taps of each
+// output are padded with zero weights to a multiple of kAcrossPad and read whole vectors.
+constexpr int kAcrossPad = 8;
+
+// Filters one plane of a row across: out[x] = the sum over its taps of weight x in[first + t].
+// Four accumulators take the taps in turn, so that the additions do not wait on each other;
+// the sum of the four is the result (the order of a float sum moves its last bit only).
 void FilterAcrossPortable(const Taps& taps, const float* in, float* out, std::size_t width) {
   for (std::size_t x = 0; x < width; ++x) {
     const float* w = &taps.weights[static_cast<std::size_t>(taps.offset[x])];
-    const float* p = in + static_cast<std::size_t>(taps.first[x]) * 4;
+    const float* p = in + taps.first[x];
     const int count = taps.count[x];
-    float a[4][4] = {};
+    float a[4] = {};
     int t = 0;
-    for (; t + 4 <= count; t += 4, p += 16) {
-      for (int k = 0; k < 4; ++k) {
-        for (int c = 0; c < 4; ++c) a[k][c] += w[t + k] * p[k * 4 + c];
-      }
+    for (; t + 4 <= count; t += 4) {
+      for (int k = 0; k < 4; ++k) a[k] += w[t + k] * p[t + k];
     }
-    for (; t < count; ++t, p += 4) {
-      for (int c = 0; c < 4; ++c) a[0][c] += w[t] * p[c];
-    }
-    for (int c = 0; c < 4; ++c) out[x * 4 + static_cast<std::size_t>(c)] = (a[0][c] + a[1][c]) + (a[2][c] + a[3][c]);
+    for (; t < count; ++t) a[0] += w[t] * p[t];
+    out[x] = (a[0] + a[1]) + (a[2] + a[3]);
   }
 }
 
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-// The same with two pixels' taps in each 8-float register and fused multiply-adds, on
-// processors that have them (chosen at run time): filtering across is most of the work of a
-// sweep over many sizes.
+// The eight lanes of each of v[0..7] added up: lane j of the result is the sum of v[j].
+__attribute__((target("avx2,fma"))) inline __m256 LaneSums(const __m256 v[8]) {
+  const __m256 u0 = _mm256_hadd_ps(_mm256_hadd_ps(v[0], v[1]), _mm256_hadd_ps(v[2], v[3]));
+  const __m256 u1 = _mm256_hadd_ps(_mm256_hadd_ps(v[4], v[5]), _mm256_hadd_ps(v[6], v[7]));
+  return _mm256_add_ps(_mm256_permute2f128_ps(u0, u1, 0x20), _mm256_permute2f128_ps(u0, u1, 0x31));
+}
+
+// Output x's taps, eight at a time, in the lanes of one register.
+__attribute__((target("avx2,fma"))) inline __m256 TapSums(const Taps& taps, const float* in, std::size_t x) {
+  const float* w = &taps.weights[static_cast<std::size_t>(taps.offset[x])];
+  const float* p = in + taps.first[x];
+  const int padded = (taps.count[x] + kAcrossPad - 1) / kAcrossPad * kAcrossPad;
+  __m256 sum = _mm256_mul_ps(_mm256_loadu_ps(w), _mm256_loadu_ps(p));
+  for (int t = kAcrossPad; t < padded; t += kAcrossPad) {
+    sum = _mm256_fmadd_ps(_mm256_loadu_ps(w + t), _mm256_loadu_ps(p + t), sum);
+  }
+  return sum;
+}
+
+// The same eight taps at a time with fused multiply-adds, on processors that have them (chosen
+// at run time), the padding's zero weights included; eight outputs are made side by side, so
+// that their sums do not wait on each other and are added up across lanes together.
 __attribute__((target("avx2,fma"))) void FilterAcrossAvx2(const Taps& taps, const float* in, float* out,
                                                           std::size_t width) {
-  const __m256i lowPair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
-  const __m256i highPair = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
-  for (std::size_t x = 0; x < width; ++x) {
-    const float* w = &taps.weights[static_cast<std::size_t>(taps.offset[x])];
-    const float* p = in + static_cast<std::size_t>(taps.first[x]) * 4;
-    const int count = taps.count[x];
-    __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps();
-    int t = 0;
-    for (; t + 4 <= count; t += 4, p += 16) {
-      const __m256 four = _mm256_castps128_ps256(_mm_loadu_ps(w + t));
-      a0 = _mm256_fmadd_ps(_mm256_permutevar8x32_ps(four, lowPair), _mm256_loadu_ps(p), a0);
-      a1 = _mm256_fmadd_ps(_mm256_permutevar8x32_ps(four, highPair), _mm256_loadu_ps(p + 8), a1);
-    }
-    const __m256 both = _mm256_add_ps(a0, a1);
-    __m128 sum = _mm_add_ps(_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1));
-    for (; t < count; ++t, p += 4) sum = _mm_fmadd_ps(_mm_set1_ps(w[t]), _mm_loadu_ps(p), sum);
-    _mm_storeu_ps(out + x * 4, sum);
+  std::size_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    __m256 sums[8];
+    for (std::size_t j = 0; j < 8; ++j) sums[j] = TapSums(taps, in, x + j);
+    _mm256_storeu_ps(out + x, LaneSums(sums));
+  }
+  for (; x < width; ++x) {
+    const __m256 sum = TapSums(taps, in, x);
+    __m128 four = _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
+    four = _mm_add_ps(four, _mm_movehl_ps(four, four));
+    four = _mm_add_ss(four, _mm_movehdup_ps(four));
+    out[x] = _mm_cvtss_f32(four);
   }
 }
 
@@ -268,26 +286,46 @@ void FilterDown(const float* const* rows, const float* weights, int taps, std::s
 struct ReferenceResampler::Output {
   ReferenceSize size;
   Taps across;                  // columns over the boxed columns
-  std::vector<float> filtered;  // one row filtered across, 4 floats a pixel
+  std::vector<float> filtered;  // one row filtered across, a plane per channel
   bool flipped = false;
   RgbaImage image;
 
-  Output(ReferenceSize s, int srcWidth, int boxX)
-      : size(s), across(ComputeTaps(srcWidth, s.width, boxX)), filtered(static_cast<std::size_t>(s.width) * 4) {
+  Output(ReferenceSize s, int srcWidth, int boxX, int channels)
+      : size(s),
+        across(ComputeTaps(srcWidth, s.width, boxX, kAcrossPad)),
+        filtered(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(channels)) {
     image = MakeRgbaImage(s.width, s.height);
   }
 
-  // Output row oy, filtered down to the size's height, filtered across and encoded.
-  void Finish(int oy, const float* down) {
-    FilterAcross(across, down, filtered.data(), static_cast<std::size_t>(size.width));
-    // Premultiplied linear light back to straight alpha and encoded bytes.
+  // Output row oy, filtered down to the size's height (channels planes, planeStride floats
+  // apart), filtered across and encoded: premultiplied linear light back to straight alpha
+  // and encoded bytes, opaque where the rows have no alpha.
+  void Finish(int oy, const float* down, std::size_t planeStride, int channels) {
+    const auto width = static_cast<std::size_t>(size.width);
+    for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
+      FilterAcross(across, down + c * planeStride, &filtered[c * width], width);
+    }
     const auto out = image.Row(flipped ? size.height - 1 - oy : oy);
     const SrgbEncoder encode;
-    for (std::size_t x = 0; x < static_cast<std::size_t>(size.width); ++x) {
-      const float* p = &filtered[x * 4];
-      const float alpha = std::clamp(p[3], 0.0f, 1.0f);
-      const float unweight = p[3] > 0 ? 1.0f / p[3] : 0.0f;
-      for (std::size_t c = 0; c < 3; ++c) out[x * 4 + c] = encode(p[c] * unweight);
+    const float* red = &filtered[0];
+    const float* green = &filtered[width];
+    const float* blue = &filtered[2 * width];
+    if (channels == 3) {
+      for (std::size_t x = 0; x < width; ++x) {
+        out[x * 4 + 0] = encode(red[x]);
+        out[x * 4 + 1] = encode(green[x]);
+        out[x * 4 + 2] = encode(blue[x]);
+        out[x * 4 + 3] = 255;
+      }
+      return;
+    }
+    const float* weight = &filtered[3 * width];
+    for (std::size_t x = 0; x < width; ++x) {
+      const float alpha = std::clamp(weight[x], 0.0f, 1.0f);
+      const float unweight = weight[x] > 0 ? 1.0f / weight[x] : 0.0f;
+      out[x * 4 + 0] = encode(red[x] * unweight);
+      out[x * 4 + 1] = encode(green[x] * unweight);
+      out[x * 4 + 2] = encode(blue[x] * unweight);
       out[x * 4 + 3] = static_cast<std::uint8_t>(static_cast<int>(alpha * 255.0f + 0.5f));
     }
   }
@@ -318,8 +356,10 @@ struct ReferenceResampler::Height {
 struct ReferenceResampler::Group {
   int boxX, boxY;
   int boxedWidth, boxedHeight;
-  std::size_t rowFloats = 0;  // one boxed row, 4 floats a box
-  std::vector<float> ring;    // the last ringRows boxed rows; the one being summed among them
+  int channels = 4;             // red, green, blue and, with alpha, the alpha-weighted count
+  std::size_t planeStride = 0;  // one channel of a boxed row, with room for kAcrossPad more
+  std::size_t rowFloats = 0;    // one boxed row: a plane per channel
+  std::vector<float> ring;      // the last ringRows boxed rows; the one being summed among them
   int ringRows = 0;
   int rowsInBox = 0;
   int boxedRow = 0;
@@ -365,13 +405,16 @@ struct ReferenceResampler::Group {
       }
     }
     for (std::size_t j = 0; j < ready.size(); ++j) {
-      for (Output* out : ready[j].height->outputs) out->Finish(ready[j].row, &filtered[j * rowFloats]);
+      for (Output* out : ready[j].height->outputs) {
+        out->Finish(ready[j].row, &filtered[j * rowFloats], planeStride, channels);
+      }
     }
   }
 };
 
-ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::span<const ReferenceSize> sizes)
-    : width_(sourceWidth), height_(sourceHeight) {
+ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::span<const ReferenceSize> sizes,
+                                       bool alpha)
+    : width_(sourceWidth), height_(sourceHeight), alpha_(alpha) {
   if (sourceWidth < 1 || sourceHeight < 1) throw std::invalid_argument(msg::kEmptyImage);
   for (const ReferenceSize& s : sizes) {
     if (s.width < 1 || s.height < 1 || s.width > kMaxReferenceSide || s.height > kMaxReferenceSide) {
@@ -388,12 +431,14 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
       g->boxY = boxY;
       g->boxedWidth = (sourceWidth + boxX - 1) / boxX;
       g->boxedHeight = (sourceHeight + boxY - 1) / boxY;
-      g->rowFloats = static_cast<std::size_t>(g->boxedWidth) * 4;
+      g->channels = alpha ? 4 : 3;
+      g->planeStride = static_cast<std::size_t>(g->boxedWidth) + kAcrossPad;
+      g->rowFloats = g->planeStride * static_cast<std::size_t>(g->channels);
       groups_.push_back(std::move(g));
       group = groups_.end() - 1;
     }
     Group& g = **group;
-    g.outputs.push_back(std::make_unique<Output>(s, sourceWidth, boxX));
+    g.outputs.push_back(std::make_unique<Output>(s, sourceWidth, boxX, g.channels));
     Output* output = g.outputs.back().get();
     auto height =
         std::find_if(g.heights.begin(), g.heights.end(), [&](const auto& h) { return h->height == s.height; });
@@ -431,13 +476,18 @@ void ReferenceResampler::Add(int y, const Read& read) {
     Group& g = *group;
     float* sums = g.BoxedRow(g.boxedRow);
     if (g.rowsInBox == 0) std::fill(sums, sums + g.rowFloats, 0.0f);
+    float* red = sums;
+    float* green = sums + g.planeStride;
+    float* blue = sums + 2 * g.planeStride;
+    float* weight = g.channels == 4 ? sums + 3 * g.planeStride : nullptr;
     const int boxX = g.boxX;
     for (int b = 0, x0 = 0; b < g.boxedWidth; ++b, x0 += boxX) {
       const int x1 = std::min(x0 + boxX, width_);
       float r = 0, gr = 0, bl = 0, a = 0;
       for (int x = x0; x < x1; ++x) a += read(x, r, gr, bl);
-      float* s = sums + static_cast<std::size_t>(b) * 4;
-      s[0] += r, s[1] += gr, s[2] += bl, s[3] += a;
+      const auto at = static_cast<std::size_t>(b);
+      red[at] += r, green[at] += gr, blue[at] += bl;
+      if (weight) weight[at] += a;
     }
     if (++g.rowsInBox == g.boxY || rowsSeen_ == height_) {
       g.FinishReadyRows();
@@ -448,6 +498,9 @@ void ReferenceResampler::Add(int y, const Read& read) {
 }
 
 void ReferenceResampler::AddRow(int y, const std::uint8_t* pixels, Layout layout) {
+  if (!alpha_ && (layout == Layout::Bgra || layout == Layout::Rgba)) {
+    throw std::logic_error("rows with alpha for references without it");
+  }
   const float* linear = LinearOf().data();
   constexpr float kByte = 1.0f / 255.0f;
   switch (layout) {
@@ -493,6 +546,7 @@ void ReferenceResampler::AddRow(int y, const std::uint8_t* pixels, Layout layout
 
 void ReferenceResampler::AddMaskedRow(int y, const std::uint8_t* pixels, int bytesPerPixel,
                                       std::span<const std::uint8_t> mask) {
+  if (!alpha_) throw std::logic_error("masked rows for references without alpha");
   const float* linear = LinearOf().data();
   const auto step = static_cast<std::size_t>(bytesPerPixel);
   const std::uint8_t* bits = mask.data();

@@ -45,7 +45,9 @@ class ReferenceResampler {
 
   // A sourceWidth x sourceHeight picture resampled to each of sizes. Throws
   // std::invalid_argument for an empty picture or a size outside 1..kMaxReferenceSide.
-  ReferenceResampler(int sourceWidth, int sourceHeight, std::span<const ReferenceSize> sizes);
+  // Without alpha, only rows of layouts without it come (std::logic_error otherwise) and the
+  // references are opaque: the filter carries three channels instead of four.
+  ReferenceResampler(int sourceWidth, int sourceHeight, std::span<const ReferenceSize> sizes, bool alpha = true);
   ~ReferenceResampler();
   ReferenceResampler(const ReferenceResampler&) = delete;
   ReferenceResampler& operator=(const ReferenceResampler&) = delete;
@@ -72,6 +74,7 @@ class ReferenceResampler {
   void NextRow(int y);
 
   int width_, height_;
+  bool alpha_;
   int rowsSeen_ = 0;
   bool decreasing_ = false;
   std::vector<std::unique_ptr<Group>> groups_;
