@@ -12,6 +12,7 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 #include "compare/enlargement.h"
 #include "compare/size_sweep.h"
@@ -151,18 +152,21 @@ void SweepPane::Start() {
   // The worker owns its share; the pane lets go of it when it starts another sweep or goes.
   (void)QtConcurrent::run([shared, sourcePath = sourcePath_, sizes = SweepSizes(viewedSize_)] {
     try {
-      compare::SweepSizes(sourcePath, sizes, [&](int size, const compare::QualityReport& report) {
-        if (shared->cancelled) throw SweepCancelled{};
-        const SweepPoint point{
-            size,
-            report.smooth.ssim,
-            report.stretched.ssim,
-            report.smooth.psnr,
-            report.stretched.psnr,
-            compare::Enlarges(compare::ThumbnailScale(report.sourceWidth, report.sourceHeight, size))};
-        const std::lock_guard lock(shared->mutex);
-        shared->points.push_back(point);
-      });
+      compare::SweepSizes(
+          sourcePath, sizes,
+          [&](int size, const compare::QualityReport& report) {
+            if (shared->cancelled) throw SweepCancelled{};
+            const SweepPoint point{
+                size,
+                report.smooth.ssim,
+                report.stretched.ssim,
+                report.smooth.psnr,
+                report.stretched.psnr,
+                compare::Enlarges(compare::ThumbnailScale(report.sourceWidth, report.sourceHeight, size))};
+            const std::lock_guard lock(shared->mutex);
+            shared->points.push_back(point);
+          },
+          {}, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     } catch (const SweepCancelled&) {
     } catch (const std::exception& error) {
       const std::lock_guard lock(shared->mutex);

@@ -157,20 +157,23 @@ void FileMaker::MakeBoth(FileResult& result, const std::string& source, compare:
 }
 
 void FileMaker::Sweep(FileResult& result) const {
-  compare::SweepSizes(result.source, settings_.sweepSizes, [&](int size, const compare::QualityReport& report) {
-    SweepRow row;
-    row.size = size;
-    row.scale = compare::ThumbnailScale(report.sourceWidth, report.sourceHeight, size);
-    row.smoothWidth = report.smooth.thumbnail.width;
-    row.smoothHeight = report.smooth.thumbnail.height;
-    row.smoothPsnr = report.smooth.psnr;
-    row.smoothSsim = report.smooth.ssim;
-    row.stretchedWidth = report.stretched.thumbnail.width;
-    row.stretchedHeight = report.stretched.thumbnail.height;
-    row.stretchedPsnr = report.stretched.psnr;
-    row.stretchedSsim = report.stretched.ssim;
-    result.sweep->push_back(row);
-  });
+  compare::SweepSizes(
+      result.source, settings_.sweepSizes,
+      [&](int size, const compare::QualityReport& report) {
+        SweepRow row;
+        row.size = size;
+        row.scale = compare::ThumbnailScale(report.sourceWidth, report.sourceHeight, size);
+        row.smoothWidth = report.smooth.thumbnail.width;
+        row.smoothHeight = report.smooth.thumbnail.height;
+        row.smoothPsnr = report.smooth.psnr;
+        row.smoothSsim = report.smooth.ssim;
+        row.stretchedWidth = report.stretched.thumbnail.width;
+        row.stretchedHeight = report.stretched.thumbnail.height;
+        row.stretchedPsnr = report.stretched.psnr;
+        row.stretchedSsim = report.stretched.ssim;
+        result.sweep->push_back(row);
+      },
+      {}, settings_.sweepThreads);
 }
 
 // From the thumbnails' own decode when they were made in this run; thumbnails found fresh are

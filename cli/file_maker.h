@@ -26,6 +26,7 @@ struct MakerSettings {
   bool metrics = false;
   std::vector<int> otherSizes;  // --sizes: figures at these sizes too, made in memory
   std::vector<int> sweepSizes;  // --sweep: figures at these sizes, no thumbnail written
+  int sweepThreads = 1;         // threads one file's sweep may use: all of them for a lone file
 };
 
 class FileMaker {

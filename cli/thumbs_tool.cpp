@@ -109,13 +109,14 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   }
   std::vector<int> otherSizes;
   if (options.sizes.size() > 1) otherSizes.assign(options.sizes.begin() + 1, options.sizes.end());
-  const FileMaker maker(
-      MakerSettings{options.size, options.skipFresh, options.metrics || wantsReport, otherSizes, options.sweepSizes});
-  // Threads for files beyond the first: one file is made on this thread alone.
+  // Threads for files beyond the first: one file is made on this thread alone, and a lone file's
+  // sweep shares its own work among them instead.
   const SystemMemory memory = ReadSystemMemory();
   const int jobs = MemoryBudget::ThreadsThatFit(memory, options.jobs > 0 ? options.jobs : UsableCores());
   const int threads =
       tasks.size() > 1 ? std::min<int>(jobs, static_cast<int>(std::min<std::size_t>(tasks.size(), kMaxJobs))) : 0;
+  const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics || wantsReport, otherSizes,
+                                      options.sweepSizes, threads == 0 ? std::max(1, jobs) : 1});
   MemoryBudget budget(MemoryBudget::LimitFor(memory, threads));
   JobRunner runner(tasks, maker, budget);
   std::size_t failed = 0, skipped = 0;

@@ -2,6 +2,9 @@
 # folders declare. The fuzz build makes them a second time from the same lists, with
 # sanitizers, so both builds always compile the same files with the same per-file options.
 
+# The row relay (graphics/core/row_relay.h) takes rows on a thread of its own.
+find_package(Threads REQUIRED)
+
 # velmora_sources(PROPERTY file...): adds files of the calling folder to a list.
 function(velmora_sources property)
   foreach(file ${ARGN})
@@ -18,7 +21,7 @@ function(velmora_add_picture_libraries suffix)
 
   add_library(${graphics} STATIC ${graphics_sources})
   target_include_directories(${graphics} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${graphics} PUBLIC ZLIB::ZLIB JPEG::JPEG)
+  target_link_libraries(${graphics} PUBLIC ZLIB::ZLIB JPEG::JPEG Threads::Threads)
   target_compile_options(${graphics} PRIVATE ${VELMORA_WARNINGS})
   # Exact rounding: the resampler is never built with fast-math or fused multiply-adds, in
   # any build of it (tests/build/exactness_flags checks the compile commands).

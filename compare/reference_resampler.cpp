@@ -37,12 +37,14 @@ const std::array<float, 256>& LinearOf() {
 }
 
 // The linear values at which the nearest encoded byte steps up: a value takes the byte that
-// counts the steps at or below it, which rounds to nearest in the encoded scale.
-const std::array<float, 255>& EncodeSteps() {
-  static const std::array<float, 255> steps = [] {
-    std::array<float, 255> s{};
+// counts the steps at or below it, which rounds to nearest in the encoded scale. A last step
+// beyond the scale lets the lookup below compare without asking whether it is at the top.
+const std::array<float, 256>& EncodeSteps() {
+  static const std::array<float, 256> steps = [] {
+    std::array<float, 256> s{};
     for (int b = 1; b < 256; ++b)
       s[static_cast<std::size_t>(b - 1)] = static_cast<float>(DecodeSrgb((b - 0.5) / 255.0));
+    s[255] = 2.0f;
     return s;
   }();
   return steps;
@@ -59,29 +61,39 @@ const std::array<std::uint8_t, kEncodeBins + 1>& EncodeBins() {
     for (int i = 0; i <= kEncodeBins; ++i) {
       const float v = static_cast<float>(i) / kEncodeBins;
       b[static_cast<std::size_t>(i)] =
-          static_cast<std::uint8_t>(std::upper_bound(steps.begin(), steps.end(), v) - steps.begin());
+          static_cast<std::uint8_t>(std::upper_bound(steps.begin(), steps.end() - 1, v) - steps.begin());
     }
     return b;
   }();
   return bins;
 }
 
-std::uint8_t EncodeSrgb(float linear) {
-  const float v = std::clamp(linear, 0.0f, 1.0f);
-  std::uint8_t b = EncodeBins()[static_cast<std::size_t>(v * kEncodeBins)];
-  if (b < 255 && v >= EncodeSteps()[b]) ++b;
-  return b;
-}
+// Linear light to the nearest encoded byte. The comparison is added, not branched on: whether
+// a value lies above its bin's step goes by the picture, as often one way as the other.
+class SrgbEncoder {
+ public:
+  SrgbEncoder() : bins_(EncodeBins().data()), steps_(EncodeSteps().data()) {}
+  std::uint8_t operator()(float linear) const {
+    const float v = std::clamp(linear, 0.0f, 1.0f);
+    const std::uint8_t b = bins_[static_cast<std::size_t>(v * kEncodeBins)];
+    return static_cast<std::uint8_t>(b + (v >= steps_[b] ? 1 : 0));
+  }
+
+ private:
+  const std::uint8_t* bins_;
+  const float* steps_;
+};
 
 // The filter's taps from one output index onto the boxes of source indices: the weights of
 // the source indices it reaches (the edges clamped), each divided among its box's members
-// (a box holds their sum), normalised to sum to one.
+// (a box holds their sum), normalised to sum to one; with pad, each output's weights are
+// followed by zeros up to a multiple of pad.
 struct Taps {
   std::vector<int> first, count, offset;
   std::vector<float> weights;
 };
 
-Taps ComputeTaps(int srcLength, int dstLength, int box) {
+Taps ComputeTaps(int srcLength, int dstLength, int box, int pad = 1) {
   const double scale = double(dstLength) / double(srcLength);
   const double kernelScale = std::min(scale, 1.0);
   const double radius = 2.0 / kernelScale;
@@ -112,6 +124,9 @@ Taps ComputeTaps(int srcLength, int dstLength, int box) {
     taps.offset.push_back(static_cast<int>(taps.weights.size()));
     for (int b = first; b <= last; ++b)
       taps.weights.push_back(static_cast<float>(sums[static_cast<std::size_t>(b)] / total));
+    while ((taps.weights.size() - static_cast<std::size_t>(taps.offset.back())) % static_cast<std::size_t>(pad) != 0) {
+      taps.weights.push_back(0.0f);
+    }
   }
   (void)boxes;
   return taps;
@@ -123,51 +138,65 @@ int BoxFor(int srcLength, int dstLength) { return std::max(1, srcLength / (8 * d
 
 }  // namespace
 
-// Filters one row across: out[x] = the sum over its taps of weight x in[first + t], 4 floats
-// a pixel. Four accumulators take the taps in turn, so that the additions do not wait on each
-// other; the sum of the four is the result (the order of a float sum moves its last bit only).
+// Across a row of boxes, at least kAcrossPad floats beyond the last box: the taps of each
+// output are padded with zero weights to a multiple of kAcrossPad and read whole vectors.
+constexpr int kAcrossPad = 8;
+
+// Filters one plane of a row across: out[x] = the sum over its taps of weight x in[first + t].
+// Four accumulators take the taps in turn, so that the additions do not wait on each other;
+// the sum of the four is the result (the order of a float sum moves its last bit only).
 void FilterAcrossPortable(const Taps& taps, const float* in, float* out, std::size_t width) {
   for (std::size_t x = 0; x < width; ++x) {
     const float* w = &taps.weights[static_cast<std::size_t>(taps.offset[x])];
-    const float* p = in + static_cast<std::size_t>(taps.first[x]) * 4;
+    const float* p = in + taps.first[x];
     const int count = taps.count[x];
-    float a[4][4] = {};
+    float a[4] = {};
     int t = 0;
-    for (; t + 4 <= count; t += 4, p += 16) {
-      for (int k = 0; k < 4; ++k) {
-        for (int c = 0; c < 4; ++c) a[k][c] += w[t + k] * p[k * 4 + c];
-      }
+    for (; t + 4 <= count; t += 4) {
+      for (int k = 0; k < 4; ++k) a[k] += w[t + k] * p[t + k];
     }
-    for (; t < count; ++t, p += 4) {
-      for (int c = 0; c < 4; ++c) a[0][c] += w[t] * p[c];
-    }
-    for (int c = 0; c < 4; ++c) out[x * 4 + static_cast<std::size_t>(c)] = (a[0][c] + a[1][c]) + (a[2][c] + a[3][c]);
+    for (; t < count; ++t) a[0] += w[t] * p[t];
+    out[x] = (a[0] + a[1]) + (a[2] + a[3]);
   }
 }
 
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-// The same with two pixels' taps in each 8-float register and fused multiply-adds, on
-// processors that have them (chosen at run time): filtering across is most of the work of a
-// sweep over many sizes.
+// The eight lanes of each of v[0..7] added up: lane j of the result is the sum of v[j].
+__attribute__((target("avx2,fma"))) inline __m256 LaneSums(const __m256 v[8]) {
+  const __m256 u0 = _mm256_hadd_ps(_mm256_hadd_ps(v[0], v[1]), _mm256_hadd_ps(v[2], v[3]));
+  const __m256 u1 = _mm256_hadd_ps(_mm256_hadd_ps(v[4], v[5]), _mm256_hadd_ps(v[6], v[7]));
+  return _mm256_add_ps(_mm256_permute2f128_ps(u0, u1, 0x20), _mm256_permute2f128_ps(u0, u1, 0x31));
+}
+
+// Output x's taps, eight at a time, in the lanes of one register.
+__attribute__((target("avx2,fma"))) inline __m256 TapSums(const Taps& taps, const float* in, std::size_t x) {
+  const float* w = &taps.weights[static_cast<std::size_t>(taps.offset[x])];
+  const float* p = in + taps.first[x];
+  const int padded = (taps.count[x] + kAcrossPad - 1) / kAcrossPad * kAcrossPad;
+  __m256 sum = _mm256_mul_ps(_mm256_loadu_ps(w), _mm256_loadu_ps(p));
+  for (int t = kAcrossPad; t < padded; t += kAcrossPad) {
+    sum = _mm256_fmadd_ps(_mm256_loadu_ps(w + t), _mm256_loadu_ps(p + t), sum);
+  }
+  return sum;
+}
+
+// The same eight taps at a time with fused multiply-adds, on processors that have them (chosen
+// at run time), the padding's zero weights included; eight outputs are made side by side, so
+// that their sums do not wait on each other and are added up across lanes together.
 __attribute__((target("avx2,fma"))) void FilterAcrossAvx2(const Taps& taps, const float* in, float* out,
                                                           std::size_t width) {
-  const __m256i lowPair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
-  const __m256i highPair = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
-  for (std::size_t x = 0; x < width; ++x) {
-    const float* w = &taps.weights[static_cast<std::size_t>(taps.offset[x])];
-    const float* p = in + static_cast<std::size_t>(taps.first[x]) * 4;
-    const int count = taps.count[x];
-    __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps();
-    int t = 0;
-    for (; t + 4 <= count; t += 4, p += 16) {
-      const __m256 four = _mm256_castps128_ps256(_mm_loadu_ps(w + t));
-      a0 = _mm256_fmadd_ps(_mm256_permutevar8x32_ps(four, lowPair), _mm256_loadu_ps(p), a0);
-      a1 = _mm256_fmadd_ps(_mm256_permutevar8x32_ps(four, highPair), _mm256_loadu_ps(p + 8), a1);
-    }
-    const __m256 both = _mm256_add_ps(a0, a1);
-    __m128 sum = _mm_add_ps(_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1));
-    for (; t < count; ++t, p += 4) sum = _mm_fmadd_ps(_mm_set1_ps(w[t]), _mm_loadu_ps(p), sum);
-    _mm_storeu_ps(out + x * 4, sum);
+  std::size_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    __m256 sums[8];
+    for (std::size_t j = 0; j < 8; ++j) sums[j] = TapSums(taps, in, x + j);
+    _mm256_storeu_ps(out + x, LaneSums(sums));
+  }
+  for (; x < width; ++x) {
+    const __m256 sum = TapSums(taps, in, x);
+    __m128 four = _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
+    four = _mm_add_ps(four, _mm_movehl_ps(four, four));
+    four = _mm_add_ss(four, _mm_movehdup_ps(four));
+    out[x] = _mm_cvtss_f32(four);
   }
 }
 
@@ -182,87 +211,210 @@ void FilterAcross(const Taps& taps, const float* in, float* out, std::size_t wid
 }
 #endif
 
-// One size's filter over the boxed rows of its group: each boxed row is filtered across to the
-// output's width, then added with its weight into the output rows it reaches; an output row is
-// finished when its last boxed row has come.
+// Filters down: out[i] = the sum over t of weights[t] x rows[t][i], for i from from to to.
+// The sums of a stretch of columns stay in registers while every row is read, so each float
+// of a row is loaded once and no partial sum goes back to memory.
+void FilterDownPortable(const float* const* rows, const float* weights, int taps, std::size_t from, std::size_t to,
+                        float* out) {
+  constexpr std::size_t kStretch = 64;
+  for (std::size_t i0 = from; i0 < to; i0 += kStretch) {
+    const std::size_t n = std::min(kStretch, to - i0);
+    float sums[kStretch] = {};
+    for (int t = 0; t < taps; ++t) {
+      const float w = weights[t];
+      const float* in = rows[t] + i0;
+      for (std::size_t i = 0; i < n; ++i) sums[i] += w * in[i];
+    }
+    std::copy_n(sums, n, out + i0);
+  }
+}
+
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+__attribute__((target("avx2,fma"))) void FilterDownAvx2(const float* const* rows, const float* weights, int taps,
+                                                        std::size_t from, std::size_t to, float* out) {
+  std::size_t i = from;
+  for (; i + 64 <= to; i += 64) {
+    __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
+    for (int t = 0; t < taps; ++t) {
+      const __m256 w = _mm256_broadcast_ss(weights + t);
+      const float* in = rows[t] + i;
+      s0 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in), s0);
+      s1 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 8), s1);
+      s2 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 16), s2);
+      s3 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 24), s3);
+      s4 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 32), s4);
+      s5 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 40), s5);
+      s6 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 48), s6);
+      s7 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 56), s7);
+    }
+    _mm256_storeu_ps(out + i, s0);
+    _mm256_storeu_ps(out + i + 8, s1);
+    _mm256_storeu_ps(out + i + 16, s2);
+    _mm256_storeu_ps(out + i + 24, s3);
+    _mm256_storeu_ps(out + i + 32, s4);
+    _mm256_storeu_ps(out + i + 40, s5);
+    _mm256_storeu_ps(out + i + 48, s6);
+    _mm256_storeu_ps(out + i + 56, s7);
+  }
+  for (; i + 8 <= to; i += 8) {
+    __m256 s = _mm256_setzero_ps();
+    for (int t = 0; t < taps; ++t)
+      s = _mm256_fmadd_ps(_mm256_broadcast_ss(weights + t), _mm256_loadu_ps(rows[t] + i), s);
+    _mm256_storeu_ps(out + i, s);
+  }
+  for (; i < to; ++i) {
+    float s = 0;
+    for (int t = 0; t < taps; ++t) s += weights[t] * rows[t][i];
+    out[i] = s;
+  }
+}
+
+void FilterDown(const float* const* rows, const float* weights, int taps, std::size_t from, std::size_t to,
+                float* out) {
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (avx2) return FilterDownAvx2(rows, weights, taps, from, to, out);
+  FilterDownPortable(rows, weights, taps, from, to, out);
+}
+#else
+void FilterDown(const float* const* rows, const float* weights, int taps, std::size_t from, std::size_t to,
+                float* out) {
+  FilterDownPortable(rows, weights, taps, from, to, out);
+}
+#endif
+
+// One size: the rows of its height filtered across to its width, and its picture.
 struct ReferenceResampler::Output {
   ReferenceSize size;
-  Taps across, down;            // columns over the boxed columns, rows over the boxed rows
-  std::vector<float> filtered;  // one boxed row filtered across, 4 floats a pixel
-  std::vector<float> ring;      // the open output rows, 4 floats a pixel
-  int ringRows = 0;
-  int nextOpen = 0, nextClose = 0;  // output rows
+  Taps across;                  // columns over the boxed columns
+  std::vector<float> filtered;  // one row filtered across, a plane per channel
   bool flipped = false;
   RgbaImage image;
 
-  Output(ReferenceSize s, int srcWidth, int srcHeight, int boxX, int boxY)
-      : size(s), across(ComputeTaps(srcWidth, s.width, boxX)), down(ComputeTaps(srcHeight, s.height, boxY)) {
-    filtered.resize(static_cast<std::size_t>(s.width) * 4);
-    // The most output rows open at once: those whose taps reach one boxed row.
-    int lo = 0;
-    for (int oy = 0; oy < s.height; ++oy) {
-      const std::size_t o = static_cast<std::size_t>(oy);
-      while (down.first[static_cast<std::size_t>(lo)] + down.count[static_cast<std::size_t>(lo)] - 1 < down.first[o]) {
-        ++lo;
-      }
-      ringRows = std::max(ringRows, oy - lo + 1);
-    }
-    ring.resize(static_cast<std::size_t>(ringRows) * filtered.size());
+  Output(ReferenceSize s, int srcWidth, int boxX, int channels)
+      : size(s),
+        across(ComputeTaps(srcWidth, s.width, boxX, kAcrossPad)),
+        filtered(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(channels)) {
     image = MakeRgbaImage(s.width, s.height);
   }
 
-  float* RingRow(int oy) { return &ring[static_cast<std::size_t>(oy % ringRows) * filtered.size()]; }
-
-  void AddBoxedRow(int row, const float* boxed) {
-    FilterAcross(across, boxed, filtered.data(), static_cast<std::size_t>(size.width));
-    while (nextOpen < size.height && down.first[static_cast<std::size_t>(nextOpen)] <= row) {
-      float* r = RingRow(nextOpen);
-      std::fill(r, r + filtered.size(), 0.0f);
-      ++nextOpen;
+  // Output row oy, filtered down to the size's height (channels planes, planeStride floats
+  // apart), filtered across and encoded: premultiplied linear light back to straight alpha
+  // and encoded bytes, opaque where the rows have no alpha.
+  void Finish(int oy, const float* down, std::size_t planeStride, int channels) {
+    const auto width = static_cast<std::size_t>(size.width);
+    for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
+      FilterAcross(across, down + c * planeStride, &filtered[c * width], width);
     }
-    for (int oy = nextClose; oy < nextOpen; ++oy) {
-      const std::size_t o = static_cast<std::size_t>(oy);
-      const int t = row - down.first[o];
-      if (t < 0 || t >= down.count[o]) continue;
-      const float w = down.weights[static_cast<std::size_t>(down.offset[o] + t)];
-      float* __restrict r = RingRow(oy);
-      const float* __restrict in = filtered.data();
-      for (std::size_t i = 0; i < filtered.size(); ++i) r[i] += w * in[i];
-    }
-    while (nextClose < nextOpen &&
-           down.first[static_cast<std::size_t>(nextClose)] + down.count[static_cast<std::size_t>(nextClose)] - 1 <=
-               row) {
-      Finish(nextClose);
-      ++nextClose;
-    }
-  }
-
-  // Premultiplied linear light back to straight alpha and encoded bytes.
-  void Finish(int oy) {
-    const float* r = RingRow(oy);
     const auto out = image.Row(flipped ? size.height - 1 - oy : oy);
-    for (std::size_t x = 0; x < static_cast<std::size_t>(size.width); ++x) {
-      const float* p = r + x * 4;
-      const float alpha = std::clamp(p[3], 0.0f, 1.0f);
-      const float unweight = p[3] > 0 ? 1.0f / p[3] : 0.0f;
-      for (std::size_t c = 0; c < 3; ++c) out[x * 4 + c] = EncodeSrgb(p[c] * unweight);
+    const SrgbEncoder encode;
+    const float* red = &filtered[0];
+    const float* green = &filtered[width];
+    const float* blue = &filtered[2 * width];
+    if (channels == 3) {
+      for (std::size_t x = 0; x < width; ++x) {
+        out[x * 4 + 0] = encode(red[x]);
+        out[x * 4 + 1] = encode(green[x]);
+        out[x * 4 + 2] = encode(blue[x]);
+        out[x * 4 + 3] = 255;
+      }
+      return;
+    }
+    const float* weight = &filtered[3 * width];
+    for (std::size_t x = 0; x < width; ++x) {
+      const float alpha = std::clamp(weight[x], 0.0f, 1.0f);
+      const float unweight = weight[x] > 0 ? 1.0f / weight[x] : 0.0f;
+      out[x * 4 + 0] = encode(red[x] * unweight);
+      out[x * 4 + 1] = encode(green[x] * unweight);
+      out[x * 4 + 2] = encode(blue[x] * unweight);
       out[x * 4 + 3] = static_cast<std::uint8_t>(static_cast<int>(alpha * 255.0f + 0.5f));
     }
   }
 };
 
-// The sizes that share a box: their rows are converted and summed once.
+// The sizes of one height in a group: each output row is filtered down from the group's boxed
+// rows once for all of them, at the boxed width, and then filtered across to each width.
+// Sizes of a sweep share few heights per width (the two methods' heights differ by a pixel at
+// most), and filtering down first makes the shared pass the long one.
+struct ReferenceResampler::Height {
+  int height;
+  Taps down;  // rows over the boxed rows
+  int nextRow = 0;
+  std::vector<Output*> outputs;
+
+  Height(int h, int srcHeight, int boxY) : height(h), down(ComputeTaps(srcHeight, h, boxY)) {}
+
+  int MostTaps() const { return *std::max_element(down.count.begin(), down.count.end()); }
+  // Whether the next output row's last boxed row has come.
+  bool NextRowReady(int boxedRow) const {
+    const std::size_t o = static_cast<std::size_t>(nextRow);
+    return nextRow < height && down.first[o] + down.count[o] - 1 <= boxedRow;
+  }
+};
+
+// The sizes that share a box: their rows are converted and summed once, and the last boxed
+// rows are kept for the heights to filter down.
 struct ReferenceResampler::Group {
   int boxX, boxY;
   int boxedWidth, boxedHeight;
-  std::vector<float> sums;  // the boxed row being summed, 4 floats a box
+  int channels = 4;             // red, green, blue and, with alpha, the alpha-weighted count
+  std::size_t planeStride = 0;  // one channel of a boxed row, with room for kAcrossPad more
+  std::size_t rowFloats = 0;    // one boxed row: a plane per channel
+  std::vector<float> ring;      // the last ringRows boxed rows; the one being summed among them
+  int ringRows = 0;
   int rowsInBox = 0;
   int boxedRow = 0;
+  std::vector<std::unique_ptr<Height>> heights;
   std::vector<std::unique_ptr<Output>> outputs;
+
+  // An output row of one height whose last boxed row has come.
+  struct Ready {
+    Height* height;
+    int row;
+    std::size_t firstTap;  // in tapRows
+  };
+  std::vector<Ready> ready;
+  std::vector<const float*> tapRows;
+  std::vector<float> filtered;  // the ready rows filtered down, rowFloats each
+
+  float* BoxedRow(int b) { return &ring[static_cast<std::size_t>(b % ringRows) * rowFloats]; }
+
+  // Filters down every output row that the boxed row just finished completes, of every height,
+  // a stretch of columns at a time: the stretch of the boxed rows they read stays in the
+  // nearest cache while all of them are made.
+  void FinishReadyRows() {
+    ready.clear();
+    tapRows.clear();
+    for (const auto& h : heights) {
+      for (; h->NextRowReady(boxedRow); ++h->nextRow) {
+        const std::size_t o = static_cast<std::size_t>(h->nextRow);
+        ready.push_back(Ready{h.get(), h->nextRow, tapRows.size()});
+        for (int t = 0; t < h->down.count[o]; ++t) tapRows.push_back(BoxedRow(h->down.first[o] + t));
+      }
+    }
+    if (ready.empty()) return;
+    filtered.resize(ready.size() * rowFloats);
+    constexpr std::size_t kStretch = 64;
+    for (std::size_t from = 0; from < rowFloats; from += kStretch) {
+      const std::size_t to = std::min(rowFloats, from + kStretch);
+      for (std::size_t j = 0; j < ready.size(); ++j) {
+        const Ready& r = ready[j];
+        const Taps& down = r.height->down;
+        const std::size_t o = static_cast<std::size_t>(r.row);
+        FilterDown(&tapRows[r.firstTap], &down.weights[static_cast<std::size_t>(down.offset[o])], down.count[o], from,
+                   to, &filtered[j * rowFloats]);
+      }
+    }
+    for (std::size_t j = 0; j < ready.size(); ++j) {
+      for (Output* out : ready[j].height->outputs) {
+        out->Finish(ready[j].row, &filtered[j * rowFloats], planeStride, channels);
+      }
+    }
+  }
 };
 
-ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::span<const ReferenceSize> sizes)
-    : width_(sourceWidth), height_(sourceHeight) {
+ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::span<const ReferenceSize> sizes,
+                                       bool alpha)
+    : width_(sourceWidth), height_(sourceHeight), alpha_(alpha) {
   if (sourceWidth < 1 || sourceHeight < 1) throw std::invalid_argument(msg::kEmptyImage);
   for (const ReferenceSize& s : sizes) {
     if (s.width < 1 || s.height < 1 || s.width > kMaxReferenceSide || s.height > kMaxReferenceSide) {
@@ -279,13 +431,27 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
       g->boxY = boxY;
       g->boxedWidth = (sourceWidth + boxX - 1) / boxX;
       g->boxedHeight = (sourceHeight + boxY - 1) / boxY;
-      g->sums.resize(static_cast<std::size_t>(g->boxedWidth) * 4);
+      g->channels = alpha ? 4 : 3;
+      g->planeStride = static_cast<std::size_t>(g->boxedWidth) + kAcrossPad;
+      g->rowFloats = g->planeStride * static_cast<std::size_t>(g->channels);
       groups_.push_back(std::move(g));
       group = groups_.end() - 1;
     }
     Group& g = **group;
-    g.outputs.push_back(std::make_unique<Output>(s, sourceWidth, sourceHeight, boxX, boxY));
-    outputs_.push_back(g.outputs.back().get());
+    g.outputs.push_back(std::make_unique<Output>(s, sourceWidth, boxX, g.channels));
+    Output* output = g.outputs.back().get();
+    auto height =
+        std::find_if(g.heights.begin(), g.heights.end(), [&](const auto& h) { return h->height == s.height; });
+    if (height == g.heights.end()) {
+      g.heights.push_back(std::make_unique<Height>(s.height, sourceHeight, boxY));
+      height = g.heights.end() - 1;
+    }
+    (*height)->outputs.push_back(output);
+    outputs_.push_back(output);
+  }
+  for (const auto& g : groups_) {
+    for (const auto& h : g->heights) g->ringRows = std::max(g->ringRows, h->MostTaps());
+    g->ring.assign(static_cast<std::size_t>(g->ringRows) * g->rowFloats, 0.0f);
   }
 }
 
@@ -308,18 +474,23 @@ void ReferenceResampler::Add(int y, const Read& read) {
   ++rowsSeen_;
   for (const auto& group : groups_) {
     Group& g = *group;
-    float* sums = g.sums.data();
+    float* sums = g.BoxedRow(g.boxedRow);
+    if (g.rowsInBox == 0) std::fill(sums, sums + g.rowFloats, 0.0f);
+    float* red = sums;
+    float* green = sums + g.planeStride;
+    float* blue = sums + 2 * g.planeStride;
+    float* weight = g.channels == 4 ? sums + 3 * g.planeStride : nullptr;
     const int boxX = g.boxX;
     for (int b = 0, x0 = 0; b < g.boxedWidth; ++b, x0 += boxX) {
       const int x1 = std::min(x0 + boxX, width_);
       float r = 0, gr = 0, bl = 0, a = 0;
       for (int x = x0; x < x1; ++x) a += read(x, r, gr, bl);
-      float* s = sums + static_cast<std::size_t>(b) * 4;
-      s[0] += r, s[1] += gr, s[2] += bl, s[3] += a;
+      const auto at = static_cast<std::size_t>(b);
+      red[at] += r, green[at] += gr, blue[at] += bl;
+      if (weight) weight[at] += a;
     }
     if (++g.rowsInBox == g.boxY || rowsSeen_ == height_) {
-      for (const auto& o : g.outputs) o->AddBoxedRow(g.boxedRow, sums);
-      std::fill(g.sums.begin(), g.sums.end(), 0.0f);
+      g.FinishReadyRows();
       g.rowsInBox = 0;
       ++g.boxedRow;
     }
@@ -327,6 +498,9 @@ void ReferenceResampler::Add(int y, const Read& read) {
 }
 
 void ReferenceResampler::AddRow(int y, const std::uint8_t* pixels, Layout layout) {
+  if (!alpha_ && (layout == Layout::Bgra || layout == Layout::Rgba)) {
+    throw std::logic_error("rows with alpha for references without it");
+  }
   const float* linear = LinearOf().data();
   constexpr float kByte = 1.0f / 255.0f;
   switch (layout) {
@@ -372,6 +546,7 @@ void ReferenceResampler::AddRow(int y, const std::uint8_t* pixels, Layout layout
 
 void ReferenceResampler::AddMaskedRow(int y, const std::uint8_t* pixels, int bytesPerPixel,
                                       std::span<const std::uint8_t> mask) {
+  if (!alpha_) throw std::logic_error("masked rows for references without alpha");
   const float* linear = LinearOf().data();
   const auto step = static_cast<std::size_t>(bytesPerPixel);
   const std::uint8_t* bits = mask.data();

@@ -1,5 +1,5 @@
 // The reference thumbnails made from a picture's rows as a reader produces them, for any
-// number of sizes at once, holding a few rows per size and never the whole picture.
+// number of sizes at once, holding a few rows and never the whole picture.
 //
 // The filter is the whole-picture reference's (reference_thumbnail.h): Mitchell-Netravali
 // with B = C = 1/3 in both directions, edges clamped, in linear light on colours weighted by
@@ -11,6 +11,10 @@
 // thumbnail's figures against this reference stay within 0.05 dB (PSNR) and 0.001 (SSIM) of
 // those against the whole-picture reference (0.005 for SSIM when a side of the thumbnail is
 // shorter than its 11-pixel window).
+//
+// The rows are filtered down first, once for all the sizes of one height, from the last boxed
+// rows kept (as many as the tallest filter reads), and each finished row is then filtered
+// across to each width of that height: the long pass is shared by every size of a height.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +45,9 @@ class ReferenceResampler {
 
   // A sourceWidth x sourceHeight picture resampled to each of sizes. Throws
   // std::invalid_argument for an empty picture or a size outside 1..kMaxReferenceSide.
-  ReferenceResampler(int sourceWidth, int sourceHeight, std::span<const ReferenceSize> sizes);
+  // Without alpha, only rows of layouts without it come (std::logic_error otherwise) and the
+  // references are opaque: the filter carries three channels instead of four.
+  ReferenceResampler(int sourceWidth, int sourceHeight, std::span<const ReferenceSize> sizes, bool alpha = true);
   ~ReferenceResampler();
   ReferenceResampler(const ReferenceResampler&) = delete;
   ReferenceResampler& operator=(const ReferenceResampler&) = delete;
@@ -61,12 +67,14 @@ class ReferenceResampler {
 
  private:
   struct Group;
+  struct Height;
   struct Output;
   template <class Read>
   void Add(int y, const Read& read);
   void NextRow(int y);
 
   int width_, height_;
+  bool alpha_;
   int rowsSeen_ = 0;
   bool decreasing_ = false;
   std::vector<std::unique_ptr<Group>> groups_;

@@ -1,8 +1,15 @@
 #include "compare/size_sweep.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "compare/reference_rows.h"
@@ -10,6 +17,7 @@
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/core/row_feed.h"
+#include "graphics/core/row_relay.h"
 #include "graphics/draw/smooth_sweep_sink.h"
 #include "graphics/draw/stretch_sink.h"
 #include "thumbnail/source_rows.h"
@@ -59,10 +67,94 @@ std::vector<SizePlan> PlanSizes(thumbnail::SourceRows& source, std::span<const i
 
 }  // namespace
 
+namespace {
+
+// The references' requests split into parts, one for each thread that makes references: each
+// height (most of the work is per height) goes wholly to one part, in turn.
+struct ReferenceParts {
+  std::vector<std::vector<ReferenceRequest>> requests;
+  std::vector<std::pair<std::size_t, std::size_t>> where;  // of each request: part, index in it
+};
+
+ReferenceParts SplitByHeight(const std::vector<ReferenceRequest>& requests, int parts) {
+  std::vector<int> heights;
+  for (const ReferenceRequest& r : requests) heights.push_back(r.size.height);
+  std::sort(heights.begin(), heights.end());
+  heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+  ReferenceParts split;
+  split.requests.resize(static_cast<std::size_t>(parts));
+  for (const ReferenceRequest& r : requests) {
+    const auto rank =
+        static_cast<std::size_t>(std::lower_bound(heights.begin(), heights.end(), r.size.height) - heights.begin());
+    const std::size_t part = rank % static_cast<std::size_t>(parts);
+    split.where.emplace_back(part, split.requests[part].size());
+    split.requests[part].push_back(r);
+  }
+  std::erase_if(split.requests, [](const auto& part) { return part.empty(); });
+  return split;
+}
+
+// Calls work(i) for every i below count on threads threads, and then, on the calling thread
+// and in the order of i, done(i) as soon as work(i) and every work before it have returned.
+// An exception thrown by work or done stops the rest and is thrown from here.
+void InOrderOnThreads(std::size_t count, int threads, const std::function<void(std::size_t)>& work,
+                      const std::function<void(std::size_t)>& done) {
+  if (threads <= 1 || count <= 1) {
+    for (std::size_t i = 0; i < count; ++i) {
+      work(i);
+      done(i);
+    }
+    return;
+  }
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::vector<char> ready(count, 0);
+  std::exception_ptr failure;
+  std::atomic<std::size_t> next{0};
+  {
+    std::vector<std::jthread> workers;
+    const auto stop = [&] { next = count; };
+    for (int t = 0; t < std::min<int>(threads, static_cast<int>(count)); ++t) {
+      workers.emplace_back([&] {
+        for (std::size_t i; (i = next++) < count;) {
+          std::exception_ptr thrown;
+          try {
+            work(i);
+          } catch (...) {
+            thrown = std::current_exception();
+          }
+          if (thrown) next = count;
+          const std::lock_guard lock(mutex);
+          ready[i] = 1;
+          if (thrown && !failure) failure = thrown;
+          finished.notify_all();
+        }
+      });
+    }
+    try {
+      for (std::size_t i = 0; i < count; ++i) {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return ready[i] || failure; });
+        if (failure) break;
+        lock.unlock();
+        done(i);
+      }
+    } catch (...) {
+      stop();
+      throw;  // the workers are joined on the way out
+    }
+    stop();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
 // One decode feeds every size's two sinks, as the engine makes the thumbnails, and the
-// references of all of them.
+// references of all of them; with more than one thread the references are made beside the
+// decode, in parts, and the sizes are scored in parallel.
 void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const SizeReached& reached,
-                const SizeFailed& failed) {
+                const SizeFailed& failed, int threads) {
   for (int size : sizes) {
     if (size < thumbnail::kMinThumbSize || size > thumbnail::kMaxThumbSize) {
       throw std::invalid_argument("thumbnail size out of range");
@@ -94,24 +186,47 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
         graphics::StretchSink::For(rows.PlanStretch(graphics::TRect{0, 0, plan.stretched.width, plan.stretched.height}),
                                    shape, std::move(drawing)));
   }
-  ReferenceRows references(shape, requests);
+  const ReferenceParts parts = SplitByHeight(requests, std::max(1, threads));
+  std::vector<std::unique_ptr<ReferenceRows>> references;
+  for (const auto& part : parts.requests) references.push_back(std::make_unique<ReferenceRows>(shape, part));
   graphics::RowFeed feed(shape);
   feed.Add(smooth);
   for (std::size_t i = 0; i < plans.size(); ++i) feed.Add(*stretched[i]);
-  feed.Add(references);
-  rows.FeedRows(feed);
-
-  for (std::size_t i = 0; i < plans.size(); ++i) {
-    QualityReport report;
-    report.sourceWidth = shape.width;
-    report.sourceHeight = shape.height;
-    report.flattenings = flattenings;
-    report.sourceHasTransparency = references.References().SawTransparency();
-    report.smooth = Score(BitmapRgb(smooth.TakeThumbnail(i)), references.References().Reference(i * 2));
-    report.stretched = Score(BitmapRgb(stretched[i]->TakeDrawing()), references.References().Reference(i * 2 + 1));
-    stretched[i].reset();
-    reached(plans[i].thumbSize, report);
+  // Declared after the references, so that each relay stops before its references go.
+  std::vector<std::unique_ptr<graphics::RowRelay>> relays;
+  if (references.size() == 1) {
+    feed.Add(*references.front());
+  } else {
+    for (const auto& part : references) {
+      relays.push_back(std::make_unique<graphics::RowRelay>(*part));
+      feed.Add(*relays.back());
+    }
   }
+  rows.FeedRows(feed);
+  for (const auto& relay : relays) relay->Finish();
+  relays.clear();
+
+  const auto reference = [&](std::size_t request) {
+    const auto [part, index] = parts.where[request];
+    return references[part]->References().Reference(index);
+  };
+  std::vector<QualityReport> made(plans.size());
+  InOrderOnThreads(
+      plans.size(), threads,
+      [&](std::size_t i) {
+        QualityReport& report = made[i];
+        report.sourceWidth = shape.width;
+        report.sourceHeight = shape.height;
+        report.flattenings = flattenings;
+        report.sourceHasTransparency = references.front()->References().SawTransparency();
+        report.smooth = Score(BitmapRgb(smooth.TakeThumbnail(i)), reference(i * 2));
+        report.stretched = Score(BitmapRgb(stretched[i]->TakeDrawing()), reference(i * 2 + 1));
+        stretched[i].reset();
+      },
+      [&](std::size_t i) {
+        reached(plans[i].thumbSize, made[i]);
+        made[i] = QualityReport();
+      });
 }
 
 QualityReport MeasureSize(const std::string& sourcePath, int thumbSize) {

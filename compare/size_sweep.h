@@ -25,9 +25,11 @@ using SizeFailed = std::function<void(int thumbSize, const std::string& message)
 // the order of sizes as soon as it is known. Throws PictureError as the routines do for the
 // source, and std::invalid_argument for a size out of range. A size that cannot be made
 // throws too, unless failed is given: then failed hears of it, before any size is reached,
-// and the other sizes go on.
+// and the other sizes go on. Up to threads threads share the work (the references are made
+// beside the decode and the sizes scored side by side); the figures are the same whatever
+// their number, and reached and failed are called on the calling thread.
 void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const SizeReached& reached,
-                const SizeFailed& failed = {});
+                const SizeFailed& failed = {}, int threads = 1);
 
 // The report of one size: both thumbnails made in memory.
 QualityReport MeasureSize(const std::string& sourcePath, int thumbSize);

@@ -47,7 +47,7 @@ ThumbnailReferences::ThumbnailReferences(int width, int height, std::span<const 
     slots_.push_back(Slot{alpha, IndexOf(alpha ? alphaSizes : colorSizes, r.size), r.flattening});
   }
   if (!alphaSizes.empty()) withAlpha_ = std::make_unique<ReferenceResampler>(width, height, alphaSizes);
-  if (!colorSizes.empty()) colorsOnly_ = std::make_unique<ReferenceResampler>(width, height, colorSizes);
+  if (!colorSizes.empty()) colorsOnly_ = std::make_unique<ReferenceResampler>(width, height, colorSizes, false);
 }
 
 void ThumbnailReferences::AddRow(int y, const std::uint8_t* pixels, Layout layout) {

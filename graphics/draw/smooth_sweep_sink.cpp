@@ -220,8 +220,9 @@ void SmoothSweepSink::FinishAndStart(Shrink& s, int step) {
 TBitmap SmoothSweepSink::TakeThumbnail(std::size_t index) {
   Size& size = sizes_.at(index);
   if (size.whole) return size.whole->TakeThumbnail();
-  size.shrink->snapshots = {};
-  return std::move(size.shrink->thumbnail);
+  TBitmap thumbnail = std::move(size.shrink->thumbnail);
+  *size.shrink = Shrink();  // its blocks, counts and snapshots, no longer needed
+  return thumbnail;
 }
 
 }  // namespace velmora::graphics

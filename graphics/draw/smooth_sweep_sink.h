@@ -40,7 +40,8 @@ class SmoothSweepSink : public RowConsumer {
 
   // How many factors were given.
   std::size_t Count() const { return sizes_.size(); }
-  // After the last row: the thumbnail of factors[index]; once per index.
+  // After the last row: the thumbnail of factors[index]; once per index. Each index touches
+  // only its own size, so different indices may be taken on different threads at once.
   TBitmap TakeThumbnail(std::size_t index);
 
  private:

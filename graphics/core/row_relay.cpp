@@ -1,0 +1,75 @@
+#include "graphics/core/row_relay.h"
+
+#include <utility>
+
+namespace velmora::graphics {
+
+RowRelay::RowRelay(RowConsumer& consumer) : consumer_(consumer), slots_(kSlots), thread_([this] { Work(); }) {}
+
+RowRelay::~RowRelay() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void RowRelay::ThrowIfFailed() {
+  if (failure_) std::rethrow_exception(failure_);
+}
+
+void RowRelay::Take(const PictureRow& row) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return count_ < slots_.size() || failure_; });
+  ThrowIfFailed();
+  Slot& slot = slots_[(head_ + count_) % slots_.size()];
+  lock.unlock();
+  // The slot is past the queued ones: the thread does not touch it until it is counted.
+  slot.y = row.y;
+  slot.pixels.assign(row.pixels.begin(), row.pixels.end());
+  slot.mask.assign(row.mask.begin(), row.mask.end());
+  slot.bits.assign(row.bits.begin(), row.bits.end());
+  lock.lock();
+  ++count_;
+  lock.unlock();
+  changed_.notify_all();
+}
+
+void RowRelay::Finish() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return (count_ == 0 && !busy_) || failure_; });
+  ThrowIfFailed();
+}
+
+void RowRelay::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return count_ > 0 || stopping_; });
+    if (stopping_) return;
+    Slot& slot = slots_[head_];
+    busy_ = true;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      consumer_.Take(PictureRow{slot.y, slot.pixels, slot.mask, slot.bits});
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    busy_ = false;
+    head_ = (head_ + 1) % slots_.size();
+    --count_;
+    if (failure) {
+      failure_ = std::move(failure);
+      count_ = 0;  // the rows after a failure are not taken
+    }
+    changed_.notify_all();
+    if (failure_) {
+      changed_.wait(lock, [this] { return stopping_; });
+      return;
+    }
+  }
+}
+
+}  // namespace velmora::graphics
