@@ -22,18 +22,37 @@ namespace {
 // number and a half lies at least 1 / (2 count) > 2^-26 from one: the two round alike, and a
 // true half is exact in double. Adding 1.5 x 2^52 leaves no bits for a fraction, so the sum is
 // rounded to whole in the default rounding mode (to nearest, a half to even), and that whole
-// number is the low bits of the sum. Unlike the integer divider, this is one division the
-// processor does for several values at once.
+// number is the low bits of the sum. Unlike the integer divider, the processor does this for
+// several values at once.
 inline std::uint8_t NearestMean(std::uint32_t sum, double count) {
   const double rounded = static_cast<double>(sum) / count + 0x1.8p52;
   return static_cast<std::uint8_t>(std::bit_cast<std::uint64_t>(rounded));
 }
 
 // One thumbnail row: each value's block sum (the difference at the end less the difference at
-// the start, modulo 2^32) over the block's pixels.
-void FinishRow(const std::uint32_t* __restrict end, const std::uint32_t* __restrict start,
-               const double* __restrict counts, std::uint8_t* __restrict out, std::size_t values) {
+// the start, modulo 2^32) over the block's pixels. The divisions bound the sweep's smooth
+// thumbnails; with AVX2 (chosen at run time) the processor does four at once, not two.
+void FinishRowPlain(const std::uint32_t* __restrict end, const std::uint32_t* __restrict start,
+                    const double* __restrict counts, std::uint8_t* __restrict out, std::size_t values) {
   for (std::size_t i = 0; i < values; ++i) out[i] = NearestMean(end[i] - start[i], counts[i]);
+}
+
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+__attribute__((target("avx2"))) void FinishRowAvx2(const std::uint32_t* __restrict end,
+                                                   const std::uint32_t* __restrict start,
+                                                   const double* __restrict counts, std::uint8_t* __restrict out,
+                                                   std::size_t values) {
+  for (std::size_t i = 0; i < values; ++i) out[i] = NearestMean(end[i] - start[i], counts[i]);
+}
+#endif
+
+void FinishRow(const std::uint32_t* end, const std::uint32_t* start, const double* counts, std::uint8_t* out,
+               std::size_t values) {
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return FinishRowAvx2(end, start, counts, out, values);
+#endif
+  FinishRowPlain(end, start, counts, out, values);
 }
 
 // The row's running sums from the left added into the prefix, one column at a time: the prefix
