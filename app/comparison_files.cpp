@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <exception>
+#include <thread>
 
 #include "compare_texts.h"
 #include "graphics/core/limits.h"
@@ -88,7 +90,8 @@ compare::QualityReport MeasureComparisonThumbnails(const std::string& sourcePath
                                                    const std::string& stretchedPath) {
   CheckThumbnailSides(smoothPath);
   CheckThumbnailSides(stretchedPath);
-  return compare::MeasureThumbnails(sourcePath, smoothPath, stretchedPath);
+  return compare::MeasureThumbnails(sourcePath, smoothPath, stretchedPath,
+                                    static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 }
 
 }  // namespace velmora::app

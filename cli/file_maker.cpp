@@ -81,7 +81,7 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
   result.replacesSource = task.replacesSource;
   if (!settings_.sweepSizes.empty()) result.sweep.emplace();
   std::optional<compare::FiguresTap> tap;
-  if (settings_.metrics) tap.emplace(settings_.size);
+  if (settings_.metrics) tap.emplace(settings_.size, settings_.fileThreads);
   try {
     if (task.failure) {
       result.error = *task.failure;
@@ -173,15 +173,16 @@ void FileMaker::Sweep(FileResult& result) const {
         row.stretchedSsim = report.stretched.ssim;
         result.sweep->push_back(row);
       },
-      {}, settings_.sweepThreads);
+      {}, settings_.fileThreads);
 }
 
 // From the thumbnails' own decode when they were made in this run; thumbnails found fresh are
 // measured from a decode of their own.
-void FileMaker::Measure(FileResult& result, const compare::FiguresTap* tap) const {
-  const compare::QualityReport report =
-      tap && tap->Fed() ? tap->Measure(result.smooth->path, result.stretched->path)
-                        : compare::MeasureThumbnails(result.source, result.smooth->path, result.stretched->path);
+void FileMaker::Measure(FileResult& result, compare::FiguresTap* tap) const {
+  const compare::QualityReport report = tap && tap->Fed()
+                                            ? tap->Measure(result.smooth->path, result.stretched->path)
+                                            : compare::MeasureThumbnails(result.source, result.smooth->path,
+                                                                         result.stretched->path, settings_.fileThreads);
   result.smooth->psnr = report.smooth.psnr;
   result.smooth->ssim = report.smooth.ssim;
   result.stretched->psnr = report.stretched.psnr;

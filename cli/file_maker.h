@@ -26,7 +26,7 @@ struct MakerSettings {
   bool metrics = false;
   std::vector<int> otherSizes;  // --sizes: figures at these sizes too, made in memory
   std::vector<int> sweepSizes;  // --sweep: figures at these sizes, no thumbnail written
-  int sweepThreads = 1;         // threads one file's sweep may use: all of them for a lone file
+  int fileThreads = 1;          // threads one file's work may use: all of them for a lone file
 };
 
 class FileMaker {
@@ -61,7 +61,7 @@ class FileMaker {
  private:
   // With --metrics the tap takes the references from the thumbnails' own decode.
   void MakeBoth(FileResult& result, const std::string& source, compare::FiguresTap* tap) const;
-  void Measure(FileResult& result, const compare::FiguresTap* tap) const;
+  void Measure(FileResult& result, compare::FiguresTap* tap) const;
   void Sweep(FileResult& result) const;
 
   MakerSettings settings_;

@@ -110,7 +110,7 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   std::vector<int> otherSizes;
   if (options.sizes.size() > 1) otherSizes.assign(options.sizes.begin() + 1, options.sizes.end());
   // Threads for files beyond the first: one file is made on this thread alone, and a lone file's
-  // sweep shares its own work among them instead.
+  // figures share their own work among them instead.
   const SystemMemory memory = ReadSystemMemory();
   const int jobs = MemoryBudget::ThreadsThatFit(memory, options.jobs > 0 ? options.jobs : UsableCores());
   const int threads =

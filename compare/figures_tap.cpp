@@ -21,12 +21,21 @@ thumbnail::MoreConsumers FiguresTap::Tap() {
     const ReferenceRequest requests[] = {{{smooth.width, smooth.height}, flattenings_.smooth},
                                          {{stretched.width, stretched.height}, flattenings_.stretched}};
     references_ = std::make_unique<ReferenceRows>(shape, requests);
-    feed.Add(*references_);
+    if (threads_ > 1) {
+      relay_ = std::make_unique<graphics::RowRelay>(*references_);
+      feed.Add(*relay_);
+    } else {
+      feed.Add(*references_);
+    }
   };
 }
 
-QualityReport FiguresTap::Measure(const std::string& smoothPath, const std::string& stretchedPath) const {
+QualityReport FiguresTap::Measure(const std::string& smoothPath, const std::string& stretchedPath) {
   if (!references_) throw std::logic_error("figures asked of a tap no rows went through");
+  if (relay_) {
+    relay_->Finish();
+    relay_.reset();
+  }
   QualityReport report;
   report.sourceWidth = shape_.width;
   report.sourceHeight = shape_.height;

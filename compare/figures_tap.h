@@ -8,13 +8,16 @@
 
 #include "compare/reference_rows.h"
 #include "compare/thumbnail_quality.h"
+#include "graphics/core/row_relay.h"
 #include "thumbnail/thumbnail.h"
 
 namespace velmora::compare {
 
 class FiguresTap {
  public:
-  explicit FiguresTap(int thumbSize) : thumbSize_(thumbSize) {}
+  // With more than one thread, the references take the rows on a thread of their own, beside
+  // the decode and the thumbnails.
+  explicit FiguresTap(int thumbSize, int threads = 1) : thumbSize_(thumbSize), threads_(threads) {}
   FiguresTap(const FiguresTap&) = delete;
   FiguresTap& operator=(const FiguresTap&) = delete;
 
@@ -24,13 +27,15 @@ class FiguresTap {
   bool Fed() const { return references_ != nullptr; }
   // After the thumbnails are made: their files read back and held against the references.
   // Throws PictureError for a thumbnail that cannot be read.
-  QualityReport Measure(const std::string& smoothPath, const std::string& stretchedPath) const;
+  QualityReport Measure(const std::string& smoothPath, const std::string& stretchedPath);
 
  private:
   int thumbSize_;
+  int threads_;
   graphics::RowShape shape_;
   MethodFlattenings flattenings_;
   std::unique_ptr<ReferenceRows> references_;
+  std::unique_ptr<graphics::RowRelay> relay_;  // after the references: it stops before they go
 };
 
 }  // namespace velmora::compare

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "compare/quality.h"
 
 namespace velmora::compare {
@@ -47,11 +51,97 @@ enum Moment { kX, kY, kXX, kYY, kXY, kMoments };
   }
 }
 
-// One row's samples of the five moments, then filtered across at the output columns.
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+// The five moments of four output columns at a time, from the two rows' luma alone: every
+// product is made where it is added, so nothing but the luma is read, and the sums stay in
+// registers. The two samples that share a weight are added first, as below.
+__attribute__((target("avx2,fma"))) void AcrossAvx2(const double* p, const double* q,
+                                                    const std::vector<double>& weights, std::size_t count,
+                                                    double* const out[]) {
+  const std::size_t radius = weights.size() / 2;
+  const __m256d middle = _mm256_set1_pd(weights[radius]);
+  for (std::size_t o = 0; o < count; o += 4) {
+    const __m256d pc = _mm256_loadu_pd(p + o + radius), qc = _mm256_loadu_pd(q + o + radius);
+    __m256d x = _mm256_mul_pd(middle, pc), y = _mm256_mul_pd(middle, qc);
+    __m256d xx = _mm256_mul_pd(middle, _mm256_mul_pd(pc, pc)), yy = _mm256_mul_pd(middle, _mm256_mul_pd(qc, qc));
+    __m256d xy = _mm256_mul_pd(middle, _mm256_mul_pd(pc, qc));
+    for (std::size_t k = 1; k <= radius; ++k) {
+      const __m256d w = _mm256_set1_pd(weights[radius + k]);
+      const __m256d pl = _mm256_loadu_pd(p + o + radius - k), pr = _mm256_loadu_pd(p + o + radius + k);
+      const __m256d ql = _mm256_loadu_pd(q + o + radius - k), qr = _mm256_loadu_pd(q + o + radius + k);
+      x = _mm256_fmadd_pd(w, _mm256_add_pd(pl, pr), x);
+      y = _mm256_fmadd_pd(w, _mm256_add_pd(ql, qr), y);
+      xx = _mm256_fmadd_pd(w, _mm256_fmadd_pd(pl, pl, _mm256_mul_pd(pr, pr)), xx);
+      yy = _mm256_fmadd_pd(w, _mm256_fmadd_pd(ql, ql, _mm256_mul_pd(qr, qr)), yy);
+      xy = _mm256_fmadd_pd(w, _mm256_fmadd_pd(pl, ql, _mm256_mul_pd(pr, qr)), xy);
+    }
+    _mm256_storeu_pd(out[kX] + o, x);
+    _mm256_storeu_pd(out[kY] + o, y);
+    _mm256_storeu_pd(out[kXX] + o, xx);
+    _mm256_storeu_pd(out[kYY] + o, yy);
+    _mm256_storeu_pd(out[kXY] + o, xy);
+  }
+}
+
+// Down the window's rows (rows[m][t]: moment m of the window's row t), four columns at a time,
+// all five moments in registers.
+__attribute__((target("avx2,fma"))) void DownAvx2(const double* const rows[][2 * kFullRadius + 1],
+                                                  const std::vector<double>& weights, std::size_t count,
+                                                  double* const out[]) {
+  const std::size_t radius = weights.size() / 2;
+  const __m256d middle = _mm256_set1_pd(weights[radius]);
+  for (std::size_t o = 0; o < count; o += 4) {
+    __m256d sums[kMoments];
+    for (int m = 0; m < kMoments; ++m) sums[m] = _mm256_mul_pd(middle, _mm256_loadu_pd(rows[m][radius] + o));
+    for (std::size_t k = 1; k <= radius; ++k) {
+      const __m256d w = _mm256_set1_pd(weights[radius + k]);
+      for (int m = 0; m < kMoments; ++m) {
+        const __m256d pair =
+            _mm256_add_pd(_mm256_loadu_pd(rows[m][radius - k] + o), _mm256_loadu_pd(rows[m][radius + k] + o));
+        sums[m] = _mm256_fmadd_pd(w, pair, sums[m]);
+      }
+    }
+    for (int m = 0; m < kMoments; ++m) _mm256_storeu_pd(out[m] + o, sums[m]);
+  }
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+// Adds the SSIM map of one row's count columns into the four lanes of totals, unfused as
+// below, the columns beyond count left out.
+__attribute__((target("avx2,fma"))) void MapAvx2(const double* const down[], std::size_t count, double totals[4]) {
+  __m256d sums = _mm256_loadu_pd(totals);
+  const __m256d c1 = _mm256_set1_pd(kC1), c2 = _mm256_set1_pd(kC2), two = _mm256_set1_pd(2.0);
+  for (std::size_t o = 0; o < count; o += 4) {
+    const __m256d ux = _mm256_loadu_pd(down[kX] + o), uy = _mm256_loadu_pd(down[kY] + o);
+    const __m256d uxy = _mm256_mul_pd(ux, uy);
+    const __m256d vx = _mm256_sub_pd(_mm256_loadu_pd(down[kXX] + o), _mm256_mul_pd(ux, ux));
+    const __m256d vy = _mm256_sub_pd(_mm256_loadu_pd(down[kYY] + o), _mm256_mul_pd(uy, uy));
+    const __m256d vxy = _mm256_sub_pd(_mm256_loadu_pd(down[kXY] + o), uxy);
+    const __m256d numerator =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(two, uxy), c1), _mm256_add_pd(_mm256_mul_pd(two, vxy), c2));
+    const __m256d denominator =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(ux, ux), _mm256_mul_pd(uy, uy)), c1),
+                      _mm256_add_pd(_mm256_add_pd(vx, vy), c2));
+    __m256d value = _mm256_div_pd(numerator, denominator);
+    if (o + 4 > count) {
+      const auto left = static_cast<long long>(count - o);
+      const __m256i lanes = _mm256_setr_epi64x(0, 1, 2, 3);
+      value = _mm256_and_pd(value, _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_set1_epi64x(left), lanes)));
+    }
+    sums = _mm256_add_pd(sums, value);
+  }
+  _mm256_storeu_pd(totals, sums);
+}
+#endif
+
+// One row's samples of the five moments, then filtered across at the output columns. The
+// rows are padded so that whole groups of four columns can be read and written.
+template <bool kVector>
 class RowMoments {
  public:
   RowMoments(std::size_t width, std::size_t outWidth) : width_(width), outWidth_(outWidth) {
-    for (auto& plane : samples_) plane.resize(width);
+    for (auto& plane : samples_) plane.resize(width + 3);
   }
 
   [[gnu::always_inline]] void Filter(const std::uint8_t* a, const std::uint8_t* b, const std::vector<double>& weights,
@@ -61,10 +151,15 @@ class RowMoments {
       const double q = 0.299 * b[x * 3] + 0.587 * b[x * 3 + 1] + 0.114 * b[x * 3 + 2];
       samples_[kX][x] = p;
       samples_[kY][x] = q;
-      samples_[kXX][x] = p * p;
-      samples_[kYY][x] = q * q;
-      samples_[kXY][x] = p * q;
+      if constexpr (!kVector) {
+        samples_[kXX][x] = p * p;
+        samples_[kYY][x] = q * q;
+        samples_[kXY][x] = p * q;
+      }
     }
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+    if constexpr (kVector) return AcrossAvx2(samples_[kX].data(), samples_[kY].data(), weights, outWidth_, out);
+#endif
     for (int i = 0; i < kMoments; ++i) FilterSymmetric(weights, samples_[i].data(), out[i], outWidth_);
   }
 
@@ -76,6 +171,7 @@ class RowMoments {
 // Only pixels whose whole window lies inside the picture are averaged, so the filter
 // never reads past an edge and needs no border rule: the figure equals a reference that
 // reflects or clamps at the borders and then crops the window radius.
+template <bool kVector>
 [[gnu::always_inline]] inline double SsimOf(const RgbImage& a, const RgbImage& b) {
   const int width = a.width;
   const int height = a.height;
@@ -89,13 +185,17 @@ class RowMoments {
   // Rows filtered across are kept in a ring as tall as the vertical window, so the work
   // memory is a few rows whatever the picture's height.
   const std::size_t taps = weightsY.size();
-  std::vector<double> ring(taps * kMoments * outWidth);
-  auto plane = [&](std::size_t y, int moment) { return &ring[((y % taps) * kMoments + moment) * outWidth]; };
-  RowMoments across(static_cast<std::size_t>(width), outWidth);
+  const std::size_t stride = (outWidth + 3) / 4 * 4;  // whole groups of four columns
+  std::vector<double> ring(taps * kMoments * stride);
+  auto plane = [&](std::size_t y, int moment) { return &ring[((y % taps) * kMoments + moment) * stride]; };
+  RowMoments<kVector> across(static_cast<std::size_t>(width), outWidth);
   std::vector<double> down[kMoments];
-  for (auto& p : down) p.resize(outWidth);
+  for (auto& p : down) p.resize(stride);
 
   double total = 0;
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+  double totals[4] = {};  // the vector path's four running sums
+#endif
   for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
     double* const slots[kMoments] = {plane(y, kX), plane(y, kY), plane(y, kXX), plane(y, kYY), plane(y, kXY)};
     across.Filter(a.Row(static_cast<int>(y)).data(), b.Row(static_cast<int>(y)).data(), weightsX, slots);
@@ -103,7 +203,18 @@ class RowMoments {
     const std::size_t top = y + 1 - taps;  // the output row's first source row
     // Down the window's rows, the two rows that share a weight added first.
     const std::size_t radius = taps / 2;
-    for (int i = 0; i < kMoments; ++i) {
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+    if constexpr (kVector) {
+      const double* rows[kMoments][2 * kFullRadius + 1];
+      double* const sums[kMoments] = {down[kX].data(), down[kY].data(), down[kXX].data(), down[kYY].data(),
+                                      down[kXY].data()};
+      for (int m = 0; m < kMoments; ++m) {
+        for (std::size_t t = 0; t < taps; ++t) rows[m][t] = plane(top + t, m);
+      }
+      DownAvx2(rows, weightsY, outWidth, sums);
+    }
+#endif
+    for (int i = 0; i < kMoments && !kVector; ++i) {
       double* out = down[i].data();
       const double middle = weightsY[radius];
       const double* centre = plane(top + radius, i);
@@ -115,6 +226,14 @@ class RowMoments {
         for (std::size_t ox = 0; ox < outWidth; ++ox) out[ox] += w * (above[ox] + below[ox]);
       }
     }
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+    if constexpr (kVector) {
+      const double* const rows[kMoments] = {down[kX].data(), down[kY].data(), down[kXX].data(), down[kYY].data(),
+                                            down[kXY].data()};
+      MapAvx2(rows, outWidth, totals);
+      continue;
+    }
+#endif
     double rowTotal = 0;
     for (std::size_t ox = 0; ox < outWidth; ++ox) {
 #if defined(__clang__)
@@ -131,6 +250,11 @@ class RowMoments {
     }
     total += rowTotal;
   }
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+  if constexpr (kVector) {
+    total = (totals[0] + totals[1]) + (totals[2] + totals[3]);
+  }
+#endif
   const double mean = total / (static_cast<double>(outWidth) * static_cast<double>(outHeight));
   // Each map value lies in [-1, 1] (Cauchy-Schwarz on the weighted moments); the clamp
   // only absorbs rounding in the last bit.
@@ -140,10 +264,10 @@ class RowMoments {
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
 // The same loops on four doubles at a time with fused multiply-adds, on processors that have
 // them (chosen at run time): a sweep over many sizes scores hundreds of thumbnails.
-__attribute__((target("avx2,fma"))) double SsimAvx2(const RgbImage& a, const RgbImage& b) { return SsimOf(a, b); }
+__attribute__((target("avx2,fma"))) double SsimAvx2(const RgbImage& a, const RgbImage& b) { return SsimOf<true>(a, b); }
 #endif
 
-double SsimPortable(const RgbImage& a, const RgbImage& b) { return SsimOf(a, b); }
+double SsimPortable(const RgbImage& a, const RgbImage& b) { return SsimOf<false>(a, b); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/core/row_feed.h"
+#include "graphics/core/row_relay.h"
 #include "graphics/gif/gif_image.h"
 #include "graphics/picture.h"
 #include "graphics/png/png_image.h"
@@ -138,7 +139,7 @@ ThumbnailFigures Score(RgbImage thumbnail, RgbImage reference) {
 }
 
 QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string& smoothPath,
-                                const std::string& stretchedPath) {
+                                const std::string& stretchedPath, int threads) {
   const graphics::PictureKind kind = thumbnail::ChoosePictureKind(sourcePath);
   if (kind == graphics::PictureKind::None) {
     throw graphics::PictureError(graphics::msg::Format(graphics::msg::kUnknownExtension, ""));
@@ -159,8 +160,15 @@ QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string
                                        {{stretched.width, stretched.height}, report.flattenings.stretched}};
   ReferenceRows references(shape, requests);
   graphics::RowFeed feed(shape);
-  feed.Add(references);
-  rows.FeedRows(feed);
+  if (threads > 1) {
+    graphics::RowRelay relay(references);
+    feed.Add(relay);
+    rows.FeedRows(feed);
+    relay.Finish();
+  } else {
+    feed.Add(references);
+    rows.FeedRows(feed);
+  }
   report.sourceHasTransparency = references.References().SawTransparency();
   report.smooth = Score(std::move(smooth), references.References().Reference(0));
   report.stretched = Score(std::move(stretched), references.References().Reference(1));

@@ -51,7 +51,9 @@ struct QualityReport {
 // is flattened as that method flattens the source (FlatteningsOf); both come from one pass over
 // the source's rows. Throws PictureError for a source or thumbnail that cannot be read (the
 // unknown-extension text for a source of no picture kind).
+// With more than one thread, the references take the rows on a thread of their own, beside
+// the decode.
 QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string& smoothPath,
-                                const std::string& stretchedPath);
+                                const std::string& stretchedPath, int threads = 1);
 
 }  // namespace velmora::compare

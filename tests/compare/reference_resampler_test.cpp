@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -183,6 +184,30 @@ TEST(StreamedReference, ManySizesFromOnePass) {
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     EXPECT_EQ(together.Image(i).rgba, Streamed(source, sizes[i], false).rgba) << sizes[i].width;
   }
+}
+
+// Rows without alpha carry three channels instead of four: the reference is the same up to the
+// rounding of the sums, opaque, and rows with alpha are refused.
+TEST(StreamedReference, ThreeChannelsWithoutAlphaGiveTheFourChannelReference) {
+  const RgbaImage source = Busy(900, 700, true);
+  const std::vector<ReferenceSize> sizes = {{220, 171}, {50, 39}, {9, 7}, {1200, 933}};
+  ReferenceResampler withAlpha(source.width, source.height, sizes);
+  ReferenceResampler colorsOnly(source.width, source.height, sizes, false);
+  for (int y = 0; y < source.height; ++y) {
+    withAlpha.AddRow(y, source.Row(y).data(), ReferenceResampler::Layout::Rgba);
+    colorsOnly.AddRow(y, source.Row(y).data(), ReferenceResampler::Layout::Rgbx);
+  }
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const auto& a = withAlpha.Image(i).rgba;
+    const auto& b = colorsOnly.Image(i).rgba;
+    ASSERT_EQ(a.size(), b.size());
+    int worst = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) worst = std::max(worst, std::abs(int{a[k]} - int{b[k]}));
+    EXPECT_LE(worst, 1) << sizes[i].width;
+    for (std::size_t k = 3; k < b.size(); k += 4) ASSERT_EQ(b[k], 255) << sizes[i].width;
+  }
+  ReferenceResampler refusing(source.width, source.height, sizes, false);
+  EXPECT_THROW(refusing.AddRow(0, source.Row(0).data(), ReferenceResampler::Layout::Rgba), std::logic_error);
 }
 
 TEST(StreamedReference, RowsOutOfOrderAreRefused) {
