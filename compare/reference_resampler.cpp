@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -11,6 +13,7 @@
 
 #include "compare/messages.h"
 #include "compare/reference_thumbnail.h"
+#include "compare/srgb_encoding.h"
 
 namespace velmora::compare {
 
@@ -35,54 +38,6 @@ const std::array<float, 256>& LinearOf() {
   }();
   return table;
 }
-
-// The linear values at which the nearest encoded byte steps up: a value takes the byte that
-// counts the steps at or below it, which rounds to nearest in the encoded scale. A last step
-// beyond the scale lets the lookup below compare without asking whether it is at the top.
-const std::array<float, 256>& EncodeSteps() {
-  static const std::array<float, 256> steps = [] {
-    std::array<float, 256> s{};
-    for (int b = 1; b < 256; ++b)
-      s[static_cast<std::size_t>(b - 1)] = static_cast<float>(DecodeSrgb((b - 0.5) / 255.0));
-    s[255] = 2.0f;
-    return s;
-  }();
-  return steps;
-}
-
-// The encoded byte of each 1/4096 of the linear scale's start: a bin is narrower than the
-// closest two steps (1 / (255 x 12.92) apart), so it holds at most one, and one comparison
-// finishes the lookup.
-constexpr int kEncodeBins = 4096;
-const std::array<std::uint8_t, kEncodeBins + 1>& EncodeBins() {
-  static const std::array<std::uint8_t, kEncodeBins + 1> bins = [] {
-    std::array<std::uint8_t, kEncodeBins + 1> b{};
-    const auto& steps = EncodeSteps();
-    for (int i = 0; i <= kEncodeBins; ++i) {
-      const float v = static_cast<float>(i) / kEncodeBins;
-      b[static_cast<std::size_t>(i)] =
-          static_cast<std::uint8_t>(std::upper_bound(steps.begin(), steps.end() - 1, v) - steps.begin());
-    }
-    return b;
-  }();
-  return bins;
-}
-
-// Linear light to the nearest encoded byte. The comparison is added, not branched on: whether
-// a value lies above its bin's step goes by the picture, as often one way as the other.
-class SrgbEncoder {
- public:
-  SrgbEncoder() : bins_(EncodeBins().data()), steps_(EncodeSteps().data()) {}
-  std::uint8_t operator()(float linear) const {
-    const float v = std::clamp(linear, 0.0f, 1.0f);
-    const std::uint8_t b = bins_[static_cast<std::size_t>(v * kEncodeBins)];
-    return static_cast<std::uint8_t>(b + (v >= steps_[b] ? 1 : 0));
-  }
-
- private:
-  const std::uint8_t* bins_;
-  const float* steps_;
-};
 
 // The filter's taps from one output index onto the boxes of source indices: the weights of
 // the source indices it reaches (the edges clamped), each divided among its box's members
@@ -290,9 +245,9 @@ struct ReferenceResampler::Output {
   bool flipped = false;
   RgbaImage image;
 
-  Output(ReferenceSize s, int srcWidth, int boxX, int channels)
+  Output(ReferenceSize s, Taps acrossTaps, int channels)
       : size(s),
-        across(ComputeTaps(srcWidth, s.width, boxX, kAcrossPad)),
+        across(std::move(acrossTaps)),
         filtered(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(channels)) {
     image = MakeRgbaImage(s.width, s.height);
   }
@@ -306,28 +261,9 @@ struct ReferenceResampler::Output {
       FilterAcross(across, down + c * planeStride, &filtered[c * width], width);
     }
     const auto out = image.Row(flipped ? size.height - 1 - oy : oy);
-    const SrgbEncoder encode;
-    const float* red = &filtered[0];
-    const float* green = &filtered[width];
-    const float* blue = &filtered[2 * width];
-    if (channels == 3) {
-      for (std::size_t x = 0; x < width; ++x) {
-        out[x * 4 + 0] = encode(red[x]);
-        out[x * 4 + 1] = encode(green[x]);
-        out[x * 4 + 2] = encode(blue[x]);
-        out[x * 4 + 3] = 255;
-      }
-      return;
-    }
-    const float* weight = &filtered[3 * width];
-    for (std::size_t x = 0; x < width; ++x) {
-      const float alpha = std::clamp(weight[x], 0.0f, 1.0f);
-      const float unweight = weight[x] > 0 ? 1.0f / weight[x] : 0.0f;
-      out[x * 4 + 0] = encode(red[x] * unweight);
-      out[x * 4 + 1] = encode(green[x] * unweight);
-      out[x * 4 + 2] = encode(blue[x] * unweight);
-      out[x * 4 + 3] = static_cast<std::uint8_t>(static_cast<int>(alpha * 255.0f + 0.5f));
-    }
+    const float* const planes[4] = {&filtered[0], &filtered[width], &filtered[2 * width],
+                                    channels == 4 ? &filtered[3 * width] : nullptr};
+    EncodeRgbaRow(planes, channels == 4, width, out.data());
   }
 };
 
@@ -421,6 +357,7 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
       throw std::invalid_argument(msg::kBadThumbnailSize);
     }
   }
+  std::map<std::pair<int, int>, Taps> acrossTaps;  // by width and box
   for (const ReferenceSize& s : sizes) {
     const int boxX = BoxFor(sourceWidth, s.width), boxY = BoxFor(sourceHeight, s.height);
     auto group =
@@ -438,7 +375,12 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
       group = groups_.end() - 1;
     }
     Group& g = **group;
-    g.outputs.push_back(std::make_unique<Output>(s, sourceWidth, boxX, g.channels));
+    // Sizes of one width (a sweep's two methods mostly share theirs) filter across alike.
+    auto taps = acrossTaps.find({s.width, boxX});
+    if (taps == acrossTaps.end()) {
+      taps = acrossTaps.emplace(std::pair{s.width, boxX}, ComputeTaps(sourceWidth, s.width, boxX, kAcrossPad)).first;
+    }
+    g.outputs.push_back(std::make_unique<Output>(s, taps->second, g.channels));
     Output* output = g.outputs.back().get();
     auto height =
         std::find_if(g.heights.begin(), g.heights.end(), [&](const auto& h) { return h->height == s.height; });

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -171,24 +172,34 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
   const graphics::RowShape shape = rows.Shape();
   const MethodFlattenings flattenings = FlatteningsOf(shape, rows);
 
+  std::vector<ReferenceRequest> requests;
+  for (const SizePlan& plan : plans) {
+    requests.push_back({{plan.smooth.width, plan.smooth.height}, flattenings.smooth});
+    requests.push_back({{plan.stretched.width, plan.stretched.height}, flattenings.stretched});
+  }
+  const ReferenceParts parts = SplitByHeight(requests, std::max(1, threads));
+  // Each part of the references is set up (its filters' weights worked out) on a thread of its
+  // own while the thumbnails' sinks are set up here.
+  std::vector<std::future<std::unique_ptr<ReferenceRows>>> making;
+  for (const auto& part : parts.requests) {
+    making.push_back(std::async(parts.requests.size() > 1 ? std::launch::async : std::launch::deferred,
+                                [&shape, &part] { return std::make_unique<ReferenceRows>(shape, part); }));
+  }
+
   std::vector<double> factors;
   for (const SizePlan& plan : plans) factors.push_back(plan.factor);
   // One pass over the rows makes every size's smooth thumbnail.
   graphics::SmoothSweepSink smooth(shape, factors);
-  std::vector<ReferenceRequest> requests;
   std::vector<std::unique_ptr<graphics::StretchSink>> stretched;
   for (const SizePlan& plan : plans) {
-    requests.push_back({{plan.smooth.width, plan.smooth.height}, flattenings.smooth});
-    requests.push_back({{plan.stretched.width, plan.stretched.height}, flattenings.stretched});
     TBitmap drawing;  // pfDevice: white once it has pixels
     drawing.SetSize(plan.stretched.width, plan.stretched.height);
     stretched.push_back(
         graphics::StretchSink::For(rows.PlanStretch(graphics::TRect{0, 0, plan.stretched.width, plan.stretched.height}),
                                    shape, std::move(drawing)));
   }
-  const ReferenceParts parts = SplitByHeight(requests, std::max(1, threads));
   std::vector<std::unique_ptr<ReferenceRows>> references;
-  for (const auto& part : parts.requests) references.push_back(std::make_unique<ReferenceRows>(shape, part));
+  for (auto& part : making) references.push_back(part.get());
   graphics::RowFeed feed(shape);
   feed.Add(smooth);
   for (std::size_t i = 0; i < plans.size(); ++i) feed.Add(*stretched[i]);
