@@ -12,6 +12,7 @@
 #include "graphics/core/bitmap.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
+#include "graphics/core/pixel_format.h"
 #include "graphics/core/row_feed.h"
 #include "graphics/core/row_relay.h"
 #include "graphics/gif/gif_image.h"
@@ -119,7 +120,23 @@ RgbaImage SourceRgba(const graphics::TGraphic& picture) {
   return BitmapRgba(converted);
 }
 
-RgbImage BitmapRgb(const TBitmap& bitmap) { return DropAlpha(BitmapRgba(bitmap)); }
+// A sweep scores hundreds of thumbnails: their 24- and 32-bit pixels are read straight.
+RgbImage BitmapRgb(const TBitmap& bitmap) {
+  const int bits = bitmap.HasPixels() ? graphics::BitsPerPixel(bitmap.PixelFormat()) : 0;
+  if (bits != 24 && bits != 32) return DropAlpha(BitmapRgba(bitmap));
+  RgbImage out = MakeRgbImage(bitmap.Width(), bitmap.Height());
+  const std::size_t step = bits == 32 ? 4 : 3;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const std::uint8_t* in = bitmap.Row(y).data();
+    std::uint8_t* row = out.Row(y).data();
+    for (std::size_t x = 0; x < static_cast<std::size_t>(bitmap.Width()); ++x) {
+      row[x * 3 + 0] = in[x * step + 2];
+      row[x * 3 + 1] = in[x * step + 1];
+      row[x * 3 + 2] = in[x * step + 0];
+    }
+  }
+  return out;
+}
 
 RgbImage ReadThumbnailRgb(const std::string& pngPath) {
   graphics::TPngImage png;
