@@ -54,6 +54,11 @@ Taps ComputeTaps(int srcLength, int dstLength, int box, int pad = 1) {
   const double radius = 2.0 / kernelScale;
   const int boxes = (srcLength + box - 1) / box;
   Taps taps;
+  const auto outputs = static_cast<std::size_t>(dstLength);
+  taps.first.reserve(outputs);
+  taps.count.reserve(outputs);
+  taps.offset.reserve(outputs);
+  taps.weights.reserve(outputs * (static_cast<std::size_t>(2 * radius / box) + 3 + static_cast<std::size_t>(pad)));
   std::vector<double> sums;
   for (int i = 0; i < dstLength; ++i) {
     const double center = (i + 0.5) / scale - 0.5;
@@ -155,14 +160,70 @@ __attribute__((target("avx2,fma"))) void FilterAcrossAvx2(const Taps& taps, cons
   }
 }
 
-void FilterAcross(const Taps& taps, const float* in, float* out, std::size_t width) {
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  if (avx2) return FilterAcrossAvx2(taps, in, out, width);
-  FilterAcrossPortable(taps, in, out, width);
+// The lanes of each of v[0..3] added up: lane j of the result is the sum of v[j], in the order
+// LaneSums takes.
+__attribute__((target("avx2,fma"))) inline __m128 LaneSums4(const __m256 v[4]) {
+  const __m256 u = _mm256_hadd_ps(_mm256_hadd_ps(v[0], v[1]), _mm256_hadd_ps(v[2], v[3]));
+  return _mm_add_ps(_mm256_castps256_ps128(u), _mm256_extractf128_ps(u, 1));
 }
+
+// The three colour planes of a row (inStride floats apart) filtered across into out (width
+// floats apart), four outputs at a time: each output's weights and place are read once for all
+// three colours.
+__attribute__((target("avx2,fma"))) void FilterColorsAcrossAvx2(const Taps& taps, const float* in, std::size_t inStride,
+                                                                float* out, std::size_t width) {
+  for (std::size_t x = 0; x < width; x += 4) {
+    __m256 sums[3][4];
+    for (std::size_t j = 0; j < 4; ++j) {
+      if (x + j >= width) {
+        for (auto& plane : sums) plane[j] = _mm256_setzero_ps();
+        continue;
+      }
+      const float* w = &taps.weights[static_cast<std::size_t>(taps.offset[x + j])];
+      const float* p = in + taps.first[x + j];
+      const int padded = (taps.count[x + j] + kAcrossPad - 1) / kAcrossPad * kAcrossPad;
+      __m256 weights = _mm256_loadu_ps(w);
+      __m256 r = _mm256_mul_ps(weights, _mm256_loadu_ps(p));
+      __m256 g = _mm256_mul_ps(weights, _mm256_loadu_ps(p + inStride));
+      __m256 b = _mm256_mul_ps(weights, _mm256_loadu_ps(p + 2 * inStride));
+      for (int t = kAcrossPad; t < padded; t += kAcrossPad) {
+        weights = _mm256_loadu_ps(w + t);
+        r = _mm256_fmadd_ps(weights, _mm256_loadu_ps(p + t), r);
+        g = _mm256_fmadd_ps(weights, _mm256_loadu_ps(p + inStride + t), g);
+        b = _mm256_fmadd_ps(weights, _mm256_loadu_ps(p + 2 * inStride + t), b);
+      }
+      sums[0][j] = r;
+      sums[1][j] = g;
+      sums[2][j] = b;
+    }
+    for (std::size_t c = 0; c < 3; ++c) {
+      alignas(16) float four[4];
+      _mm_store_ps(four, LaneSums4(sums[c]));
+      std::copy_n(four, std::min<std::size_t>(4, width - x), out + c * width + x);
+    }
+  }
+}
+
+// The colour planes (and, with four channels, the alpha plane) of a row filtered across.
+void FilterPlanesAcross(const Taps& taps, const float* in, std::size_t inStride, int channels, float* out,
+                        std::size_t width) {
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (avx2) {
+    FilterColorsAcrossAvx2(taps, in, inStride, out, width);
+    if (channels == 4) FilterAcrossAvx2(taps, in + 3 * inStride, out + 3 * width, width);
+    return;
+  }
+  for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
+    FilterAcrossPortable(taps, in + c * inStride, out + c * width, width);
+  }
+}
+
 #else
-void FilterAcross(const Taps& taps, const float* in, float* out, std::size_t width) {
-  FilterAcrossPortable(taps, in, out, width);
+void FilterPlanesAcross(const Taps& taps, const float* in, std::size_t inStride, int channels, float* out,
+                        std::size_t width) {
+  for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
+    FilterAcrossPortable(taps, in + c * inStride, out + c * width, width);
+  }
 }
 #endif
 
@@ -257,9 +318,7 @@ struct ReferenceResampler::Output {
   // and encoded bytes, opaque where the rows have no alpha.
   void Finish(int oy, const float* down, std::size_t planeStride, int channels) {
     const auto width = static_cast<std::size_t>(size.width);
-    for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
-      FilterAcross(across, down + c * planeStride, &filtered[c * width], width);
-    }
+    FilterPlanesAcross(across, down, planeStride, channels, filtered.data(), width);
     const auto out = image.Row(flipped ? size.height - 1 - oy : oy);
     const float* const planes[4] = {&filtered[0], &filtered[width], &filtered[2 * width],
                                     channels == 4 ? &filtered[3 * width] : nullptr};
