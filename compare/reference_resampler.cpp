@@ -301,12 +301,12 @@ void FilterDown(const float* const* rows, const float* weights, int taps, std::s
 // One size: the rows of its height filtered across to its width, and its picture.
 struct ReferenceResampler::Output {
   ReferenceSize size;
-  Taps across;                  // columns over the boxed columns
-  std::vector<float> filtered;  // one row filtered across, a plane per channel
+  std::shared_ptr<const Taps> across;  // columns over the boxed columns, shared by a width's sizes
+  std::vector<float> filtered;         // one row filtered across, a plane per channel
   bool flipped = false;
   RgbaImage image;
 
-  Output(ReferenceSize s, Taps acrossTaps, int channels)
+  Output(ReferenceSize s, std::shared_ptr<const Taps> acrossTaps, int channels)
       : size(s),
         across(std::move(acrossTaps)),
         filtered(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(channels)) {
@@ -318,7 +318,7 @@ struct ReferenceResampler::Output {
   // and encoded bytes, opaque where the rows have no alpha.
   void Finish(int oy, const float* down, std::size_t planeStride, int channels) {
     const auto width = static_cast<std::size_t>(size.width);
-    FilterPlanesAcross(across, down, planeStride, channels, filtered.data(), width);
+    FilterPlanesAcross(*across, down, planeStride, channels, filtered.data(), width);
     const auto out = image.Row(flipped ? size.height - 1 - oy : oy);
     const float* const planes[4] = {&filtered[0], &filtered[width], &filtered[2 * width],
                                     channels == 4 ? &filtered[3 * width] : nullptr};
@@ -416,7 +416,7 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
       throw std::invalid_argument(msg::kBadThumbnailSize);
     }
   }
-  std::map<std::pair<int, int>, Taps> acrossTaps;  // by width and box
+  std::map<std::pair<int, int>, std::shared_ptr<const Taps>> acrossTaps;  // by width and box
   for (const ReferenceSize& s : sizes) {
     const int boxX = BoxFor(sourceWidth, s.width), boxY = BoxFor(sourceHeight, s.height);
     auto group =
@@ -437,7 +437,10 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
     // Sizes of one width (a sweep's two methods mostly share theirs) filter across alike.
     auto taps = acrossTaps.find({s.width, boxX});
     if (taps == acrossTaps.end()) {
-      taps = acrossTaps.emplace(std::pair{s.width, boxX}, ComputeTaps(sourceWidth, s.width, boxX, kAcrossPad)).first;
+      taps = acrossTaps
+                 .emplace(std::pair{s.width, boxX},
+                          std::make_shared<const Taps>(ComputeTaps(sourceWidth, s.width, boxX, kAcrossPad)))
+                 .first;
     }
     g.outputs.push_back(std::make_unique<Output>(s, taps->second, g.channels));
     Output* output = g.outputs.back().get();
