@@ -21,8 +21,8 @@ thumbnail::MoreConsumers FiguresTap::Tap() {
     const ReferenceRequest requests[] = {{{smooth.width, smooth.height}, flattenings_.smooth},
                                          {{stretched.width, stretched.height}, flattenings_.stretched}};
     references_ = std::make_unique<ReferenceRows>(shape, requests);
-    if (threads_ > 1) {
-      relay_ = std::make_unique<graphics::RowRelay>(*references_);
+    if (threads_ > 1) relay_ = graphics::RowRelay::Start(*references_);
+    if (relay_) {
       feed.Add(*relay_);
     } else {
       feed.Add(*references_);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -115,22 +116,34 @@ void InOrderOnThreads(std::size_t count, int threads, const std::function<void(s
   {
     std::vector<std::jthread> workers;
     const auto stop = [&] { next = count; };
-    for (int t = 0; t < std::min<int>(threads, static_cast<int>(count)); ++t) {
-      workers.emplace_back([&] {
-        for (std::size_t i; (i = next++) < count;) {
-          std::exception_ptr thrown;
-          try {
-            work(i);
-          } catch (...) {
-            thrown = std::current_exception();
-          }
-          if (thrown) next = count;
-          const std::lock_guard lock(mutex);
-          ready[i] = 1;
-          if (thrown && !failure) failure = thrown;
-          finished.notify_all();
+    const auto takeTurns = [&] {
+      for (std::size_t i; (i = next++) < count;) {
+        std::exception_ptr thrown;
+        try {
+          work(i);
+        } catch (...) {
+          thrown = std::current_exception();
         }
-      });
+        if (thrown) next = count;
+        const std::lock_guard lock(mutex);
+        ready[i] = 1;
+        if (thrown && !failure) failure = thrown;
+        finished.notify_all();
+      }
+    };
+    for (int t = 0; t < std::min<int>(threads, static_cast<int>(count)); ++t) {
+      try {
+        workers.emplace_back(takeTurns);
+      } catch (const std::system_error&) {
+        break;  // the threads started share the work
+      }
+    }
+    if (workers.empty()) {  // none could be started: all of it on this thread, in turn
+      for (std::size_t i = 0; i < count; ++i) {
+        work(i);
+        done(i);
+      }
+      return;
     }
     try {
       for (std::size_t i = 0; i < count; ++i) {
@@ -182,8 +195,12 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
   // own while the thumbnails' sinks are set up here.
   std::vector<std::future<std::unique_ptr<ReferenceRows>>> making;
   for (const auto& part : parts.requests) {
-    making.push_back(std::async(parts.requests.size() > 1 ? std::launch::async : std::launch::deferred,
-                                [&shape, &part] { return std::make_unique<ReferenceRows>(shape, part); }));
+    const auto make = [&shape, &part] { return std::make_unique<ReferenceRows>(shape, part); };
+    try {
+      making.push_back(std::async(parts.requests.size() > 1 ? std::launch::async : std::launch::deferred, make));
+    } catch (const std::system_error&) {
+      making.push_back(std::async(std::launch::deferred, make));  // no thread to spare
+    }
   }
 
   std::vector<double> factors;
@@ -209,8 +226,12 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
     feed.Add(*references.front());
   } else {
     for (const auto& part : references) {
-      relays.push_back(std::make_unique<graphics::RowRelay>(*part));
-      feed.Add(*relays.back());
+      if (auto relay = graphics::RowRelay::Start(*part)) {
+        relays.push_back(std::move(relay));
+        feed.Add(*relays.back());
+      } else {
+        feed.Add(*part);  // no thread to spare: made on this one
+      }
     }
   }
   rows.FeedRows(feed);

@@ -177,11 +177,10 @@ QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string
                                        {{stretched.width, stretched.height}, report.flattenings.stretched}};
   ReferenceRows references(shape, requests);
   graphics::RowFeed feed(shape);
-  if (threads > 1) {
-    graphics::RowRelay relay(references);
-    feed.Add(relay);
+  if (const auto relay = threads > 1 ? graphics::RowRelay::Start(references) : nullptr) {
+    feed.Add(*relay);
     rows.FeedRows(feed);
-    relay.Finish();
+    relay->Finish();
   } else {
     feed.Add(references);
     rows.FeedRows(feed);

@@ -1,10 +1,19 @@
 #include "graphics/core/row_relay.h"
 
+#include <system_error>
 #include <utility>
 
 namespace velmora::graphics {
 
 RowRelay::RowRelay(RowConsumer& consumer) : consumer_(consumer), slots_(kSlots), thread_([this] { Work(); }) {}
+
+std::unique_ptr<RowRelay> RowRelay::Start(RowConsumer& consumer) {
+  try {
+    return std::make_unique<RowRelay>(consumer);
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+}
 
 RowRelay::~RowRelay() {
   {
@@ -31,9 +40,10 @@ void RowRelay::Take(const PictureRow& row) {
   slot.mask.assign(row.mask.begin(), row.mask.end());
   slot.bits.assign(row.bits.begin(), row.bits.end());
   lock.lock();
-  ++count_;
+  // The thread waits only on an empty queue: only the first row after it needs waking it.
+  const bool wasEmpty = count_++ == 0;
   lock.unlock();
-  changed_.notify_all();
+  if (wasEmpty) changed_.notify_all();
 }
 
 void RowRelay::Finish() {
@@ -64,7 +74,10 @@ void RowRelay::Work() {
       failure_ = std::move(failure);
       count_ = 0;  // the rows after a failure are not taken
     }
-    changed_.notify_all();
+    // The feeding thread waits on a full queue or for the last row: it is woken when half the
+    // queue is free, so that it queues many rows each time instead of one row a wake, and when
+    // the queue is empty.
+    if (count_ == 0 || count_ == slots_.size() / 2 || failure_) changed_.notify_all();
     if (failure_) {
       changed_.wait(lock, [this] { return stopping_; });
       return;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,8 +20,11 @@ namespace velmora::graphics {
 
 class RowRelay : public RowConsumer {
  public:
-  // consumer must outlive the relay.
+  // consumer must outlive the relay. Throws std::system_error when no thread can be started.
   explicit RowRelay(RowConsumer& consumer);
+  // A relay, or none when no thread can be started (a process at its limit of threads): the
+  // caller then hands the rows to the consumer itself.
+  static std::unique_ptr<RowRelay> Start(RowConsumer& consumer);
   // Stops the thread, dropping the rows it has not taken yet (the decode failed or was
   // given up).
   ~RowRelay() override;
