@@ -39,6 +39,12 @@ RgbImage Flatten(const RgbaImage& image, const Flattening& flattening) {
   for (int y = 0; y < image.height; ++y) {
     const auto in = image.Row(y);
     const auto row = out.Row(y);
+    if (flattening.rule == FlattenRule::OwnColor) {  // the common case, a loop of its own
+      for (std::size_t x = 0; x < width; ++x) {
+        for (std::size_t c = 0; c < 3; ++c) row[x * 3 + c] = in[x * 4 + c];
+      }
+      continue;
+    }
     for (std::size_t x = 0; x < width; ++x) {
       const std::uint8_t* p = &in[x * 4];
       std::uint8_t* q = &row[x * 3];

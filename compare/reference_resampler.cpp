@@ -71,10 +71,14 @@ Taps ComputeTaps(int srcLength, int dstLength, int box, int pad = 1) {
     for (int n = n0; n <= n1; ++n) {
       const double w = Mitchell((n - center) * kernelScale);
       if (w == 0) continue;
+      total += w;
+      if (box == 1) {  // most sizes: no division by the box's members
+        sums[static_cast<std::size_t>(std::clamp(n, 0, srcLength - 1) - lo)] += w;
+        continue;
+      }
       const int b = std::clamp(n, 0, srcLength - 1) / box;
       const int members = std::min(box, srcLength - b * box);
       sums[static_cast<std::size_t>(b - lo)] += w / members;
-      total += w;
     }
     int first = 0, last = static_cast<int>(sums.size()) - 1;
     while (first < last && sums[static_cast<std::size_t>(first)] == 0) ++first;

@@ -126,10 +126,11 @@ RgbImage BitmapRgb(const TBitmap& bitmap) {
   if (bits != 24 && bits != 32) return DropAlpha(BitmapRgba(bitmap));
   RgbImage out = MakeRgbImage(bitmap.Width(), bitmap.Height());
   const std::size_t step = bits == 32 ? 4 : 3;
+  const auto width = static_cast<std::size_t>(bitmap.Width());
   for (int y = 0; y < bitmap.Height(); ++y) {
     const std::uint8_t* in = bitmap.Row(y).data();
     std::uint8_t* row = out.Row(y).data();
-    for (std::size_t x = 0; x < static_cast<std::size_t>(bitmap.Width()); ++x) {
+    for (std::size_t x = 0; x < width; ++x) {
       row[x * 3 + 0] = in[x * step + 2];
       row[x * 3 + 1] = in[x * step + 1];
       row[x * 3 + 2] = in[x * step + 0];
