@@ -1,11 +1,12 @@
 #include "graphics/core/row_relay.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
 namespace velmora::graphics {
 
-RowRelay::RowRelay(RowConsumer& consumer) : consumer_(consumer), slots_(kSlots), thread_([this] { Work(); }) {}
+RowRelay::RowRelay(RowConsumer& consumer) : consumer_(consumer), thread_([this] { Work(); }) {}
 
 std::unique_ptr<RowRelay> RowRelay::Start(RowConsumer& consumer) {
   try {
@@ -30,6 +31,10 @@ void RowRelay::ThrowIfFailed() {
 
 void RowRelay::Take(const PictureRow& row) {
   std::unique_lock lock(mutex_);
+  if (slots_.empty()) {  // the first row: the queue is sized by the rows' bytes
+    const std::size_t rowBytes = std::max<std::size_t>(1, row.pixels.size() + row.mask.size() + row.bits.size());
+    slots_.resize(std::clamp(kQueueBytes / rowBytes, kMinSlots, kMaxSlots));
+  }
   changed_.wait(lock, [this] { return count_ < slots_.size() || failure_; });
   ThrowIfFailed();
   Slot& slot = slots_[(head_ + count_) % slots_.size()];

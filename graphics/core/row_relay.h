@@ -45,7 +45,10 @@ class RowRelay : public RowConsumer {
     int y = 0;
     std::vector<std::uint8_t> pixels, mask, bits;
   };
-  static constexpr std::size_t kSlots = 32;
+  // The queue holds about kQueueBytes of rows, within kMinSlots and kMaxSlots: deep enough that
+  // relays fed side by side rarely wait on one another, small beside the picture.
+  static constexpr std::size_t kQueueBytes = std::size_t{512} << 10;
+  static constexpr std::size_t kMinSlots = 8, kMaxSlots = 128;
 
   void Work();
   void ThrowIfFailed();  // with mutex_ held
