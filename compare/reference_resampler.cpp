@@ -250,8 +250,8 @@ void FilterDownPortable(const float* const* rows, const float* weights, int taps
 }
 
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-__attribute__((target("avx2,fma"))) void FilterDownAvx2(const float* const* rows, const float* weights, int taps,
-                                                        std::size_t from, std::size_t to, float* out) {
+__attribute__((target("avx2,fma"))) inline void FilterDownAvx2(const float* const* rows, const float* weights, int taps,
+                                                               std::size_t from, std::size_t to, float* out) {
   std::size_t i = from;
   for (; i + 64 <= to; i += 64) {
     __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
@@ -289,16 +289,39 @@ __attribute__((target("avx2,fma"))) void FilterDownAvx2(const float* const* rows
   }
 }
 
-void FilterDown(const float* const* rows, const float* weights, int taps, std::size_t from, std::size_t to,
-                float* out) {
+// One output row to filter down: its taps' rows and weights, and where it goes.
+struct DownJob {
+  const float* const* rows;
+  const float* weights;
+  int taps;
+  float* out;
+};
+
+// Every job over floats 0 to rowFloats, a stretch of columns at a time for all of them: the
+// stretch of the rows they read stays in the nearest cache while all of them are made.
+constexpr std::size_t kDownStretch = 64;
+
+template <class Filter>
+[[gnu::always_inline]] inline void FilterDownJobs(const std::vector<DownJob>& jobs, std::size_t rowFloats,
+                                                  const Filter& filter) {
+  for (std::size_t from = 0; from < rowFloats; from += kDownStretch) {
+    const std::size_t to = std::min(rowFloats, from + kDownStretch);
+    for (const DownJob& job : jobs) filter(job.rows, job.weights, job.taps, from, to, job.out);
+  }
+}
+
+__attribute__((target("avx2,fma"))) void FilterDownJobsAvx2(const std::vector<DownJob>& jobs, std::size_t rowFloats) {
+  FilterDownJobs(jobs, rowFloats, FilterDownAvx2);
+}
+
+void FilterDown(const std::vector<DownJob>& jobs, std::size_t rowFloats) {
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  if (avx2) return FilterDownAvx2(rows, weights, taps, from, to, out);
-  FilterDownPortable(rows, weights, taps, from, to, out);
+  if (avx2) return FilterDownJobsAvx2(jobs, rowFloats);
+  FilterDownJobs(jobs, rowFloats, FilterDownPortable);
 }
 #else
-void FilterDown(const float* const* rows, const float* weights, int taps, std::size_t from, std::size_t to,
-                float* out) {
-  FilterDownPortable(rows, weights, taps, from, to, out);
+void FilterDown(const std::vector<DownJob>& jobs, std::size_t rowFloats) {
+  FilterDownJobs(jobs, rowFloats, FilterDownPortable);
 }
 #endif
 
@@ -373,6 +396,7 @@ struct ReferenceResampler::Group {
   };
   std::vector<Ready> ready;
   std::vector<const float*> tapRows;
+  std::vector<DownJob> jobs;
   std::vector<float> filtered;  // the ready rows filtered down, rowFloats each
 
   float* BoxedRow(int b) { return &ring[static_cast<std::size_t>(b % ringRows) * rowFloats]; }
@@ -392,17 +416,15 @@ struct ReferenceResampler::Group {
     }
     if (ready.empty()) return;
     filtered.resize(ready.size() * rowFloats);
-    constexpr std::size_t kStretch = 64;
-    for (std::size_t from = 0; from < rowFloats; from += kStretch) {
-      const std::size_t to = std::min(rowFloats, from + kStretch);
-      for (std::size_t j = 0; j < ready.size(); ++j) {
-        const Ready& r = ready[j];
-        const Taps& down = r.height->down;
-        const std::size_t o = static_cast<std::size_t>(r.row);
-        FilterDown(&tapRows[r.firstTap], &down.weights[static_cast<std::size_t>(down.offset[o])], down.count[o], from,
-                   to, &filtered[j * rowFloats]);
-      }
+    jobs.clear();
+    for (std::size_t j = 0; j < ready.size(); ++j) {
+      const Ready& r = ready[j];
+      const Taps& down = r.height->down;
+      const std::size_t o = static_cast<std::size_t>(r.row);
+      jobs.push_back(DownJob{&tapRows[r.firstTap], &down.weights[static_cast<std::size_t>(down.offset[o])],
+                             down.count[o], &filtered[j * rowFloats]});
     }
+    FilterDown(jobs, rowFloats);
     for (std::size_t j = 0; j < ready.size(); ++j) {
       for (Output* out : ready[j].height->outputs) {
         out->Finish(ready[j].row, &filtered[j * rowFloats], planeStride, channels);
