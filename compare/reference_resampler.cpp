@@ -483,6 +483,7 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
     for (const auto& h : g->heights) g->ringRows = std::max(g->ringRows, h->MostTaps());
     g->ring.assign(static_cast<std::size_t>(g->ringRows) * g->rowFloats, 0.0f);
   }
+  if (groups_.size() > 1) linear_.resize(4 * static_cast<std::size_t>(sourceWidth));
 }
 
 ReferenceResampler::~ReferenceResampler() = default;
@@ -496,12 +497,36 @@ void ReferenceResampler::NextRow(int y) {
   if (rowsSeen_ >= height_ || y != expected) throw std::logic_error("reference rows out of order");
 }
 
-// Sums one row into the group's boxes. Read(x, r, g, b) adds pixel x's colours in linear
-// light, weighted by its alpha, and returns the alpha (1 for an opaque pixel).
+// Row y into every group's boxes. Read(x, r, g, b) adds pixel x's colours in linear light,
+// weighted by its alpha, and returns the alpha (1 for an opaque pixel).
 template <class Read>
 void ReferenceResampler::Add(int y, const Read& read) {
   NextRow(y);
   ++rowsSeen_;
+  if (groups_.size() == 1) return SumIntoGroups(read);
+  // Several groups read the row converted once. Each box still adds its pixels' values one by
+  // one from 0, as a group alone does, so a size's reference is the same bytes whatever sizes
+  // it is made with.
+  const auto width = static_cast<std::size_t>(width_);
+  float* const linear = linear_.data();
+  for (std::size_t x = 0; x < width; ++x) {
+    float r = 0, g = 0, b = 0;
+    linear[3 * width + x] = read(static_cast<int>(x), r, g, b);
+    linear[x] = r;
+    linear[width + x] = g;
+    linear[2 * width + x] = b;
+  }
+  SumIntoGroups([linear, width](int x, float& r, float& g, float& b) {
+    const auto at = static_cast<std::size_t>(x);
+    r += linear[at], g += linear[width + at], b += linear[2 * width + at];
+    return linear[3 * width + at];
+  });
+}
+
+// Sums the row into each group's boxes. Read(x, r, g, b) adds pixel x's colours in linear
+// light, weighted by its alpha, and returns the alpha (1 for an opaque pixel).
+template <class Read>
+void ReferenceResampler::SumIntoGroups(const Read& read) {
   for (const auto& group : groups_) {
     Group& g = *group;
     float* sums = g.BoxedRow(g.boxedRow);

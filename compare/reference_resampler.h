@@ -71,6 +71,8 @@ class ReferenceResampler {
   struct Output;
   template <class Read>
   void Add(int y, const Read& read);
+  template <class Read>
+  void SumIntoGroups(const Read& read);
   void NextRow(int y);
 
   int width_, height_;
@@ -78,6 +80,7 @@ class ReferenceResampler {
   int rowsSeen_ = 0;
   bool decreasing_ = false;
   std::vector<std::unique_ptr<Group>> groups_;
+  std::vector<float> linear_;     // with several groups: the row in linear light, a plane per channel
   std::vector<Output*> outputs_;  // in the order of the sizes, owned by the groups
 };
 
