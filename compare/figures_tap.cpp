@@ -22,11 +22,7 @@ thumbnail::MoreConsumers FiguresTap::Tap() {
                                          {{stretched.width, stretched.height}, flattenings_.stretched}};
     references_ = std::make_unique<ReferenceRows>(shape, requests);
     if (threads_ > 1) relay_ = graphics::RowRelay::Start(*references_);
-    if (relay_) {
-      feed.Add(*relay_);
-    } else {
-      feed.Add(*references_);
-    }
+    feed.Add(relay_ ? *relay_ : static_cast<graphics::RowConsumer&>(*references_));
   };
 }
 

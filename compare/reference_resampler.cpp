@@ -1,7 +1,6 @@
 #include "compare/reference_resampler.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -25,18 +24,6 @@ double Mitchell(double x) {
   if (x < 1.0) return (16.0 + x * x * (21.0 * x - 36.0)) / 18.0;
   if (x < 2.0) return (32.0 + x * (-60.0 + x * (36.0 - 7.0 * x))) / 18.0;
   return 0.0;
-}
-
-double DecodeSrgb(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
-
-// An sRGB-encoded byte in linear light.
-const std::array<float, 256>& LinearOf() {
-  static const std::array<float, 256> table = [] {
-    std::array<float, 256> t{};
-    for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = static_cast<float>(DecodeSrgb(i / 255.0));
-    return t;
-  }();
-  return table;
 }
 
 // The filter's taps from one output index onto the boxes of source indices: the weights of
@@ -125,59 +112,22 @@ void FilterAcrossPortable(const Taps& taps, const float* in, float* out, std::si
 }
 
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-// The eight lanes of each of v[0..7] added up: lane j of the result is the sum of v[j].
-__attribute__((target("avx2,fma"))) inline __m256 LaneSums(const __m256 v[8]) {
-  const __m256 u0 = _mm256_hadd_ps(_mm256_hadd_ps(v[0], v[1]), _mm256_hadd_ps(v[2], v[3]));
-  const __m256 u1 = _mm256_hadd_ps(_mm256_hadd_ps(v[4], v[5]), _mm256_hadd_ps(v[6], v[7]));
-  return _mm256_add_ps(_mm256_permute2f128_ps(u0, u1, 0x20), _mm256_permute2f128_ps(u0, u1, 0x31));
-}
-
-// Output x's taps, eight at a time, in the lanes of one register.
-__attribute__((target("avx2,fma"))) inline __m256 TapSums(const Taps& taps, const float* in, std::size_t x) {
-  const float* w = &taps.weights[static_cast<std::size_t>(taps.offset[x])];
-  const float* p = in + taps.first[x];
-  const int padded = (taps.count[x] + kAcrossPad - 1) / kAcrossPad * kAcrossPad;
-  __m256 sum = _mm256_mul_ps(_mm256_loadu_ps(w), _mm256_loadu_ps(p));
-  for (int t = kAcrossPad; t < padded; t += kAcrossPad) {
-    sum = _mm256_fmadd_ps(_mm256_loadu_ps(w + t), _mm256_loadu_ps(p + t), sum);
-  }
-  return sum;
-}
-
-// The same eight taps at a time with fused multiply-adds, on processors that have them (chosen
-// at run time), the padding's zero weights included; eight outputs are made side by side, so
-// that their sums do not wait on each other and are added up across lanes together.
-__attribute__((target("avx2,fma"))) void FilterAcrossAvx2(const Taps& taps, const float* in, float* out,
-                                                          std::size_t width) {
-  std::size_t x = 0;
-  for (; x + 8 <= width; x += 8) {
-    __m256 sums[8];
-    for (std::size_t j = 0; j < 8; ++j) sums[j] = TapSums(taps, in, x + j);
-    _mm256_storeu_ps(out + x, LaneSums(sums));
-  }
-  for (; x < width; ++x) {
-    const __m256 sum = TapSums(taps, in, x);
-    __m128 four = _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
-    four = _mm_add_ps(four, _mm_movehl_ps(four, four));
-    four = _mm_add_ss(four, _mm_movehdup_ps(four));
-    out[x] = _mm_cvtss_f32(four);
-  }
-}
-
-// The lanes of each of v[0..3] added up: lane j of the result is the sum of v[j], in the order
-// LaneSums takes.
-__attribute__((target("avx2,fma"))) inline __m128 LaneSums4(const __m256 v[4]) {
+// The lanes of each of v[0..3] added up: lane j of the result is the sum of v[j].
+__attribute__((target("avx2,fma"))) inline __m128 LaneSums(const __m256 v[4]) {
   const __m256 u = _mm256_hadd_ps(_mm256_hadd_ps(v[0], v[1]), _mm256_hadd_ps(v[2], v[3]));
   return _mm_add_ps(_mm256_castps256_ps128(u), _mm256_extractf128_ps(u, 1));
 }
 
-// The three colour planes of a row (inStride floats apart) filtered across into out (width
-// floats apart), four outputs at a time: each output's weights and place are read once for all
-// three colours.
-__attribute__((target("avx2,fma"))) void FilterColorsAcrossAvx2(const Taps& taps, const float* in, std::size_t inStride,
+// kPlanes planes of a row (inStride floats apart) filtered across into out (width floats
+// apart), eight taps at a time with fused multiply-adds, the padding's zero weights included,
+// on processors that have them (chosen at run time). Four outputs are made side by side, so
+// that their sums do not wait on each other and are added up across lanes together, and each
+// output's weights and place are read once for all its planes.
+template <int kPlanes>
+__attribute__((target("avx2,fma"))) void FilterPlanesAcrossAvx2(const Taps& taps, const float* in, std::size_t inStride,
                                                                 float* out, std::size_t width) {
   for (std::size_t x = 0; x < width; x += 4) {
-    __m256 sums[3][4];
+    __m256 sums[kPlanes][4];
     for (std::size_t j = 0; j < 4; ++j) {
       if (x + j >= width) {
         for (auto& plane : sums) plane[j] = _mm256_setzero_ps();
@@ -187,22 +137,17 @@ __attribute__((target("avx2,fma"))) void FilterColorsAcrossAvx2(const Taps& taps
       const float* p = in + taps.first[x + j];
       const int padded = (taps.count[x + j] + kAcrossPad - 1) / kAcrossPad * kAcrossPad;
       __m256 weights = _mm256_loadu_ps(w);
-      __m256 r = _mm256_mul_ps(weights, _mm256_loadu_ps(p));
-      __m256 g = _mm256_mul_ps(weights, _mm256_loadu_ps(p + inStride));
-      __m256 b = _mm256_mul_ps(weights, _mm256_loadu_ps(p + 2 * inStride));
+      for (std::size_t c = 0; c < kPlanes; ++c) sums[c][j] = _mm256_mul_ps(weights, _mm256_loadu_ps(p + c * inStride));
       for (int t = kAcrossPad; t < padded; t += kAcrossPad) {
         weights = _mm256_loadu_ps(w + t);
-        r = _mm256_fmadd_ps(weights, _mm256_loadu_ps(p + t), r);
-        g = _mm256_fmadd_ps(weights, _mm256_loadu_ps(p + inStride + t), g);
-        b = _mm256_fmadd_ps(weights, _mm256_loadu_ps(p + 2 * inStride + t), b);
+        for (std::size_t c = 0; c < kPlanes; ++c) {
+          sums[c][j] = _mm256_fmadd_ps(weights, _mm256_loadu_ps(p + c * inStride + t), sums[c][j]);
+        }
       }
-      sums[0][j] = r;
-      sums[1][j] = g;
-      sums[2][j] = b;
     }
-    for (std::size_t c = 0; c < 3; ++c) {
+    for (std::size_t c = 0; c < kPlanes; ++c) {
       alignas(16) float four[4];
-      _mm_store_ps(four, LaneSums4(sums[c]));
+      _mm_store_ps(four, LaneSums(sums[c]));
       std::copy_n(four, std::min<std::size_t>(4, width - x), out + c * width + x);
     }
   }
@@ -213,8 +158,8 @@ void FilterPlanesAcross(const Taps& taps, const float* in, std::size_t inStride,
                         std::size_t width) {
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   if (avx2) {
-    FilterColorsAcrossAvx2(taps, in, inStride, out, width);
-    if (channels == 4) FilterAcrossAvx2(taps, in + 3 * inStride, out + 3 * width, width);
+    FilterPlanesAcrossAvx2<3>(taps, in, inStride, out, width);
+    if (channels == 4) FilterPlanesAcrossAvx2<1>(taps, in + 3 * inStride, inStride, out + 3 * width, width);
     return;
   }
   for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
@@ -556,7 +501,7 @@ void ReferenceResampler::AddRow(int y, const std::uint8_t* pixels, Layout layout
   if (!alpha_ && (layout == Layout::Bgra || layout == Layout::Rgba)) {
     throw std::logic_error("rows with alpha for references without it");
   }
-  const float* linear = LinearOf().data();
+  const float* linear = LinearOfEncoded().data();
   constexpr float kByte = 1.0f / 255.0f;
   switch (layout) {
     case Layout::Bgr:
@@ -602,7 +547,7 @@ void ReferenceResampler::AddRow(int y, const std::uint8_t* pixels, Layout layout
 void ReferenceResampler::AddMaskedRow(int y, const std::uint8_t* pixels, int bytesPerPixel,
                                       std::span<const std::uint8_t> mask) {
   if (!alpha_) throw std::logic_error("masked rows for references without alpha");
-  const float* linear = LinearOf().data();
+  const float* linear = LinearOfEncoded().data();
   const auto step = static_cast<std::size_t>(bytesPerPixel);
   const std::uint8_t* bits = mask.data();
   Add(y, [=](int x, float& r, float& g, float& b) {

@@ -67,10 +67,6 @@ std::vector<SizePlan> PlanSizes(thumbnail::SourceRows& source, std::span<const i
   return plan(static_cast<bool>(failed));
 }
 
-}  // namespace
-
-namespace {
-
 // The references' requests split into parts, one for each thread that makes references: each
 // height (most of the work is per height) goes wholly to one part, in turn.
 struct ReferenceParts {
@@ -83,6 +79,8 @@ ReferenceParts SplitByHeight(const std::vector<ReferenceRequest>& requests, int 
   for (const ReferenceRequest& r : requests) heights.push_back(r.size.height);
   std::sort(heights.begin(), heights.end());
   heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+  // No more parts than heights, so that none is empty.
+  parts = std::min(parts, static_cast<int>(heights.size()));
   ReferenceParts split;
   split.requests.resize(static_cast<std::size_t>(parts));
   for (const ReferenceRequest& r : requests) {
@@ -92,7 +90,6 @@ ReferenceParts SplitByHeight(const std::vector<ReferenceRequest>& requests, int 
     split.where.emplace_back(part, split.requests[part].size());
     split.requests[part].push_back(r);
   }
-  std::erase_if(split.requests, [](const auto& part) { return part.empty(); });
   return split;
 }
 
@@ -221,18 +218,12 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
   feed.Add(smooth);
   for (std::size_t i = 0; i < plans.size(); ++i) feed.Add(*stretched[i]);
   // Declared after the references, so that each relay stops before its references go.
+  // With one part, or no thread to spare, a part is made on this thread.
   std::vector<std::unique_ptr<graphics::RowRelay>> relays;
-  if (references.size() == 1) {
-    feed.Add(*references.front());
-  } else {
-    for (const auto& part : references) {
-      if (auto relay = graphics::RowRelay::Start(*part)) {
-        relays.push_back(std::move(relay));
-        feed.Add(*relays.back());
-      } else {
-        feed.Add(*part);  // no thread to spare: made on this one
-      }
-    }
+  for (const auto& part : references) {
+    auto relay = references.size() > 1 ? graphics::RowRelay::Start(*part) : nullptr;
+    feed.Add(relay ? *relay : static_cast<graphics::RowConsumer&>(*part));
+    if (relay) relays.push_back(std::move(relay));
   }
   rows.FeedRows(feed);
   for (const auto& relay : relays) relay->Finish();

@@ -30,16 +30,16 @@ const std::array<float, 256>& EncodeSteps() {
 
 // The encoded byte of each 1/4096 of the linear scale's start: a bin is narrower than the
 // closest two steps (1 / (255 x 12.92) apart), so it holds at most one, and one comparison
-// finishes the lookup.
+// finishes the lookup. Whole ints, so that eight of them can be gathered at once.
 constexpr int kEncodeBins = 4096;
-const std::array<std::uint8_t, kEncodeBins + 1>& EncodeBins() {
-  static const std::array<std::uint8_t, kEncodeBins + 1> bins = [] {
-    std::array<std::uint8_t, kEncodeBins + 1> b{};
+const std::array<std::int32_t, kEncodeBins + 1>& EncodeBins() {
+  static const std::array<std::int32_t, kEncodeBins + 1> bins = [] {
+    std::array<std::int32_t, kEncodeBins + 1> b{};
     const auto& steps = EncodeSteps();
     for (int i = 0; i <= kEncodeBins; ++i) {
       const float v = static_cast<float>(i) / kEncodeBins;
       b[static_cast<std::size_t>(i)] =
-          static_cast<std::uint8_t>(std::upper_bound(steps.begin(), steps.end() - 1, v) - steps.begin());
+          static_cast<std::int32_t>(std::upper_bound(steps.begin(), steps.end() - 1, v) - steps.begin());
     }
     return b;
   }();
@@ -54,12 +54,12 @@ class SrgbEncoder {
   SrgbEncoder() : bins_(EncodeBins().data()), steps_(EncodeSteps().data()) {}
   std::uint8_t operator()(float linear) const {
     const float v = linear > 0 ? std::min(linear, 1.0f) : 0.0f;
-    const std::uint8_t b = bins_[static_cast<std::size_t>(v * kEncodeBins)];
+    const std::int32_t b = bins_[static_cast<std::size_t>(v * kEncodeBins)];
     return static_cast<std::uint8_t>(b + (v >= steps_[b] ? 1 : 0));
   }
 
  private:
-  const std::uint8_t* bins_;
+  const std::int32_t* bins_;
   const float* steps_;
 };
 
@@ -70,9 +70,16 @@ inline std::uint8_t AlphaByte(float weight) {
   return static_cast<std::uint8_t>(static_cast<int>(alpha * 255.0f + 0.5f));
 }
 
-// Encodes row planes (red, green, blue and, with alpha, the weights the colours carry) into
-// straight-alpha RGBA bytes, as SrgbEncoder and AlphaByte do.
 }  // namespace
+
+const std::array<float, 256>& LinearOfEncoded() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = static_cast<float>(DecodeSrgb(i / 255.0));
+    return t;
+  }();
+  return table;
+}
 
 void EncodeRgbaRowPortable(const float* const planes[4], bool alpha, std::size_t from, std::size_t width,
                            std::uint8_t* out) {
@@ -93,15 +100,6 @@ void EncodeRgbaRowPortable(const float* const planes[4], bool alpha, std::size_t
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
 namespace {
 
-const std::array<std::int32_t, kEncodeBins + 1>& EncodeBinsWide() {
-  static const std::array<std::int32_t, kEncodeBins + 1> bins = [] {
-    std::array<std::int32_t, kEncodeBins + 1> b{};
-    std::copy(EncodeBins().begin(), EncodeBins().end(), b.begin());
-    return b;
-  }();
-  return bins;
-}
-
 // v clamped to 0..1: max(v, 0) takes 0 for a v that is not a number, and min(., 1) keeps it.
 __attribute__((target("avx2,fma"))) inline __m256 ClampUnit(__m256 v) {
   return _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
@@ -111,7 +109,7 @@ __attribute__((target("avx2,fma"))) inline __m256 ClampUnit(__m256 v) {
 // at run time). Every step is the one above, unfused, so the bytes are the same.
 __attribute__((target("avx2,fma"))) void EncodeRgbaRowAvx2(const float* const planes[4], bool alpha, std::size_t width,
                                                            std::uint8_t* out) {
-  const std::int32_t* bins = EncodeBinsWide().data();
+  const std::int32_t* bins = EncodeBins().data();
   const float* steps = EncodeSteps().data();
   const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
   const __m256 scale = _mm256_set1_ps(static_cast<float>(kEncodeBins));

@@ -1,11 +1,15 @@
-// Linear light back to sRGB-encoded bytes for the reference thumbnails: each value takes the
-// nearest encoded byte, exactly, from a table of bins and one comparison.
+// sRGB-encoded bytes to linear light and back for the reference thumbnails: going back, each
+// value takes the nearest encoded byte, exactly, from a table of bins and one comparison.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace velmora::compare {
+
+// Each encoded byte in linear light.
+const std::array<float, 256>& LinearOfEncoded();
 
 // One row of width pixels, given as planes (red, green, blue and, with alpha, the alpha that
 // weighted the colours), to straight-alpha RGBA bytes: each colour divided by its alpha

@@ -104,9 +104,7 @@ __attribute__((target("avx2,fma"))) void DownAvx2(const double* const rows[][2 *
     for (int m = 0; m < kMoments; ++m) _mm256_storeu_pd(out[m] + o, sums[m]);
   }
 }
-#endif
 
-#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
 // Adds the SSIM map of one row's count columns into the four lanes of totals, unfused as
 // below, the columns beyond count left out.
 __attribute__((target("avx2,fma"))) void MapAvx2(const double* const down[], std::size_t count, double totals[4]) {

@@ -178,14 +178,10 @@ QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string
                                        {{stretched.width, stretched.height}, report.flattenings.stretched}};
   ReferenceRows references(shape, requests);
   graphics::RowFeed feed(shape);
-  if (const auto relay = threads > 1 ? graphics::RowRelay::Start(references) : nullptr) {
-    feed.Add(*relay);
-    rows.FeedRows(feed);
-    relay->Finish();
-  } else {
-    feed.Add(references);
-    rows.FeedRows(feed);
-  }
+  const auto relay = threads > 1 ? graphics::RowRelay::Start(references) : nullptr;
+  feed.Add(relay ? *relay : static_cast<graphics::RowConsumer&>(references));
+  rows.FeedRows(feed);
+  if (relay) relay->Finish();
   report.sourceHasTransparency = references.References().SawTransparency();
   report.smooth = Score(std::move(smooth), references.References().Reference(0));
   report.stretched = Score(std::move(stretched), references.References().Reference(1));
