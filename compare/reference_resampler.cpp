@@ -233,6 +233,7 @@ __attribute__((target("avx2,fma"))) inline void FilterDownAvx2(const float* cons
     out[i] = s;
   }
 }
+#endif
 
 // One output row to filter down: its taps' rows and weights, and where it goes.
 struct DownJob {
@@ -246,28 +247,86 @@ struct DownJob {
 // stretch of the rows they read stays in the nearest cache while all of them are made.
 constexpr std::size_t kDownStretch = 64;
 
-template <class Filter>
-[[gnu::always_inline]] inline void FilterDownJobs(const std::vector<DownJob>& jobs, std::size_t rowFloats,
-                                                  const Filter& filter) {
+void FilterDownJobsPortable(const std::vector<DownJob>& jobs, std::size_t rowFloats) {
   for (std::size_t from = 0; from < rowFloats; from += kDownStretch) {
     const std::size_t to = std::min(rowFloats, from + kDownStretch);
-    for (const DownJob& job : jobs) filter(job.rows, job.weights, job.taps, from, to, job.out);
+    for (const DownJob& job : jobs) FilterDownPortable(job.rows, job.weights, job.taps, from, to, job.out);
   }
 }
 
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+// Two jobs whose taps end on the same row, b's taps the last of a's: each vector of a row they
+// share is loaded once for both. Every lane still adds its taps one by one in order from zero,
+// as FilterDownAvx2 does, so each job's sums are the same bits as when it is made alone.
+__attribute__((target("avx2,fma"))) inline void FilterDownPairAvx2(const DownJob& a, const DownJob& b,
+                                                                   std::size_t from, std::size_t to) {
+  const int lead = a.taps - b.taps;
+  std::size_t i = from;
+  for (; i + 32 <= to; i += 32) {
+    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+    int t = 0;
+    for (; t < lead; ++t) {
+      const __m256 w = _mm256_broadcast_ss(a.weights + t);
+      const float* in = a.rows[t] + i;
+      a0 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in), a0);
+      a1 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 8), a1);
+      a2 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 16), a2);
+      a3 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 24), a3);
+    }
+    for (; t < a.taps; ++t) {
+      const __m256 wa = _mm256_broadcast_ss(a.weights + t), wb = _mm256_broadcast_ss(b.weights + (t - lead));
+      const float* in = a.rows[t] + i;
+      const __m256 v0 = _mm256_loadu_ps(in), v1 = _mm256_loadu_ps(in + 8);
+      const __m256 v2 = _mm256_loadu_ps(in + 16), v3 = _mm256_loadu_ps(in + 24);
+      a0 = _mm256_fmadd_ps(wa, v0, a0);
+      a1 = _mm256_fmadd_ps(wa, v1, a1);
+      a2 = _mm256_fmadd_ps(wa, v2, a2);
+      a3 = _mm256_fmadd_ps(wa, v3, a3);
+      b0 = _mm256_fmadd_ps(wb, v0, b0);
+      b1 = _mm256_fmadd_ps(wb, v1, b1);
+      b2 = _mm256_fmadd_ps(wb, v2, b2);
+      b3 = _mm256_fmadd_ps(wb, v3, b3);
+    }
+    _mm256_storeu_ps(a.out + i, a0);
+    _mm256_storeu_ps(a.out + i + 8, a1);
+    _mm256_storeu_ps(a.out + i + 16, a2);
+    _mm256_storeu_ps(a.out + i + 24, a3);
+    _mm256_storeu_ps(b.out + i, b0);
+    _mm256_storeu_ps(b.out + i + 8, b1);
+    _mm256_storeu_ps(b.out + i + 16, b2);
+    _mm256_storeu_ps(b.out + i + 24, b3);
+  }
+  FilterDownAvx2(a.rows, a.weights, a.taps, i, to, a.out);
+  FilterDownAvx2(b.rows, b.weights, b.taps, i, to, b.out);
+}
+
+// The jobs two at a time where the rows of one are the last of the other's (the jobs of one
+// boxed row all end on it, and come sorted by their number of taps, the most first), so that
+// reading the rows, not multiplying, no longer bounds the pass.
 __attribute__((target("avx2,fma"))) void FilterDownJobsAvx2(const std::vector<DownJob>& jobs, std::size_t rowFloats) {
-  FilterDownJobs(jobs, rowFloats, FilterDownAvx2);
+  const auto sharesTail = [](const DownJob& a, const DownJob& b) {
+    return b.taps <= a.taps && a.rows[a.taps - 1] == b.rows[b.taps - 1] && a.rows[a.taps - b.taps] == b.rows[0];
+  };
+  for (std::size_t from = 0; from < rowFloats; from += kDownStretch) {
+    const std::size_t to = std::min(rowFloats, from + kDownStretch);
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+      const DownJob& a = jobs[j];
+      if (j + 1 < jobs.size() && sharesTail(a, jobs[j + 1])) {
+        FilterDownPairAvx2(a, jobs[++j], from, to);
+      } else {
+        FilterDownAvx2(a.rows, a.weights, a.taps, from, to, a.out);
+      }
+    }
+  }
 }
 
 void FilterDown(const std::vector<DownJob>& jobs, std::size_t rowFloats) {
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   if (avx2) return FilterDownJobsAvx2(jobs, rowFloats);
-  FilterDownJobs(jobs, rowFloats, FilterDownPortable);
+  FilterDownJobsPortable(jobs, rowFloats);
 }
 #else
-void FilterDown(const std::vector<DownJob>& jobs, std::size_t rowFloats) {
-  FilterDownJobs(jobs, rowFloats, FilterDownPortable);
-}
+void FilterDown(const std::vector<DownJob>& jobs, std::size_t rowFloats) { FilterDownJobsPortable(jobs, rowFloats); }
 #endif
 
 // One size: the rows of its height filtered across to its width, and its picture.
@@ -369,6 +428,8 @@ struct ReferenceResampler::Group {
       jobs.push_back(DownJob{&tapRows[r.firstTap], &down.weights[static_cast<std::size_t>(down.offset[o])],
                              down.count[o], &filtered[j * rowFloats]});
     }
+    // The most taps first: neighbours then share most of their rows, and are made in pairs.
+    std::stable_sort(jobs.begin(), jobs.end(), [](const DownJob& a, const DownJob& b) { return a.taps > b.taps; });
     FilterDown(jobs, rowFloats);
     for (std::size_t j = 0; j < ready.size(); ++j) {
       for (Output* out : ready[j].height->outputs) {
