@@ -418,22 +418,27 @@ struct ReferenceResampler::Group {
         for (int t = 0; t < h->down.count[o]; ++t) tapRows.push_back(BoxedRow(h->down.first[o] + t));
       }
     }
-    if (ready.empty()) return;
-    filtered.resize(ready.size() * rowFloats);
-    jobs.clear();
-    for (std::size_t j = 0; j < ready.size(); ++j) {
-      const Ready& r = ready[j];
-      const Taps& down = r.height->down;
-      const std::size_t o = static_cast<std::size_t>(r.row);
-      jobs.push_back(DownJob{&tapRows[r.firstTap], &down.weights[static_cast<std::size_t>(down.offset[o])],
-                             down.count[o], &filtered[j * rowFloats]});
-    }
-    // The most taps first: neighbours then share most of their rows, and are made in pairs.
-    std::stable_sort(jobs.begin(), jobs.end(), [](const DownJob& a, const DownJob& b) { return a.taps > b.taps; });
-    FilterDown(jobs, rowFloats);
-    for (std::size_t j = 0; j < ready.size(); ++j) {
-      for (Output* out : ready[j].height->outputs) {
-        out->Finish(ready[j].row, &filtered[j * rowFloats], planeStride, channels);
+    // The last row completes the bottom rows of every height at once: they are made a batch at
+    // a time, so that the work memory stays that of an ordinary row.
+    constexpr std::size_t kBatch = 32;
+    for (std::size_t from = 0; from < ready.size(); from += kBatch) {
+      const std::size_t count = std::min(kBatch, ready.size() - from);
+      filtered.resize(count * rowFloats);
+      jobs.clear();
+      for (std::size_t j = 0; j < count; ++j) {
+        const Ready& r = ready[from + j];
+        const Taps& down = r.height->down;
+        const std::size_t o = static_cast<std::size_t>(r.row);
+        jobs.push_back(DownJob{&tapRows[r.firstTap], &down.weights[static_cast<std::size_t>(down.offset[o])],
+                               down.count[o], &filtered[j * rowFloats]});
+      }
+      // The most taps first: neighbours then share most of their rows, and are made in pairs.
+      std::stable_sort(jobs.begin(), jobs.end(), [](const DownJob& a, const DownJob& b) { return a.taps > b.taps; });
+      FilterDown(jobs, rowFloats);
+      for (std::size_t j = 0; j < count; ++j) {
+        for (Output* out : ready[from + j].height->outputs) {
+          out->Finish(ready[from + j].row, &filtered[j * rowFloats], planeStride, channels);
+        }
       }
     }
   }
@@ -442,12 +447,7 @@ struct ReferenceResampler::Group {
 ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::span<const ReferenceSize> sizes,
                                        bool alpha)
     : width_(sourceWidth), height_(sourceHeight), alpha_(alpha) {
-  if (sourceWidth < 1 || sourceHeight < 1) throw std::invalid_argument(msg::kEmptyImage);
-  for (const ReferenceSize& s : sizes) {
-    if (s.width < 1 || s.height < 1 || s.width > kMaxReferenceSide || s.height > kMaxReferenceSide) {
-      throw std::invalid_argument(msg::kBadThumbnailSize);
-    }
-  }
+  CheckSizes(sourceWidth, sourceHeight, sizes);
   std::map<std::pair<int, int>, std::shared_ptr<const Taps>> acrossTaps;  // by width and box
   for (const ReferenceSize& s : sizes) {
     const int boxX = BoxFor(sourceWidth, s.width), boxY = BoxFor(sourceHeight, s.height);
@@ -490,6 +490,15 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
     g->ring.assign(static_cast<std::size_t>(g->ringRows) * g->rowFloats, 0.0f);
   }
   if (groups_.size() > 1) linear_.resize(4 * static_cast<std::size_t>(sourceWidth));
+}
+
+void ReferenceResampler::CheckSizes(int sourceWidth, int sourceHeight, std::span<const ReferenceSize> sizes) {
+  if (sourceWidth < 1 || sourceHeight < 1) throw std::invalid_argument(msg::kEmptyImage);
+  for (const ReferenceSize& s : sizes) {
+    if (s.width < 1 || s.height < 1 || s.width > kMaxReferenceSide || s.height > kMaxReferenceSide) {
+      throw std::invalid_argument(msg::kBadThumbnailSize);
+    }
+  }
 }
 
 ReferenceResampler::~ReferenceResampler() = default;

@@ -48,6 +48,8 @@ class ReferenceResampler {
   // Without alpha, only rows of layouts without it come (std::logic_error otherwise) and the
   // references are opaque: the filter carries three channels instead of four.
   ReferenceResampler(int sourceWidth, int sourceHeight, std::span<const ReferenceSize> sizes, bool alpha = true);
+  // What the constructor checks first, and throws, without setting anything up.
+  static void CheckSizes(int sourceWidth, int sourceHeight, std::span<const ReferenceSize> sizes);
   ~ReferenceResampler();
   ReferenceResampler(const ReferenceResampler&) = delete;
   ReferenceResampler& operator=(const ReferenceResampler&) = delete;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "compare/flattening.h"
 #include "compare/thumbnail_references.h"
@@ -14,20 +16,26 @@ namespace velmora::compare {
 
 class ReferenceRows : public graphics::RowConsumer {
  public:
-  // The references of requests for a picture whose rows have this shape.
+  // The references of requests for a picture whose rows have this shape. The sizes are checked
+  // here (std::invalid_argument as ThumbnailReferences throws it); the references are set up,
+  // their filters worked out and their pictures allocated, when the first row comes, on the
+  // thread that takes the rows: behind a relay, beside the decode and the thumbnails' sinks.
   ReferenceRows(const graphics::RowShape& shape, std::span<const ReferenceRequest> requests);
+  ~ReferenceRows() override;
 
   // Every row: the reference reads the whole picture.
   bool Wants(int y) const override { return y >= 0 && y < height_; }
   int LastWantedRow() const override { return height_ - 1; }
   void Take(const graphics::PictureRow& row) override;
 
-  const ThumbnailReferences& References() const { return references_; }
+  // After the last row; std::logic_error before the first.
+  const ThumbnailReferences& References() const;
 
  private:
   graphics::RowShape shape_;
   int height_;
-  ThumbnailReferences references_;
+  std::vector<ReferenceRequest> requests_;
+  std::unique_ptr<ThumbnailReferences> references_;
 };
 
 // How each method flattens the picture of these rows: by the loaded picture's kind and

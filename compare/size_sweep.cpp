@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -188,17 +187,10 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
     requests.push_back({{plan.stretched.width, plan.stretched.height}, flattenings.stretched});
   }
   const ReferenceParts parts = SplitByHeight(requests, std::max(1, threads));
-  // Each part of the references is set up (its filters' weights worked out) on a thread of its
-  // own while the thumbnails' sinks are set up here.
-  std::vector<std::future<std::unique_ptr<ReferenceRows>>> making;
-  for (const auto& part : parts.requests) {
-    const auto make = [&shape, &part] { return std::make_unique<ReferenceRows>(shape, part); };
-    try {
-      making.push_back(std::async(parts.requests.size() > 1 ? std::launch::async : std::launch::deferred, make));
-    } catch (const std::system_error&) {
-      making.push_back(std::async(std::launch::deferred, make));  // no thread to spare
-    }
-  }
+  // Each part of the references is set up when its first row comes: behind a relay, on the
+  // relay's thread, while this one decodes.
+  std::vector<std::unique_ptr<ReferenceRows>> references;
+  for (const auto& part : parts.requests) references.push_back(std::make_unique<ReferenceRows>(shape, part));
 
   std::vector<double> factors;
   for (const SizePlan& plan : plans) factors.push_back(plan.factor);
@@ -212,8 +204,6 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
         graphics::StretchSink::For(rows.PlanStretch(graphics::TRect{0, 0, plan.stretched.width, plan.stretched.height}),
                                    shape, std::move(drawing)));
   }
-  std::vector<std::unique_ptr<ReferenceRows>> references;
-  for (auto& part : making) references.push_back(part.get());
   graphics::RowFeed feed(shape);
   feed.Add(smooth);
   for (std::size_t i = 0; i < plans.size(); ++i) feed.Add(*stretched[i]);
