@@ -17,9 +17,13 @@ ReferenceRows::ReferenceRows(const graphics::RowShape& shape, std::span<const Re
 
 ReferenceRows::~ReferenceRows() = default;
 
+void ReferenceRows::Prepare() {
+  if (!references_) references_ = std::make_unique<ThumbnailReferences>(shape_.width, shape_.height, requests_);
+}
+
 // The colours of a 1-bit picture's rows come with them; its bits are the stretched merge's.
 void ReferenceRows::Take(const graphics::PictureRow& row) {
-  if (!references_) references_ = std::make_unique<ThumbnailReferences>(shape_.width, shape_.height, requests_);
+  Prepare();
   if (shape_.masked) {
     references_->AddMaskedRow(row.y, row.pixels.data(), shape_.bytesPerPixel, row.mask);
   } else if (shape_.alpha) {

@@ -18,8 +18,8 @@ class ReferenceRows : public graphics::RowConsumer {
  public:
   // The references of requests for a picture whose rows have this shape. The sizes are checked
   // here (std::invalid_argument as ThumbnailReferences throws it); the references are set up,
-  // their filters worked out and their pictures allocated, when the first row comes, on the
-  // thread that takes the rows: behind a relay, beside the decode and the thumbnails' sinks.
+  // their filters worked out and their pictures allocated, by Prepare or at the first row, on
+  // the thread that takes the rows: behind a relay, beside the thumbnails' sinks and the decode.
   ReferenceRows(const graphics::RowShape& shape, std::span<const ReferenceRequest> requests);
   ~ReferenceRows() override;
 
@@ -27,6 +27,7 @@ class ReferenceRows : public graphics::RowConsumer {
   bool Wants(int y) const override { return y >= 0 && y < height_; }
   int LastWantedRow() const override { return height_ - 1; }
   void Take(const graphics::PictureRow& row) override;
+  void Prepare() override;
 
   // After the last row; std::logic_error before the first.
   const ThumbnailReferences& References() const;

@@ -187,10 +187,15 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
     requests.push_back({{plan.stretched.width, plan.stretched.height}, flattenings.stretched});
   }
   const ReferenceParts parts = SplitByHeight(requests, std::max(1, threads));
-  // Each part of the references is set up when its first row comes: behind a relay, on the
-  // relay's thread, while this one decodes.
+  // Each part of the references is set up on its relay's thread while this one sets up the
+  // thumbnails' sinks. With one part, or no thread to spare, a part is made on this thread.
   std::vector<std::unique_ptr<ReferenceRows>> references;
   for (const auto& part : parts.requests) references.push_back(std::make_unique<ReferenceRows>(shape, part));
+  // Declared after the references, so that each relay stops before its references go.
+  std::vector<std::unique_ptr<graphics::RowRelay>> relays;
+  if (references.size() > 1) {
+    for (const auto& part : references) relays.push_back(graphics::RowRelay::Start(*part));
+  }
 
   std::vector<double> factors;
   for (const SizePlan& plan : plans) factors.push_back(plan.factor);
@@ -207,16 +212,17 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
   graphics::RowFeed feed(shape);
   feed.Add(smooth);
   for (std::size_t i = 0; i < plans.size(); ++i) feed.Add(*stretched[i]);
-  // Declared after the references, so that each relay stops before its references go.
-  // With one part, or no thread to spare, a part is made on this thread.
-  std::vector<std::unique_ptr<graphics::RowRelay>> relays;
-  for (const auto& part : references) {
-    auto relay = references.size() > 1 ? graphics::RowRelay::Start(*part) : nullptr;
-    feed.Add(relay ? *relay : static_cast<graphics::RowConsumer&>(*part));
-    if (relay) relays.push_back(std::move(relay));
+  for (std::size_t p = 0; p < references.size(); ++p) {
+    if (p < relays.size() && relays[p]) {
+      feed.Add(*relays[p]);
+    } else {
+      feed.Add(*references[p]);
+    }
   }
   rows.FeedRows(feed);
-  for (const auto& relay : relays) relay->Finish();
+  for (const auto& relay : relays) {
+    if (relay) relay->Finish();
+  }
   relays.clear();
 
   const auto reference = [&](std::size_t request) {

@@ -1,10 +1,12 @@
-// The relay hands every row, copied, to its consumer on a thread of its own, in order; what
-// the consumer throws comes back to the feeding thread; and a relay given up midway stops.
+// The relay hands every row, copied, to its consumer on a thread of its own, in order, after
+// having it prepare itself there; what the consumer throws comes back to the feeding thread;
+// and a relay given up midway stops.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "graphics/core/row_consumer.h"
@@ -106,6 +108,52 @@ TEST(RowRelay, AbandonedMidwayItStopsWithoutTakingTheRest) {
   // Whatever had been taken was taken in order; the relay's thread has ended with it.
   for (std::size_t i = 1; i < consumer.ys.size(); ++i) EXPECT_LT(consumer.ys[i - 1], consumer.ys[i]);
   EXPECT_LE(consumer.taken.load(), height / 2);
+}
+
+// Records where and when it was prepared; with failPreparing, preparing throws.
+class Preparing : public Recorder {
+ public:
+  Preparing(int height, bool failPreparing) : Recorder(height), failPreparing_(failPreparing) {}
+  void Prepare() override {
+    preparedOn = std::this_thread::get_id();
+    rowsBeforePreparing = taken.load();
+    if (failPreparing_) throw std::runtime_error("could not prepare");
+  }
+
+  std::thread::id preparedOn;
+  int rowsBeforePreparing = -1;
+
+ private:
+  bool failPreparing_;
+};
+
+TEST(RowRelay, TheConsumerPreparesOnTheRelaysThreadBeforeItsFirstRow) {
+  const int width = 7, height = 50;
+  Preparing consumer(height, false);
+  RowRelay relay(consumer);
+  RowFeed feed(MaskedShape(width, height));
+  feed.Add(relay);
+  FeedAll(feed, width, height, false);
+  relay.Finish();
+  EXPECT_NE(consumer.preparedOn, std::thread::id());
+  EXPECT_NE(consumer.preparedOn, std::this_thread::get_id());
+  EXPECT_EQ(consumer.rowsBeforePreparing, 0);
+  EXPECT_FALSE(consumer.ys.empty());
+}
+
+TEST(RowRelay, AConsumerThatCannotPrepareTakesNoRowAndSaysSo) {
+  const int width = 7, height = 300;
+  Preparing consumer(height, true);
+  RowRelay relay(consumer);
+  RowFeed feed(MaskedShape(width, height));
+  feed.Add(relay);
+  EXPECT_THROW(
+      {
+        FeedAll(feed, width, height, false);
+        relay.Finish();
+      },
+      std::runtime_error);
+  EXPECT_EQ(consumer.taken.load(), 0);
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ class RowConsumer {
   virtual int LastWantedRow() const = 0;
   // A wanted row. Every wanted row comes once, all in increasing or all in decreasing order.
   virtual void Take(const PictureRow& row) = 0;
+  // Setting up that may be done before the first row, on the thread that will take the rows:
+  // a relay asks for it as its thread starts, beside the feeding thread's own setting up. A
+  // consumer not behind a relay is not asked, and sets itself up at its first row.
+  virtual void Prepare() {}
 
  protected:
   RowConsumer() = default;

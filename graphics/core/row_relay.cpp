@@ -58,7 +58,19 @@ void RowRelay::Finish() {
 }
 
 void RowRelay::Work() {
+  std::exception_ptr unprepared;
+  try {
+    consumer_.Prepare();
+  } catch (...) {
+    unprepared = std::current_exception();
+  }
   std::unique_lock lock(mutex_);
+  if (unprepared) {  // no row is taken: the feeding thread hears of it at its next call
+    failure_ = std::move(unprepared);
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return stopping_; });
+    return;
+  }
   for (;;) {
     changed_.wait(lock, [this] { return count_ > 0 || stopping_; });
     if (stopping_) return;

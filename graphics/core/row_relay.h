@@ -1,8 +1,9 @@
 // A consumer of rows that takes them on a thread of its own: the rows are copied into a short
 // queue and handed, in order, to the consumer it stands for, so that a slow consumer (the
 // references of many sizes) works beside the decode and the other consumers instead of after
-// them. The consumer's Wants and LastWantedRow are asked on the feeding thread and must not
-// depend on the rows it has taken.
+// them. The relay's thread first has the consumer prepare itself. The consumer's Wants and
+// LastWantedRow are asked on the feeding thread and must not depend on the rows it has taken
+// or on its preparing.
 #pragma once
 
 #include <condition_variable>
@@ -34,7 +35,7 @@ class RowRelay : public RowConsumer {
   bool Wants(int y) const override { return consumer_.Wants(y); }
   int LastWantedRow() const override { return consumer_.LastWantedRow(); }
   // Queues a copy of the row, waiting while the queue is full. Throws what the consumer threw
-  // for an earlier row.
+  // preparing itself or for an earlier row.
   void Take(const PictureRow& row) override;
 
   // Waits until the consumer has taken every queued row. Throws what it threw.
