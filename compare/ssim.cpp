@@ -55,10 +55,13 @@ enum Moment { kX, kY, kXX, kYY, kXY, kMoments };
 // The five moments of four output columns at a time, from the two rows' luma alone: every
 // product is made where it is added, so nothing but the luma is read, and the sums stay in
 // registers. The two samples that share a weight are added first, as below.
+// kRadius, when not 0, is the weights' radius, known when compiled so that the loop over the
+// taps is unrolled.
+template <std::size_t kRadius>
 __attribute__((target("avx2,fma"))) void AcrossAvx2(const double* p, const double* q,
                                                     const std::vector<double>& weights, std::size_t count,
                                                     double* const out[]) {
-  const std::size_t radius = weights.size() / 2;
+  const std::size_t radius = kRadius ? kRadius : weights.size() / 2;
   const __m256d middle = _mm256_set1_pd(weights[radius]);
   for (std::size_t o = 0; o < count; o += 4) {
     const __m256d pc = _mm256_loadu_pd(p + o + radius), qc = _mm256_loadu_pd(q + o + radius);
@@ -102,6 +105,30 @@ __attribute__((target("avx2,fma"))) void DownAvx2(const double* const rows[][2 *
       }
     }
     for (int m = 0; m < kMoments; ++m) _mm256_storeu_pd(out[m] + o, sums[m]);
+  }
+}
+
+// One moment of the full window's rows (rows[t]: its row t) filtered down, four columns at a
+// time: with the window's size fixed, the eleven rows stay in registers and each column of
+// each row is loaded once. The same sums, in the same order, as DownAvx2.
+__attribute__((target("avx2,fma"))) void DownFullAvx2(const double* const rows[2 * kFullRadius + 1],
+                                                      const std::vector<double>& weights, std::size_t count,
+                                                      double* out) {
+  constexpr int r = kFullRadius;
+  const __m256d middle = _mm256_set1_pd(weights[r]);
+  const __m256d w1 = _mm256_set1_pd(weights[r + 1]), w2 = _mm256_set1_pd(weights[r + 2]),
+                w3 = _mm256_set1_pd(weights[r + 3]), w4 = _mm256_set1_pd(weights[r + 4]),
+                w5 = _mm256_set1_pd(weights[r + 5]);
+  const double *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3], *r4 = rows[4], *r5 = rows[5],
+               *r6 = rows[6], *r7 = rows[7], *r8 = rows[8], *r9 = rows[9], *r10 = rows[10];
+  for (std::size_t o = 0; o < count; o += 4) {
+    __m256d sum = _mm256_mul_pd(middle, _mm256_loadu_pd(r5 + o));
+    sum = _mm256_fmadd_pd(w1, _mm256_add_pd(_mm256_loadu_pd(r4 + o), _mm256_loadu_pd(r6 + o)), sum);
+    sum = _mm256_fmadd_pd(w2, _mm256_add_pd(_mm256_loadu_pd(r3 + o), _mm256_loadu_pd(r7 + o)), sum);
+    sum = _mm256_fmadd_pd(w3, _mm256_add_pd(_mm256_loadu_pd(r2 + o), _mm256_loadu_pd(r8 + o)), sum);
+    sum = _mm256_fmadd_pd(w4, _mm256_add_pd(_mm256_loadu_pd(r1 + o), _mm256_loadu_pd(r9 + o)), sum);
+    sum = _mm256_fmadd_pd(w5, _mm256_add_pd(_mm256_loadu_pd(r0 + o), _mm256_loadu_pd(r10 + o)), sum);
+    _mm256_storeu_pd(out + o, sum);
   }
 }
 
@@ -156,7 +183,12 @@ class RowMoments {
       }
     }
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-    if constexpr (kVector) return AcrossAvx2(samples_[kX].data(), samples_[kY].data(), weights, outWidth_, out);
+    if constexpr (kVector) {
+      if (weights.size() == 2 * kFullRadius + 1) {
+        return AcrossAvx2<kFullRadius>(samples_[kX].data(), samples_[kY].data(), weights, outWidth_, out);
+      }
+      return AcrossAvx2<0>(samples_[kX].data(), samples_[kY].data(), weights, outWidth_, out);
+    }
 #endif
     for (int i = 0; i < kMoments; ++i) FilterSymmetric(weights, samples_[i].data(), out[i], outWidth_);
   }
@@ -209,7 +241,11 @@ template <bool kVector>
       for (int m = 0; m < kMoments; ++m) {
         for (std::size_t t = 0; t < taps; ++t) rows[m][t] = plane(top + t, m);
       }
-      DownAvx2(rows, weightsY, outWidth, sums);
+      if (taps == 2 * kFullRadius + 1) {
+        for (int m = 0; m < kMoments; ++m) DownFullAvx2(rows[m], weightsY, outWidth, sums[m]);
+      } else {
+        DownAvx2(rows, weightsY, outWidth, sums);
+      }
     }
 #endif
     for (int i = 0; i < kMoments && !kVector; ++i) {
