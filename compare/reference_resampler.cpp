@@ -335,14 +335,14 @@ struct ReferenceResampler::Output {
   std::shared_ptr<const Taps> across;  // columns over the boxed columns, shared by a width's sizes
   std::vector<float> filtered;         // one row filtered across, a plane per channel
   bool flipped = false;
+  // Allocated with its first row: a sweep's pictures are tens of megabytes, which then come
+  // while the rows are filtered, beside the decode, instead of before the first row.
   RgbaImage image;
 
   Output(ReferenceSize s, std::shared_ptr<const Taps> acrossTaps, int channels)
       : size(s),
         across(std::move(acrossTaps)),
-        filtered(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(channels)) {
-    image = MakeRgbaImage(s.width, s.height);
-  }
+        filtered(static_cast<std::size_t>(s.width) * static_cast<std::size_t>(channels)) {}
 
   // Output row oy, filtered down to the size's height (channels planes, planeStride floats
   // apart), filtered across and encoded: premultiplied linear light back to straight alpha
@@ -350,6 +350,7 @@ struct ReferenceResampler::Output {
   void Finish(int oy, const float* down, std::size_t planeStride, int channels) {
     const auto width = static_cast<std::size_t>(size.width);
     FilterPlanesAcross(*across, down, planeStride, channels, filtered.data(), width);
+    if (image.rgba.empty()) image = MakeRgbaImage(size.width, size.height);
     const auto out = image.Row(flipped ? size.height - 1 - oy : oy);
     const float* const planes[4] = {&filtered[0], &filtered[width], &filtered[2 * width],
                                     channels == 4 ? &filtered[3 * width] : nullptr};

@@ -105,8 +105,10 @@ bool SmoothSweepSink::SetUpShrink(double factor, Shrink& shrink) {
   // Kept on purpose: docs/behaviour.md#width-decides
   // Only the widths decide between shrinking and enlarging.
   if (size.width <= 0 || size.height <= 0 || width_ <= 0 || height_ <= 0 || size.width >= width_) return false;
-  shrink.thumbnail.SetSize(size.width, size.height);
+  // The 24-bit pixels allocated at once (SmoothSink sizes a white device bitmap and then
+  // converts it): every byte is written here, and a sweep holds hundreds of thumbnails.
   shrink.thumbnail.SetPixelFormat(TPixelFormat::pf24bit);
+  shrink.thumbnail.SetSize(size.width, size.height);
   if (!shrink.thumbnail.HasPixels()) return false;
   CheckPixelBudget(width_, height_, shrink.thumbnail.Limits());
 
