@@ -16,11 +16,17 @@ PickSink<Rule>::PickSink(const StretchPlan& plan, const RowShape& shape, TBitmap
   for (int y = clip_.y0; y < clip_.y1; ++y) {
     rows_.push_back(window_.Top + NearestIndex(y - destRect_.Top, window_.Height(), destRect_.Height()));
   }
+  if (!rows_.empty() && rows_.back() >= 0) {
+    picked_.assign(static_cast<std::size_t>(rows_.back()) + 1, false);
+    for (int y : rows_) {
+      if (y >= 0) picked_[static_cast<std::size_t>(y)] = true;
+    }
+  }
 }
 
 template <class Rule>
 bool PickSink<Rule>::Wants(int y) const {
-  return std::binary_search(rows_.begin(), rows_.end(), y);
+  return y >= 0 && static_cast<std::size_t>(y) < picked_.size() && picked_[static_cast<std::size_t>(y)];
 }
 
 template <class Rule>

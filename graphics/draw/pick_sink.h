@@ -51,6 +51,9 @@ class PickSink : public StretchSink {
   int sourceBytes_;           // of a row's pixels: 3 or 4
   std::vector<int> columns_;  // the window's column picked by each clipped destination column
   std::vector<int> rows_;     // the window's row picked by each clipped destination row
+  // Whether each row up to the last picked is picked: asked of every row, by a sweep of many
+  // sinks, where a search of rows_ mispredicts a branch at every step.
+  std::vector<bool> picked_;
 };
 
 extern template class PickSink<CopyColor>;
