@@ -46,6 +46,17 @@ const std::array<std::int32_t, kEncodeBins + 1>& EncodeBins() {
   return bins;
 }
 
+// The step each bin's byte is held against: EncodeSteps()[EncodeBins()[i]], kept beside the
+// bins so that both lookups of a value go by its bin and the second need not wait on the first.
+const std::array<float, kEncodeBins + 1>& EncodeBinSteps() {
+  static const std::array<float, kEncodeBins + 1> binSteps = [] {
+    std::array<float, kEncodeBins + 1> s{};
+    for (std::size_t i = 0; i <= kEncodeBins; ++i) s[i] = EncodeSteps()[static_cast<std::size_t>(EncodeBins()[i])];
+    return s;
+  }();
+  return binSteps;
+}
+
 // Linear light to the nearest encoded byte. The comparison is added, not branched on: whether
 // a value lies above its bin's step goes by the picture, as often one way as the other.
 // A value that is not a number (a colour divided by a vanishing weight) encodes as 0.
@@ -110,7 +121,7 @@ __attribute__((target("avx2,fma"))) inline __m256 ClampUnit(__m256 v) {
 __attribute__((target("avx2,fma"))) void EncodeRgbaRowAvx2(const float* const planes[4], bool alpha, std::size_t width,
                                                            std::uint8_t* out) {
   const std::int32_t* bins = EncodeBins().data();
-  const float* steps = EncodeSteps().data();
+  const float* binSteps = EncodeBinSteps().data();
   const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
   const __m256 scale = _mm256_set1_ps(static_cast<float>(kEncodeBins));
   std::size_t x = 0;
@@ -128,8 +139,9 @@ __attribute__((target("avx2,fma"))) void EncodeRgbaRowAvx2(const float* const pl
       __m256 v = _mm256_loadu_ps(planes[c] + x);
       if (alpha) v = _mm256_mul_ps(v, unweight);
       v = ClampUnit(v);
-      __m256i b = _mm256_i32gather_epi32(bins, _mm256_cvttps_epi32(_mm256_mul_ps(v, scale)), 4);
-      const __m256 step = _mm256_i32gather_ps(steps, b, 4);
+      const __m256i bin = _mm256_cvttps_epi32(_mm256_mul_ps(v, scale));
+      __m256i b = _mm256_i32gather_epi32(bins, bin, 4);
+      const __m256 step = _mm256_i32gather_ps(binSteps, bin, 4);
       b = _mm256_sub_epi32(b, _mm256_castps_si256(_mm256_cmp_ps(v, step, _CMP_GE_OQ)));
       packed = _mm256_or_si256(packed, _mm256_slli_epi32(b, 8 * c));
     }
