@@ -146,9 +146,14 @@ __attribute__((target("avx2,fma"))) void FilterPlanesAcrossAvx2(const Taps& taps
       }
     }
     for (std::size_t c = 0; c < kPlanes; ++c) {
-      alignas(16) float four[4];
-      _mm_store_ps(four, LaneSums(sums[c]));
-      std::copy_n(four, std::min<std::size_t>(4, width - x), out + c * width + x);
+      const __m128 four = LaneSums(sums[c]);
+      if (x + 4 <= width) {
+        _mm_storeu_ps(out + c * width + x, four);
+        continue;
+      }
+      alignas(16) float last[4];  // the row's last outputs: only those within it are kept
+      _mm_store_ps(last, four);
+      for (std::size_t j = 0; x + j < width; ++j) out[c * width + x + j] = last[j];
     }
   }
 }
