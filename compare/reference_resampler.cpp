@@ -18,12 +18,13 @@ namespace velmora::compare {
 
 namespace {
 
-// Mitchell-Netravali, B = C = 1/3.
-double Mitchell(double x) {
-  x = std::fabs(x);
-  if (x < 1.0) return (16.0 + x * x * (21.0 * x - 36.0)) / 18.0;
-  if (x < 2.0) return (32.0 + x * (-60.0 + x * (36.0 - 7.0 * x))) / 18.0;
-  return 0.0;
+// Mitchell-Netravali, B = C = 1/3, at |x| = x.
+inline double Mitchell(double x) {
+  // The piece's numerator chosen first and divided once: a loop of these runs on vector lanes.
+  const double numerator = x < 1.0   ? 16.0 + x * x * (21.0 * x - 36.0)
+                           : x < 2.0 ? 32.0 + x * (-60.0 + x * (36.0 - 7.0 * x))
+                                     : 0.0;
+  return numerator / 18.0;
 }
 
 // The filter's taps from one output index onto the boxes of source indices: the weights of
@@ -35,18 +36,22 @@ struct Taps {
   std::vector<float> weights;
 };
 
-Taps ComputeTaps(int srcLength, int dstLength, int box, int pad = 1) {
+// A sweep works out the weights of hundreds of sizes before its first row, more than a million
+// of them, two divisions each: built twice, the processor chooses the copy whose loops divide
+// four at a time where it can. Multiplications and additions are not fused in either, so both
+// give the same weights.
+__attribute__((target_clones("avx2", "default"))) Taps ComputeTaps(int srcLength, int dstLength, int box,
+                                                                  int pad = 1) {
   const double scale = double(dstLength) / double(srcLength);
   const double kernelScale = std::min(scale, 1.0);
   const double radius = 2.0 / kernelScale;
-  const int boxes = (srcLength + box - 1) / box;
   Taps taps;
   const auto outputs = static_cast<std::size_t>(dstLength);
   taps.first.reserve(outputs);
   taps.count.reserve(outputs);
   taps.offset.reserve(outputs);
   taps.weights.reserve(outputs * (static_cast<std::size_t>(2 * radius / box) + 3 + static_cast<std::size_t>(pad)));
-  std::vector<double> sums;
+  std::vector<double> sums, values;
   for (int i = 0; i < dstLength; ++i) {
     const double center = (i + 0.5) / scale - 0.5;
     const int n0 = static_cast<int>(std::floor(center - radius));
@@ -54,11 +59,16 @@ Taps ComputeTaps(int srcLength, int dstLength, int box, int pad = 1) {
     const int lo = std::clamp(n0, 0, srcLength - 1) / box;
     const int hi = std::clamp(n1, 0, srcLength - 1) / box;
     sums.assign(static_cast<std::size_t>(hi - lo + 1), 0.0);
+    values.resize(static_cast<std::size_t>(n1 - n0 + 1));
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      values[k] = Mitchell(std::fabs((n0 + static_cast<int>(k) - center) * kernelScale));
+    }
+    // Added in order, as the weights fall; a zero weight adds nothing.
     double total = 0;
+    for (const double w : values) total += w;
     for (int n = n0; n <= n1; ++n) {
-      const double w = Mitchell((n - center) * kernelScale);
+      const double w = values[static_cast<std::size_t>(n - n0)];
       if (w == 0) continue;
-      total += w;
       if (box == 1) {  // most sizes: no division by the box's members
         sums[static_cast<std::size_t>(std::clamp(n, 0, srcLength - 1) - lo)] += w;
         continue;
@@ -73,13 +83,15 @@ Taps ComputeTaps(int srcLength, int dstLength, int box, int pad = 1) {
     taps.first.push_back(lo + first);
     taps.count.push_back(last - first + 1);
     taps.offset.push_back(static_cast<int>(taps.weights.size()));
-    for (int b = first; b <= last; ++b)
-      taps.weights.push_back(static_cast<float>(sums[static_cast<std::size_t>(b)] / total));
-    while ((taps.weights.size() - static_cast<std::size_t>(taps.offset.back())) % static_cast<std::size_t>(pad) != 0) {
-      taps.weights.push_back(0.0f);
-    }
+    const std::size_t at = taps.weights.size();
+    const auto count = static_cast<std::size_t>(last - first + 1);
+    const std::size_t padded = (count + static_cast<std::size_t>(pad) - 1) / static_cast<std::size_t>(pad) *
+                               static_cast<std::size_t>(pad);
+    taps.weights.resize(at + padded, 0.0f);
+    float* const out = &taps.weights[at];
+    const double* const in = &sums[static_cast<std::size_t>(first)];
+    for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<float>(in[k] / total);
   }
-  (void)boxes;
   return taps;
 }
 
