@@ -1,6 +1,7 @@
 #include "compare/figures_tap.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "graphics/core/picture_error.h"
 #include "thumbnail/thumb_size.h"
@@ -37,8 +38,16 @@ QualityReport FiguresTap::Measure(const std::string& smoothPath, const std::stri
   report.sourceHeight = shape_.height;
   report.flattenings = flattenings_;
   report.sourceHasTransparency = references_->References().SawTransparency();
-  report.smooth = Score(ReadThumbnailRgb(smoothPath), references_->References().Reference(0));
-  report.stretched = Score(ReadThumbnailRgb(stretchedPath), references_->References().Reference(1));
+  const ThumbnailReferences& references = references_->References();
+  if (references.SameReference(0, 1)) {
+    auto [smooth, stretched] =
+        ScoreAgainstOne(ReadThumbnailRgb(smoothPath), ReadThumbnailRgb(stretchedPath), references.Reference(0));
+    report.smooth = std::move(smooth);
+    report.stretched = std::move(stretched);
+    return report;
+  }
+  report.smooth = Score(ReadThumbnailRgb(smoothPath), references.Reference(0));
+  report.stretched = Score(ReadThumbnailRgb(stretchedPath), references.Reference(1));
   return report;
 }
 

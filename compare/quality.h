@@ -3,6 +3,8 @@
 // a byte count that does not match their size (see CheckComparable).
 #pragma once
 
+#include <array>
+
 #include "compare/rgb_image.h"
 
 namespace velmora::compare {
@@ -23,5 +25,9 @@ double Psnr(const RgbImage& a, const RgbImage& b);
 // thumbnail thus uses an 11 x 1 window and compares its 190 inner pixels; a 1 x 1 one
 // compares luminance alone. The result is always finite and within [-1, 1].
 double Ssim(const RgbImage& a, const RgbImage& b);
+
+// {Ssim(a1, b), Ssim(a2, b)}, the same values, with b's share of the work done once: two
+// thumbnails held against one reference.
+std::array<double, 2> SsimAgainstOne(const RgbImage& a1, const RgbImage& a2, const RgbImage& b);
 
 }  // namespace velmora::compare

@@ -229,6 +229,12 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
     const auto [part, index] = parts.where[request];
     return references[part]->References().Reference(index);
   };
+  // Whether a size's two thumbnails have one reference (an opaque picture's mostly do).
+  const auto oneReference = [&](std::size_t i) {
+    const auto [part, index] = parts.where[i * 2];
+    const auto [otherPart, otherIndex] = parts.where[i * 2 + 1];
+    return part == otherPart && references[part]->References().SameReference(index, otherIndex);
+  };
   std::vector<QualityReport> made(plans.size());
   InOrderOnThreads(
       plans.size(), threads,
@@ -238,8 +244,15 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
         report.sourceHeight = shape.height;
         report.flattenings = flattenings;
         report.sourceHasTransparency = references.front()->References().SawTransparency();
-        report.smooth = Score(BitmapRgb(smooth.TakeThumbnail(i)), reference(i * 2));
-        report.stretched = Score(BitmapRgb(stretched[i]->TakeDrawing()), reference(i * 2 + 1));
+        if (oneReference(i)) {
+          auto [first, second] = ScoreAgainstOne(BitmapRgb(smooth.TakeThumbnail(i)),
+                                                 BitmapRgb(stretched[i]->TakeDrawing()), reference(i * 2));
+          report.smooth = std::move(first);
+          report.stretched = std::move(second);
+        } else {
+          report.smooth = Score(BitmapRgb(smooth.TakeThumbnail(i)), reference(i * 2));
+          report.stretched = Score(BitmapRgb(stretched[i]->TakeDrawing()), reference(i * 2 + 1));
+        }
         stretched[i].reset();
       },
       [&](std::size_t i) {

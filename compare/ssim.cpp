@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -56,8 +57,9 @@ enum Moment { kX, kY, kXX, kYY, kXY, kMoments };
 // product is made where it is added, so nothing but the luma is read, and the sums stay in
 // registers. The two samples that share a weight are added first, as below.
 // kRadius, when not 0, is the weights' radius, known when compiled so that the loop over the
-// taps is unrolled.
-template <std::size_t kRadius>
+// taps is unrolled. Without kWithY, the moments of q alone (E[y], E[y^2]) are left out: another
+// picture held against the same q has made them.
+template <std::size_t kRadius, bool kWithY = true>
 __attribute__((target("avx2,fma"))) void AcrossAvx2(const double* p, const double* q,
                                                     const std::vector<double>& weights, std::size_t count,
                                                     double* const out[]) {
@@ -73,15 +75,15 @@ __attribute__((target("avx2,fma"))) void AcrossAvx2(const double* p, const doubl
       const __m256d pl = _mm256_loadu_pd(p + o + radius - k), pr = _mm256_loadu_pd(p + o + radius + k);
       const __m256d ql = _mm256_loadu_pd(q + o + radius - k), qr = _mm256_loadu_pd(q + o + radius + k);
       x = _mm256_fmadd_pd(w, _mm256_add_pd(pl, pr), x);
-      y = _mm256_fmadd_pd(w, _mm256_add_pd(ql, qr), y);
+      if constexpr (kWithY) y = _mm256_fmadd_pd(w, _mm256_add_pd(ql, qr), y);
       xx = _mm256_fmadd_pd(w, _mm256_fmadd_pd(pl, pl, _mm256_mul_pd(pr, pr)), xx);
-      yy = _mm256_fmadd_pd(w, _mm256_fmadd_pd(ql, ql, _mm256_mul_pd(qr, qr)), yy);
+      if constexpr (kWithY) yy = _mm256_fmadd_pd(w, _mm256_fmadd_pd(ql, ql, _mm256_mul_pd(qr, qr)), yy);
       xy = _mm256_fmadd_pd(w, _mm256_fmadd_pd(pl, ql, _mm256_mul_pd(pr, qr)), xy);
     }
     _mm256_storeu_pd(out[kX] + o, x);
-    _mm256_storeu_pd(out[kY] + o, y);
+    if constexpr (kWithY) _mm256_storeu_pd(out[kY] + o, y);
     _mm256_storeu_pd(out[kXX] + o, xx);
-    _mm256_storeu_pd(out[kYY] + o, yy);
+    if constexpr (kWithY) _mm256_storeu_pd(out[kYY] + o, yy);
     _mm256_storeu_pd(out[kXY] + o, xy);
   }
 }
@@ -160,6 +162,11 @@ __attribute__((target("avx2,fma"))) void MapAvx2(const double* const down[], std
 }
 #endif
 
+// The luma of an RGB pixel, as doubles on 0..255.
+[[gnu::always_inline]] inline double Luma(const std::uint8_t* rgb) {
+  return 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2];
+}
+
 // One row's samples of the five moments, then filtered across at the output columns. The
 // rows are padded so that whole groups of four columns can be read and written.
 template <bool kVector>
@@ -172,8 +179,8 @@ class RowMoments {
   [[gnu::always_inline]] void Filter(const std::uint8_t* a, const std::uint8_t* b, const std::vector<double>& weights,
                                      double* const out[]) {
     for (std::size_t x = 0; x < width_; ++x) {
-      const double p = 0.299 * a[x * 3] + 0.587 * a[x * 3 + 1] + 0.114 * a[x * 3 + 2];
-      const double q = 0.299 * b[x * 3] + 0.587 * b[x * 3 + 1] + 0.114 * b[x * 3 + 2];
+      const double p = Luma(a + x * 3);
+      const double q = Luma(b + x * 3);
       samples_[kX][x] = p;
       samples_[kY][x] = q;
       if constexpr (!kVector) {
@@ -303,7 +310,78 @@ __attribute__((target("avx2,fma"))) double SsimAvx2(const RgbImage& a, const Rgb
 
 double SsimPortable(const RgbImage& a, const RgbImage& b) { return SsimOf<false>(a, b); }
 
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+// SSIM of a1 and of a2 against b, three pictures of one size whose sides take the full
+// window: SsimOf's loops for both at once, b's luma and its two moments made once. Each
+// figure's every value comes from the same operations as in SsimOf, so the figures are the
+// same bits as two calls of it.
+__attribute__((target("avx2,fma"))) std::array<double, 2> SsimPairAvx2(const RgbImage& a1, const RgbImage& a2,
+                                                                       const RgbImage& b) {
+  const std::vector<double> weights = GaussianWeights(kFullRadius);
+  const std::size_t taps = weights.size();
+  const auto width = static_cast<std::size_t>(b.width);
+  const std::size_t outWidth = width - 2 * kFullRadius;
+  const std::size_t outHeight = static_cast<std::size_t>(b.height) - 2 * kFullRadius;
+  const std::size_t stride = (outWidth + 3) / 4 * 4;
+
+  // The moments of a1 against b in slots 0..4 (kX..kXY); those of a2 against b in 5..7 (its
+  // E[x], E[x^2], E[xy]), E[y] and E[y^2] being b's alone.
+  constexpr int kPlanes = kMoments + 3;
+  std::vector<double> ring(taps * kPlanes * stride);
+  auto plane = [&](std::size_t y, int moment) { return &ring[((y % taps) * kPlanes + moment) * stride]; };
+  std::vector<double> p1(width + 3), p2(width + 3), q(width + 3);
+  std::vector<double> down[kPlanes];
+  for (auto& d : down) d.resize(stride);
+  double totals[2][4] = {};
+  for (std::size_t y = 0; y < static_cast<std::size_t>(b.height); ++y) {
+    const std::uint8_t* r1 = a1.Row(static_cast<int>(y)).data();
+    const std::uint8_t* r2 = a2.Row(static_cast<int>(y)).data();
+    const std::uint8_t* rb = b.Row(static_cast<int>(y)).data();
+    for (std::size_t x = 0; x < width; ++x) {
+      p1[x] = Luma(r1 + x * 3);
+      p2[x] = Luma(r2 + x * 3);
+      q[x] = Luma(rb + x * 3);
+    }
+    double* const first[kMoments] = {plane(y, kX), plane(y, kY), plane(y, kXX), plane(y, kYY), plane(y, kXY)};
+    double* const second[kMoments] = {plane(y, kMoments), nullptr, plane(y, kMoments + 1), nullptr,
+                                      plane(y, kMoments + 2)};
+    AcrossAvx2<kFullRadius>(p1.data(), q.data(), weights, outWidth, first);
+    AcrossAvx2<kFullRadius, false>(p2.data(), q.data(), weights, outWidth, second);
+    if (y + 1 < taps) continue;
+    const std::size_t top = y + 1 - taps;
+    for (int m = 0; m < kPlanes; ++m) {
+      const double* rows[2 * kFullRadius + 1];
+      for (std::size_t t = 0; t < taps; ++t) rows[t] = plane(top + t, m);
+      DownFullAvx2(rows, weights, outWidth, down[m].data());
+    }
+    const double* const moments1[kMoments] = {down[kX].data(), down[kY].data(), down[kXX].data(), down[kYY].data(),
+                                              down[kXY].data()};
+    const double* const moments2[kMoments] = {down[kMoments].data(), down[kY].data(), down[kMoments + 1].data(),
+                                              down[kYY].data(), down[kMoments + 2].data()};
+    MapAvx2(moments1, outWidth, totals[0]);
+    MapAvx2(moments2, outWidth, totals[1]);
+  }
+  std::array<double, 2> figures{};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const double total = (totals[i][0] + totals[i][1]) + (totals[i][2] + totals[i][3]);
+    const double mean = total / (static_cast<double>(outWidth) * static_cast<double>(outHeight));
+    figures[i] = std::clamp(mean, -1.0, 1.0);
+  }
+  return figures;
+}
+#endif
+
 }  // namespace
+
+std::array<double, 2> SsimAgainstOne(const RgbImage& a1, const RgbImage& a2, const RgbImage& b) {
+  CheckComparable(a1, b);
+  CheckComparable(a2, b);
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (avx2 && b.width > 2 * kFullRadius && b.height > 2 * kFullRadius) return SsimPairAvx2(a1, a2, b);
+#endif
+  return {Ssim(a1, b), Ssim(a2, b)};
+}
 
 double Ssim(const RgbImage& a, const RgbImage& b) {
   CheckComparable(a, b);

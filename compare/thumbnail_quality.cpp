@@ -156,6 +156,19 @@ ThumbnailFigures Score(RgbImage thumbnail, RgbImage reference) {
   return figures;
 }
 
+std::array<ThumbnailFigures, 2> ScoreAgainstOne(RgbImage first, RgbImage second, RgbImage reference) {
+  std::array<ThumbnailFigures, 2> figures;
+  figures[0].thumbnail = std::move(first);
+  figures[1].thumbnail = std::move(second);
+  figures[0].reference = reference;
+  figures[1].reference = std::move(reference);
+  for (ThumbnailFigures& f : figures) f.psnr = Psnr(f.thumbnail, f.reference);
+  const std::array<double, 2> ssim = SsimAgainstOne(figures[0].thumbnail, figures[1].thumbnail, figures[1].reference);
+  figures[0].ssim = ssim[0];
+  figures[1].ssim = ssim[1];
+  return figures;
+}
+
 QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string& smoothPath,
                                 const std::string& stretchedPath, int threads) {
   const graphics::PictureKind kind = thumbnail::ChoosePictureKind(sourcePath);
@@ -183,6 +196,12 @@ QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string
   rows.FeedRows(feed);
   if (relay) relay->Finish();
   report.sourceHasTransparency = references.References().SawTransparency();
+  if (references.References().SameReference(0, 1)) {
+    auto [first, second] = ScoreAgainstOne(std::move(smooth), std::move(stretched), references.References().Reference(0));
+    report.smooth = std::move(first);
+    report.stretched = std::move(second);
+    return report;
+  }
   report.smooth = Score(std::move(smooth), references.References().Reference(0));
   report.stretched = Score(std::move(stretched), references.References().Reference(1));
   return report;

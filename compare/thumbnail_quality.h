@@ -5,6 +5,8 @@
 // come from here.
 #pragma once
 
+#include <array>
+
 #include <string>
 
 #include "compare/flattening.h"
@@ -37,6 +39,9 @@ struct ThumbnailFigures {
 
 // The figures of a thumbnail against its reference (both of one size).
 ThumbnailFigures Score(RgbImage thumbnail, RgbImage reference);
+// {Score(first, reference), Score(second, reference)}, the same figures, the reference's share
+// of the work done once: both methods' thumbnails when their references are one.
+std::array<ThumbnailFigures, 2> ScoreAgainstOne(RgbImage first, RgbImage second, RgbImage reference);
 
 struct QualityReport {
   ThumbnailFigures smooth;             // thumb_<name>.png

@@ -64,6 +64,12 @@ void ThumbnailReferences::AddMaskedRow(int y, const std::uint8_t* pixels, int by
   if (colorsOnly_) colorsOnly_->AddRow(y, pixels, bytesPerPixel == 4 ? Layout::Bgrx : Layout::Bgr);
 }
 
+bool ThumbnailReferences::SameReference(std::size_t first, std::size_t second) const {
+  const Slot& a = slots_.at(first);
+  const Slot& b = slots_.at(second);
+  return a.withAlpha == b.withAlpha && a.index == b.index && a.flattening == b.flattening;
+}
+
 RgbImage ThumbnailReferences::Reference(std::size_t index) const {
   const Slot& slot = slots_.at(index);
   const ReferenceResampler& resampler = slot.withAlpha ? *withAlpha_ : *colorsOnly_;

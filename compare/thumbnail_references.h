@@ -36,6 +36,9 @@ class ThumbnailReferences {
   bool SawTransparency() const { return transparent_; }
   // After the last row: the reference of requests[index], flattened.
   RgbImage Reference(std::size_t index) const;
+  // Whether requests[first] and requests[second] have one reference: the same size, flattened
+  // alike.
+  bool SameReference(std::size_t first, std::size_t second) const;
 
  private:
   struct Slot {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
@@ -51,6 +53,28 @@ TEST(SsimOnSmallPictures, StaysFiniteAndWithinRange) {
       ASSERT_EQ(Ssim(a, a), 1.0) << width << "x" << height;
     }
   }
+}
+
+// Two thumbnails against one reference give each the figure it gets alone, to the bit: the
+// oracle's cases, sizes about the window's, and a picture held against itself.
+TEST(SsimAgainstOne, GivesEachPictureItsOwnFigure) {
+  for (const QualityCase& c : kQualityTable) {
+    const RgbImage reference = MakePicture(c.picture, c.width, c.height);
+    const RgbImage first = ApplyChange(reference, c.change, c.amount, c.seed);
+    const RgbImage second = ApplyChange(reference, Change::Noise, 40, c.seed + 1);
+    const std::array<double, 2> both = SsimAgainstOne(first, second, reference);
+    ASSERT_EQ(both[0], Ssim(first, reference)) << c.name;
+    ASSERT_EQ(both[1], Ssim(second, reference)) << c.name;
+  }
+  for (const auto& [width, height] : {std::pair{11, 11}, std::pair{10, 40}, std::pair{40, 10}, std::pair{13, 12},
+                                      std::pair{220, 165}, std::pair{201, 150}}) {
+    const RgbImage reference = MakePicture(Picture::Texture, width, height);
+    const RgbImage noisy = ApplyChange(reference, Change::Noise, 60, 5u);
+    const std::array<double, 2> both = SsimAgainstOne(noisy, reference, reference);
+    EXPECT_EQ(both[0], Ssim(noisy, reference)) << width << "x" << height;
+    EXPECT_EQ(both[1], 1.0) << width << "x" << height;
+  }
+  EXPECT_THROW(SsimAgainstOne(MakeRgbImage(4, 4), MakeRgbImage(5, 4), MakeRgbImage(4, 4)), std::invalid_argument);
 }
 
 struct BadPair {
