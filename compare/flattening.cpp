@@ -32,7 +32,7 @@ MethodFlattenings FlatteningsOf(const graphics::TGraphic& picture) {
   return {kOwnColor, kOwnColor};
 }
 
-RgbImage Flatten(const RgbaImage& image, const Flattening& flattening) {
+RgbImage Flatten(const RgbaView& image, const Flattening& flattening) {
   CheckLayout(image);
   RgbImage out = MakeRgbImage(image.width, image.height);
   const auto width = static_cast<std::size_t>(image.width);

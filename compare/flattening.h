@@ -57,7 +57,7 @@ MethodFlattenings FlatteningsOf(const graphics::TGraphic& picture);
 // The resampled reference (straight alpha) flattened by the rule. OverColor mixes each
 // sRGB-encoded byte as the thumbnails do: (colour * alpha + under * (255 - alpha)) / 255,
 // rounded to nearest. OwnColor drops the alpha.
-RgbImage Flatten(const RgbaImage& resampled, const Flattening& flattening);
+RgbImage Flatten(const RgbaView& resampled, const Flattening& flattening);
 
 // The words the window and the tool use for the backdrop: "flattened over black", "flattened
 // onto white", "flattened over the background colour #RRGGBB", "flattened through its mask

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -352,9 +354,7 @@ struct ReferenceResampler::Output {
   std::shared_ptr<const Taps> across;  // columns over the boxed columns, shared by a width's sizes
   std::vector<float> filtered;         // one row filtered across, a plane per channel
   bool flipped = false;
-  // Allocated with its first row: a sweep's pictures are tens of megabytes, which then come
-  // while the rows are filtered, beside the decode, instead of before the first row.
-  RgbaImage image;
+  std::uint8_t* picture = nullptr;  // in the resampler's block: height rows of width x 4 bytes
 
   Output(ReferenceSize s, std::shared_ptr<const Taps> acrossTaps, int channels)
       : size(s),
@@ -367,11 +367,11 @@ struct ReferenceResampler::Output {
   void Finish(int oy, const float* down, std::size_t planeStride, int channels) {
     const auto width = static_cast<std::size_t>(size.width);
     FilterPlanesAcross(*across, down, planeStride, channels, filtered.data(), width);
-    if (image.rgba.empty()) image = MakeRgbaImage(size.width, size.height);
-    const auto out = image.Row(flipped ? size.height - 1 - oy : oy);
+    const auto row = static_cast<std::size_t>(flipped ? size.height - 1 - oy : oy);
+    std::uint8_t* const out = picture + row * width * RgbaImage::kChannels;
     const float* const planes[4] = {&filtered[0], &filtered[width], &filtered[2 * width],
                                     channels == 4 ? &filtered[3 * width] : nullptr};
-    EncodeRgbaRow(planes, channels == 4, width, out.data());
+    EncodeRgbaRow(planes, channels == 4, width, out);
   }
 };
 
@@ -508,6 +508,18 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
     g->ring.assign(static_cast<std::size_t>(g->ringRows) * g->rowFloats, 0.0f);
   }
   if (groups_.size() > 1) linear_.resize(4 * static_cast<std::size_t>(sourceWidth));
+  std::size_t total = 0;
+  for (const Output* o : outputs_) {
+    const std::size_t bytes = ImageBytes(o->size.width, o->size.height, RgbaImage::kChannels);
+    if (bytes > SIZE_MAX - total) throw std::bad_alloc();
+    total += bytes;
+  }
+  pictures_.resize(total);
+  std::size_t at = 0;
+  for (Output* o : outputs_) {
+    o->picture = pictures_.data() + at;
+    at += ImageBytes(o->size.width, o->size.height, RgbaImage::kChannels);
+  }
 }
 
 void ReferenceResampler::CheckSizes(int sourceWidth, int sourceHeight, std::span<const ReferenceSize> sizes) {
@@ -649,9 +661,11 @@ void ReferenceResampler::AddMaskedRow(int y, const std::uint8_t* pixels, int byt
 
 bool ReferenceResampler::Done() const { return rowsSeen_ == height_; }
 
-const RgbaImage& ReferenceResampler::Image(std::size_t index) const {
+RgbaView ReferenceResampler::Image(std::size_t index) const {
   if (!Done()) throw std::logic_error("reference taken before its last row");
-  return outputs_.at(index)->image;
+  const Output& output = *outputs_.at(index);
+  const std::size_t bytes = ImageBytes(output.size.width, output.size.height, RgbaImage::kChannels);
+  return RgbaView(output.size.width, output.size.height, std::span<const std::uint8_t>(output.picture, bytes));
 }
 
 }  // namespace velmora::compare

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "compare/rgb_image.h"
+#include "graphics/core/uninitialised_allocator.h"
 
 namespace velmora::compare {
 
@@ -63,9 +64,9 @@ class ReferenceResampler {
 
   // Whether every row has come.
   bool Done() const;
-  // After the last row: the reference of sizes[index], straight alpha, sRGB-encoded bytes.
-  // std::logic_error before.
-  const RgbaImage& Image(std::size_t index) const;
+  // After the last row: the reference of sizes[index], straight alpha, sRGB-encoded bytes,
+  // held by the resampler. std::logic_error before.
+  RgbaView Image(std::size_t index) const;
 
  private:
   struct Group;
@@ -84,6 +85,10 @@ class ReferenceResampler {
   std::vector<std::unique_ptr<Group>> groups_;
   std::vector<float> linear_;     // with several groups: the row in linear light, a plane per channel
   std::vector<Output*> outputs_;  // in the order of the sizes, owned by the groups
+  // Every size's picture in one block: a sweep's are tens of megabytes, which as one block
+  // are backed by large pages, a fault for each 2 MiB instead of each 4 KiB. Written once,
+  // row by row: never cleared.
+  std::vector<std::uint8_t, graphics::UninitialisedAllocator<std::uint8_t>> pictures_;
 };
 
 }  // namespace velmora::compare

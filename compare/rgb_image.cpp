@@ -16,9 +16,9 @@ std::span<std::uint8_t> RowOf(std::vector<std::uint8_t>& bytes, const Image& ima
 }
 
 template <typename Image>
-std::span<const std::uint8_t> RowOf(const std::vector<std::uint8_t>& bytes, const Image& image, int y) {
+std::span<const std::uint8_t> RowOf(std::span<const std::uint8_t> bytes, const Image& image, int y) {
   const std::size_t stride = static_cast<std::size_t>(image.width) * Image::kChannels;
-  return std::span<const std::uint8_t>(bytes).subspan(static_cast<std::size_t>(y) * stride, stride);
+  return bytes.subspan(static_cast<std::size_t>(y) * stride, stride);
 }
 
 }  // namespace
@@ -27,6 +27,7 @@ std::span<const std::uint8_t> RgbImage::Row(int y) const { return RowOf(rgb, *th
 std::span<std::uint8_t> RgbImage::Row(int y) { return RowOf(rgb, *this, y); }
 std::span<const std::uint8_t> RgbaImage::Row(int y) const { return RowOf(rgba, *this, y); }
 std::span<std::uint8_t> RgbaImage::Row(int y) { return RowOf(rgba, *this, y); }
+std::span<const std::uint8_t> RgbaView::Row(int y) const { return RowOf(rgba, *this, y); }
 
 std::size_t ImageBytes(int width, int height, int channels) {
   if (width < 0 || height < 0 || channels < 0) throw std::invalid_argument(msg::kBadImageSize);
@@ -59,8 +60,8 @@ void CheckLayout(const RgbImage& image) {
   }
 }
 
-void CheckLayout(const RgbaImage& image) {
-  if (image.rgba.size() != ImageBytes(image.width, image.height, RgbaImage::kChannels)) {
+void CheckLayout(const RgbaView& image) {
+  if (image.rgba.size() != ImageBytes(image.width, image.height, RgbaView::kChannels)) {
     throw std::invalid_argument(msg::kBadImageData);
   }
 }

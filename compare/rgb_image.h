@@ -30,6 +30,19 @@ struct RgbaImage {
   std::span<std::uint8_t> Row(int y);
 };
 
+// An RGBA picture whose bytes are held elsewhere, laid out as RgbaImage's.
+struct RgbaView {
+  static constexpr int kChannels = 4;
+  int width = 0, height = 0;
+  std::span<const std::uint8_t> rgba;
+
+  RgbaView() = default;
+  RgbaView(int w, int h, std::span<const std::uint8_t> bytes) : width(w), height(h), rgba(bytes) {}
+  RgbaView(const RgbaImage& image) : width(image.width), height(image.height), rgba(image.rgba) {}  // NOLINT
+
+  std::span<const std::uint8_t> Row(int y) const;
+};
+
 // Bytes of a width x height picture of the given channel count. Throws
 // std::invalid_argument (msg::kBadImageSize) for a negative side or a product that
 // does not fit; the check comes before anything is allocated.
@@ -42,7 +55,7 @@ RgbaImage MakeRgbaImage(int width, int height);
 // Throws std::invalid_argument (msg::kBadImageData) when the byte count does not
 // match the size, so that no loop reads past the end of a picture built by hand.
 void CheckLayout(const RgbImage& image);
-void CheckLayout(const RgbaImage& image);
+void CheckLayout(const RgbaView& image);
 
 // The precondition of the quality figures: both pictures consistent, not empty
 // (msg::kEmptyImage) and of the same size (msg::kSizeMismatch); std::invalid_argument.

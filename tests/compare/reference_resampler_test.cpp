@@ -44,6 +44,14 @@ RgbaImage Busy(int width, int height, bool opaque) {
   return image;
 }
 
+RgbaImage Copy(const RgbaView& view) {
+  RgbaImage image;
+  image.width = view.width;
+  image.height = view.height;
+  image.rgba.assign(view.rgba.begin(), view.rgba.end());
+  return image;
+}
+
 RgbaImage Streamed(const RgbaImage& source, ReferenceSize size, bool bottomUp) {
   const ReferenceSize sizes[] = {size};
   ReferenceResampler resampler(source.width, source.height, sizes);
@@ -52,7 +60,7 @@ RgbaImage Streamed(const RgbaImage& source, ReferenceSize size, bool bottomUp) {
     resampler.AddRow(y, source.Row(y).data(), ReferenceResampler::Layout::Rgba);
   }
   EXPECT_TRUE(resampler.Done());
-  return resampler.Image(0);
+  return Copy(resampler.Image(0));
 }
 
 // A thumbnail to score: the source's pixels picked nearest, drawn over grey, as a method would.
@@ -182,7 +190,7 @@ TEST(StreamedReference, ManySizesFromOnePass) {
   ReferenceResampler together(source.width, source.height, sizes);
   for (int y = 0; y < source.height; ++y) together.AddRow(y, source.Row(y).data(), ReferenceResampler::Layout::Rgba);
   for (std::size_t i = 0; i < sizes.size(); ++i) {
-    EXPECT_EQ(together.Image(i).rgba, Streamed(source, sizes[i], false).rgba) << sizes[i].width;
+    EXPECT_EQ(Copy(together.Image(i)).rgba, Streamed(source, sizes[i], false).rgba) << sizes[i].width;
   }
 }
 
@@ -198,8 +206,8 @@ TEST(StreamedReference, ThreeChannelsWithoutAlphaGiveTheFourChannelReference) {
     colorsOnly.AddRow(y, source.Row(y).data(), ReferenceResampler::Layout::Rgbx);
   }
   for (std::size_t i = 0; i < sizes.size(); ++i) {
-    const auto& a = withAlpha.Image(i).rgba;
-    const auto& b = colorsOnly.Image(i).rgba;
+    const auto a = withAlpha.Image(i).rgba;
+    const auto b = colorsOnly.Image(i).rgba;
     ASSERT_EQ(a.size(), b.size());
     int worst = 0;
     for (std::size_t k = 0; k < a.size(); ++k) worst = std::max(worst, std::abs(int{a[k]} - int{b[k]}));
