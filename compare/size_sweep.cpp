@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "graphics/core/bitmap.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
+#include "graphics/core/pixel_arena.h"
 #include "graphics/core/row_feed.h"
 #include "graphics/core/row_relay.h"
 #include "graphics/draw/smooth_sweep_sink.h"
@@ -64,6 +66,25 @@ std::vector<SizePlan> PlanSizes(thumbnail::SourceRows& source, std::span<const i
   }
   if (source.Streamed()) source.LoadWhole();
   return plan(static_cast<bool>(failed));
+}
+
+// The pixels of every size's two thumbnails, as an arena holds them: the smooth thumbnail in
+// 24 bits, the stretched drawing in 32. A sum past what memory holds asks for no arena: the
+// thumbnails then fail as they would without one.
+std::size_t ThumbnailBytes(const std::vector<SizePlan>& plans) {
+  const auto pixels = [](const graphics::ScaledSize& size, std::size_t bitsPerPixel) {
+    const auto width = static_cast<std::size_t>(std::max(size.width, 0));
+    const auto height = static_cast<std::size_t>(std::max(size.height, 0));
+    const std::size_t stride = (width * bitsPerPixel + 31) / 32 * 4;  // sizes of at most 220
+    return graphics::PixelArena::Footprint(stride * height);
+  };
+  std::size_t total = 0;
+  for (const SizePlan& plan : plans) {
+    const std::size_t both = pixels(plan.smooth, 24) + pixels(plan.stretched, 32);
+    if (both > SIZE_MAX - total) return 0;
+    total += both;
+  }
+  return total;
 }
 
 // The references' requests split into parts, one for each thread that makes references: each
@@ -200,10 +221,12 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
   std::vector<double> factors;
   for (const SizePlan& plan : plans) factors.push_back(plan.factor);
   // One pass over the rows makes every size's smooth thumbnail.
-  graphics::SmoothSweepSink smooth(shape, factors);
+  const auto arena = std::make_shared<graphics::PixelArena>(ThumbnailBytes(plans));
+  graphics::SmoothSweepSink smooth(shape, factors, arena);
   std::vector<std::unique_ptr<graphics::StretchSink>> stretched;
   for (const SizePlan& plan : plans) {
     TBitmap drawing;  // pfDevice: white once it has pixels
+    drawing.SetPixelArena(arena);
     drawing.SetSize(plan.stretched.width, plan.stretched.height);
     stretched.push_back(
         graphics::StretchSink::For(rows.PlanStretch(graphics::TRect{0, 0, plan.stretched.width, plan.stretched.height}),

@@ -64,10 +64,19 @@ std::span<std::uint8_t> TBitmap::MutableBits() {
   return {store_->bytes, store_->sizeBytes};
 }
 
-TBitmap::PixelStore::PixelStore(std::size_t size)
-    : bytes(static_cast<std::uint8_t*>(AllocateBlock(size))), sizeBytes(size), allocatedBytes(size) {}
+TBitmap::PixelStore::PixelStore(std::size_t size, const std::shared_ptr<PixelArena>& from)
+    : sizeBytes(size), allocatedBytes(size) {
+  if (from) bytes = from->Take(size);
+  if (bytes) {
+    arena = from;
+  } else {
+    bytes = static_cast<std::uint8_t*>(AllocateBlock(size));
+  }
+}
 
-TBitmap::PixelStore::~PixelStore() { FreeBlock(bytes, allocatedBytes); }
+TBitmap::PixelStore::~PixelStore() {
+  if (!arena) FreeBlock(bytes, allocatedBytes);
+}
 
 void TBitmap::ClearRowPadding() {
   if (!store_ || strideBytes_ == rowBytes_) return;
@@ -79,7 +88,7 @@ void TBitmap::ClearRowPadding() {
 
 void TBitmap::Detach() {
   if (!store_ || store_.use_count() == 1) return;
-  auto copy = std::make_shared<PixelStore>(store_->sizeBytes);
+  auto copy = std::make_shared<PixelStore>(store_->sizeBytes, arena_);
   std::memcpy(copy->bytes, store_->bytes, store_->sizeBytes);
   store_ = std::move(copy);
 }
@@ -91,7 +100,7 @@ void TBitmap::Reallocate(int width, int height, TPixelFormat format, RowOrder or
   std::shared_ptr<PixelStore> store;
   if (width > 0 && height > 0) {
     CheckPixelBudget(width, height, Limits());
-    store = std::make_shared<PixelStore>(CheckedMul(strideBytes, static_cast<std::size_t>(height)));
+    store = std::make_shared<PixelStore>(CheckedMul(strideBytes, static_cast<std::size_t>(height)), arena_);
     if (fill) std::memset(store->bytes, *fill, store->sizeBytes);
   }
   store_ = std::move(store);

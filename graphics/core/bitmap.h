@@ -12,10 +12,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/core/canvas.h"
 #include "graphics/core/graphic.h"
+#include "graphics/core/pixel_arena.h"
 #include "graphics/core/pixel_format.h"
 #include "graphics/core/rect.h"
 
@@ -50,6 +52,9 @@ class TBitmap : public TGraphic {
   // A bitmap made from a picture with one transparent colour records that colour.
   std::optional<TRgb> TransparentColor() const { return transparentColor_; }
   void SetTransparentColor(std::optional<TRgb> color) { transparentColor_ = color; }
+
+  // New pixels of this bitmap (and of its copies) come from the arena while it has room.
+  void SetPixelArena(std::shared_ptr<PixelArena> arena) { arena_ = std::move(arena); }
 
   bool HasPixels() const { return store_ != nullptr; }
   bool SharesPixelsWith(const TBitmap& other) const { return store_ && store_ == other.store_; }
@@ -90,15 +95,17 @@ class TBitmap : public TGraphic {
   void FeedRows(RowFeed& feed) const override;
 
  private:
-  // Uninitialised pixel memory from the memory policy, written once by whoever fills it.
+  // Uninitialised pixel memory from the arena, when there is one with room, or from the memory
+  // policy, written once by whoever fills it.
   struct PixelStore {
-    explicit PixelStore(std::size_t size);
+    PixelStore(std::size_t size, const std::shared_ptr<PixelArena>& from);
     ~PixelStore();
     PixelStore(const PixelStore&) = delete;
     PixelStore& operator=(const PixelStore&) = delete;
     std::uint8_t* bytes = nullptr;
     std::size_t sizeBytes = 0;  // what the pixels use; less than allocated after 32 -> 24 bits
     std::size_t allocatedBytes = 0;
+    std::shared_ptr<PixelArena> arena;  // holding the bytes, which go with it
   };
 
   // Gives a bitmap that shares its pixels its own copy before it writes.
@@ -111,6 +118,7 @@ class TBitmap : public TGraphic {
   void ConvertPixels(TPixelFormat format);
 
   std::shared_ptr<PixelStore> store_;
+  std::shared_ptr<PixelArena> arena_;
   int width_ = 0;
   int height_ = 0;
   TPixelFormat format_ = TPixelFormat::pfDevice;

@@ -73,8 +73,9 @@ void AddRow(const std::uint8_t* __restrict pixels, std::size_t count, std::uint3
 
 }  // namespace
 
-SmoothSweepSink::SmoothSweepSink(const RowShape& shape, std::span<const double> factors)
-    : width_(shape.width), height_(shape.height), alpha_(shape.alpha) {
+SmoothSweepSink::SmoothSweepSink(const RowShape& shape, std::span<const double> factors,
+                                 std::shared_ptr<PixelArena> arena)
+    : width_(shape.width), height_(shape.height), alpha_(shape.alpha), arena_(std::move(arena)) {
   sizes_.reserve(factors.size());
   for (const double factor : factors) {
     Size size;
@@ -108,6 +109,7 @@ bool SmoothSweepSink::SetUpShrink(double factor, Shrink& shrink) {
   // The 24-bit pixels allocated at once (SmoothSink sizes a white device bitmap and then
   // converts it): every byte is written here, and a sweep holds hundreds of thumbnails.
   shrink.thumbnail.SetPixelFormat(TPixelFormat::pf24bit);
+  shrink.thumbnail.SetPixelArena(arena_);
   shrink.thumbnail.SetSize(size.width, size.height);
   if (!shrink.thumbnail.HasPixels()) return false;
   CheckPixelBudget(width_, height_, shrink.thumbnail.Limits());

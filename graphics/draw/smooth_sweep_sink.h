@@ -30,7 +30,9 @@ class SmoothSweepSink : public RowConsumer {
  public:
   // The picture whose rows come, resampled by each factor as SmoothSink(shape, factor,
   // TBitmap()) resamples it. Fails as those sinks fail, made in the order of the factors.
-  SmoothSweepSink(const RowShape& shape, std::span<const double> factors);
+  // With an arena, the shrunk thumbnails' pixels come from it while it has room.
+  SmoothSweepSink(const RowShape& shape, std::span<const double> factors,
+                  std::shared_ptr<PixelArena> arena = nullptr);
 
   // Every row while any thumbnail has pixels, as the conversion of the whole picture reads
   // them all.
@@ -84,6 +86,7 @@ class SmoothSweepSink : public RowConsumer {
 
   int width_, height_;
   bool alpha_;
+  std::shared_ptr<PixelArena> arena_;
   bool wanted_ = false;
   std::vector<Size> sizes_;
   std::vector<Shrink*> shrinking_;
