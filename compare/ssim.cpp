@@ -134,29 +134,35 @@ __attribute__((target("avx2,fma"))) void DownFullAvx2(const double* const rows[2
   }
 }
 
-// Adds the SSIM map of one row's count columns into the four lanes of totals, unfused as
-// below, the columns beyond count left out.
+// The SSIM map of four columns from their five moments, unfused as below; lanes from left on
+// are 0, so that the columns beyond a row's end add nothing.
+__attribute__((target("avx2,fma"))) inline __m256d MapValues(const double* const down[], std::size_t o,
+                                                              long long left) {
+  const __m256d c1 = _mm256_set1_pd(kC1), c2 = _mm256_set1_pd(kC2), two = _mm256_set1_pd(2.0);
+  const __m256d ux = _mm256_loadu_pd(down[kX] + o), uy = _mm256_loadu_pd(down[kY] + o);
+  const __m256d uxy = _mm256_mul_pd(ux, uy);
+  const __m256d vx = _mm256_sub_pd(_mm256_loadu_pd(down[kXX] + o), _mm256_mul_pd(ux, ux));
+  const __m256d vy = _mm256_sub_pd(_mm256_loadu_pd(down[kYY] + o), _mm256_mul_pd(uy, uy));
+  const __m256d vxy = _mm256_sub_pd(_mm256_loadu_pd(down[kXY] + o), uxy);
+  const __m256d numerator =
+      _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(two, uxy), c1), _mm256_add_pd(_mm256_mul_pd(two, vxy), c2));
+  const __m256d denominator =
+      _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(ux, ux), _mm256_mul_pd(uy, uy)), c1),
+                    _mm256_add_pd(_mm256_add_pd(vx, vy), c2));
+  __m256d value = _mm256_div_pd(numerator, denominator);
+  if (left < 4) {
+    const __m256i lanes = _mm256_setr_epi64x(0, 1, 2, 3);
+    value = _mm256_and_pd(value, _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_set1_epi64x(left), lanes)));
+  }
+  return value;
+}
+
+// Adds the SSIM map of one row's count columns into the four lanes of totals, the columns
+// beyond count left out.
 __attribute__((target("avx2,fma"))) void MapAvx2(const double* const down[], std::size_t count, double totals[4]) {
   __m256d sums = _mm256_loadu_pd(totals);
-  const __m256d c1 = _mm256_set1_pd(kC1), c2 = _mm256_set1_pd(kC2), two = _mm256_set1_pd(2.0);
   for (std::size_t o = 0; o < count; o += 4) {
-    const __m256d ux = _mm256_loadu_pd(down[kX] + o), uy = _mm256_loadu_pd(down[kY] + o);
-    const __m256d uxy = _mm256_mul_pd(ux, uy);
-    const __m256d vx = _mm256_sub_pd(_mm256_loadu_pd(down[kXX] + o), _mm256_mul_pd(ux, ux));
-    const __m256d vy = _mm256_sub_pd(_mm256_loadu_pd(down[kYY] + o), _mm256_mul_pd(uy, uy));
-    const __m256d vxy = _mm256_sub_pd(_mm256_loadu_pd(down[kXY] + o), uxy);
-    const __m256d numerator =
-        _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(two, uxy), c1), _mm256_add_pd(_mm256_mul_pd(two, vxy), c2));
-    const __m256d denominator =
-        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(ux, ux), _mm256_mul_pd(uy, uy)), c1),
-                      _mm256_add_pd(_mm256_add_pd(vx, vy), c2));
-    __m256d value = _mm256_div_pd(numerator, denominator);
-    if (o + 4 > count) {
-      const auto left = static_cast<long long>(count - o);
-      const __m256i lanes = _mm256_setr_epi64x(0, 1, 2, 3);
-      value = _mm256_and_pd(value, _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_set1_epi64x(left), lanes)));
-    }
-    sums = _mm256_add_pd(sums, value);
+    sums = _mm256_add_pd(sums, MapValues(down, o, static_cast<long long>(count - o)));
   }
   _mm256_storeu_pd(totals, sums);
 }
@@ -311,59 +317,87 @@ __attribute__((target("avx2,fma"))) double SsimAvx2(const RgbImage& a, const Rgb
 double SsimPortable(const RgbImage& a, const RgbImage& b) { return SsimOf<false>(a, b); }
 
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-// SSIM of a1 and of a2 against b, three pictures of one size whose sides take the full
-// window: SsimOf's loops for both at once, b's luma and its two moments made once. Each
-// figure's every value comes from the same operations as in SsimOf, so the figures are the
-// same bits as two calls of it.
-__attribute__((target("avx2,fma"))) std::array<double, 2> SsimPairAvx2(const RgbImage& a1, const RgbImage& a2,
-                                                                       const RgbImage& b) {
+// SSIM of each of kCount pictures against b, all of one size whose sides take the full window,
+// worked a strip of kStrip output columns at a time: the eleven rows of a strip's moments the
+// window reads then stay in the nearest cache (a whole row's are beyond it from about 60
+// columns on, and were read again from farther for every output row). With two pictures, b's
+// luma and its two moments are made once for both. Each map value comes from the same
+// operations as in SsimOf, and the map is kept and added up in SsimOf's order, row by row, so
+// the figures are the same bits as SsimOf's.
+template <std::size_t kCount>
+__attribute__((target("avx2,fma"))) std::array<double, kCount> SsimStripsAvx2(
+    const std::array<const RgbImage*, kCount>& a, const RgbImage& b) {
+  constexpr std::size_t kStrip = 32;  // output columns, a multiple of 4
+  constexpr std::size_t kTaps = 2 * kFullRadius + 1;
   const std::vector<double> weights = GaussianWeights(kFullRadius);
-  const std::size_t taps = weights.size();
   const auto width = static_cast<std::size_t>(b.width);
+  const auto height = static_cast<std::size_t>(b.height);
   const std::size_t outWidth = width - 2 * kFullRadius;
-  const std::size_t outHeight = static_cast<std::size_t>(b.height) - 2 * kFullRadius;
+  const std::size_t outHeight = height - 2 * kFullRadius;
   const std::size_t stride = (outWidth + 3) / 4 * 4;
 
-  // The moments of a1 against b in slots 0..4 (kX..kXY); those of a2 against b in 5..7 (its
-  // E[x], E[x^2], E[xy]), E[y] and E[y^2] being b's alone.
-  constexpr int kPlanes = kMoments + 3;
-  std::vector<double> ring(taps * kPlanes * stride);
-  auto plane = [&](std::size_t y, int moment) { return &ring[((y % taps) * kPlanes + moment) * stride]; };
-  std::vector<double> p1(width + 3), p2(width + 3), q(width + 3);
-  std::vector<double> down[kPlanes];
-  for (auto& d : down) d.resize(stride);
-  double totals[2][4] = {};
-  for (std::size_t y = 0; y < static_cast<std::size_t>(b.height); ++y) {
-    const std::uint8_t* r1 = a1.Row(static_cast<int>(y)).data();
-    const std::uint8_t* r2 = a2.Row(static_cast<int>(y)).data();
-    const std::uint8_t* rb = b.Row(static_cast<int>(y)).data();
-    for (std::size_t x = 0; x < width; ++x) {
-      p1[x] = Luma(r1 + x * 3);
-      p2[x] = Luma(r2 + x * 3);
-      q[x] = Luma(rb + x * 3);
+  // The first picture's moments against b in planes 0..4 (kX..kXY); each further picture's
+  // E[x], E[x^2] and E[xy] in three planes more, E[y] and E[y^2] being b's alone.
+  constexpr std::size_t kPlanes = kMoments + 3 * (kCount - 1);
+  std::vector<double> ring(kTaps * kPlanes * kStrip);
+  auto plane = [&](std::size_t y, std::size_t p) { return &ring[((y % kTaps) * kPlanes + p) * kStrip]; };
+  const auto planeOf = [](std::size_t picture, int moment) -> std::size_t {
+    if (picture == 0 || moment == kY || moment == kYY) return static_cast<std::size_t>(moment);
+    return kMoments + 3 * (picture - 1) + (moment == kX ? 0 : moment == kXX ? 1 : 2);
+  };
+  // A strip's luma: its columns and the window's reach either side, and the three past them
+  // that a last group of four reads, 0 beyond the picture.
+  constexpr std::size_t kLumaWidth = kStrip + 2 * kFullRadius + 3;
+  std::array<std::array<double, kLumaWidth>, kCount + 1> luma{};
+  std::array<std::array<double, kStrip>, kPlanes> down{};
+  std::array<std::vector<double>, kCount> map;
+  for (auto& m : map) m.resize(outHeight * stride);
+
+  for (std::size_t c0 = 0; c0 < outWidth; c0 += kStrip) {
+    const std::size_t columns = std::min(kStrip, outWidth - c0);
+    const std::size_t inputs = std::min(kLumaWidth, width - c0);
+    for (auto& row : luma) std::fill(row.begin() + static_cast<std::ptrdiff_t>(inputs), row.end(), 0.0);
+    for (std::size_t y = 0; y < height; ++y) {
+      for (std::size_t i = 0; i <= kCount; ++i) {
+        const std::uint8_t* rgb = (i < kCount ? *a[i] : b).Row(static_cast<int>(y)).data() + c0 * 3;
+        for (std::size_t x = 0; x < inputs; ++x) luma[i][x] = Luma(rgb + x * 3);
+      }
+      for (std::size_t i = 0; i < kCount; ++i) {
+        double* const out[kMoments] = {plane(y, planeOf(i, kX)), plane(y, planeOf(i, kY)), plane(y, planeOf(i, kXX)),
+                                       plane(y, planeOf(i, kYY)), plane(y, planeOf(i, kXY))};
+        if (i == 0) {
+          AcrossAvx2<kFullRadius>(luma[i].data(), luma[kCount].data(), weights, columns, out);
+        } else {
+          AcrossAvx2<kFullRadius, false>(luma[i].data(), luma[kCount].data(), weights, columns, out);
+        }
+      }
+      if (y + 1 < kTaps) continue;
+      const std::size_t top = y + 1 - kTaps;
+      for (std::size_t p = 0; p < kPlanes; ++p) {
+        const double* rows[kTaps];
+        for (std::size_t t = 0; t < kTaps; ++t) rows[t] = plane(top + t, p);
+        DownFullAvx2(rows, weights, columns, down[p].data());
+      }
+      for (std::size_t i = 0; i < kCount; ++i) {
+        const double* const moments[kMoments] = {down[planeOf(i, kX)].data(), down[planeOf(i, kY)].data(),
+                                                 down[planeOf(i, kXX)].data(), down[planeOf(i, kYY)].data(),
+                                                 down[planeOf(i, kXY)].data()};
+        double* const values = &map[i][top * stride + c0];
+        for (std::size_t o = 0; o < columns; o += 4) {
+          _mm256_storeu_pd(values + o, MapValues(moments, o, static_cast<long long>(columns - o)));
+        }
+      }
     }
-    double* const first[kMoments] = {plane(y, kX), plane(y, kY), plane(y, kXX), plane(y, kYY), plane(y, kXY)};
-    double* const second[kMoments] = {plane(y, kMoments), nullptr, plane(y, kMoments + 1), nullptr,
-                                      plane(y, kMoments + 2)};
-    AcrossAvx2<kFullRadius>(p1.data(), q.data(), weights, outWidth, first);
-    AcrossAvx2<kFullRadius, false>(p2.data(), q.data(), weights, outWidth, second);
-    if (y + 1 < taps) continue;
-    const std::size_t top = y + 1 - taps;
-    for (int m = 0; m < kPlanes; ++m) {
-      const double* rows[2 * kFullRadius + 1];
-      for (std::size_t t = 0; t < taps; ++t) rows[t] = plane(top + t, m);
-      DownFullAvx2(rows, weights, outWidth, down[m].data());
-    }
-    const double* const moments1[kMoments] = {down[kX].data(), down[kY].data(), down[kXX].data(), down[kYY].data(),
-                                              down[kXY].data()};
-    const double* const moments2[kMoments] = {down[kMoments].data(), down[kY].data(), down[kMoments + 1].data(),
-                                              down[kYY].data(), down[kMoments + 2].data()};
-    MapAvx2(moments1, outWidth, totals[0]);
-    MapAvx2(moments2, outWidth, totals[1]);
   }
-  std::array<double, 2> figures{};
-  for (std::size_t i = 0; i < 2; ++i) {
-    const double total = (totals[i][0] + totals[i][1]) + (totals[i][2] + totals[i][3]);
+  std::array<double, kCount> figures{};
+  for (std::size_t i = 0; i < kCount; ++i) {
+    __m256d sums = _mm256_setzero_pd();
+    for (std::size_t row = 0; row < outHeight; ++row) {
+      for (std::size_t o = 0; o < outWidth; o += 4) sums = _mm256_add_pd(sums, _mm256_loadu_pd(&map[i][row * stride + o]));
+    }
+    double totals[4];
+    _mm256_storeu_pd(totals, sums);
+    const double total = (totals[0] + totals[1]) + (totals[2] + totals[3]);
     const double mean = total / (static_cast<double>(outWidth) * static_cast<double>(outHeight));
     figures[i] = std::clamp(mean, -1.0, 1.0);
   }
@@ -378,7 +412,7 @@ std::array<double, 2> SsimAgainstOne(const RgbImage& a1, const RgbImage& a2, con
   CheckComparable(a2, b);
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  if (avx2 && b.width > 2 * kFullRadius && b.height > 2 * kFullRadius) return SsimPairAvx2(a1, a2, b);
+  if (avx2 && b.width > 2 * kFullRadius && b.height > 2 * kFullRadius) return SsimStripsAvx2<2>({&a1, &a2}, b);
 #endif
   return {Ssim(a1, b), Ssim(a2, b)};
 }
@@ -387,6 +421,7 @@ double Ssim(const RgbImage& a, const RgbImage& b) {
   CheckComparable(a, b);
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  if (avx2 && b.width > 2 * kFullRadius && b.height > 2 * kFullRadius) return SsimStripsAvx2<1>({&a}, b)[0];
   if (avx2) return SsimAvx2(a, b);
 #endif
   return SsimPortable(a, b);
