@@ -318,16 +318,18 @@ double SsimPortable(const RgbImage& a, const RgbImage& b) { return SsimOf<false>
 
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
 // SSIM of each of kCount pictures against b, all of one size whose sides take the full window,
-// worked a strip of kStrip output columns at a time: the eleven rows of a strip's moments the
-// window reads then stay in the nearest cache (a whole row's are beyond it from about 60
+// worked in strips of kStrip output columns, kBlock rows of a strip at a time: each strip keeps
+// a ring of the eleven rows of its moments the window reads, which stays in the nearest cache
+// while the strip's rows of a block are made (a whole row's moments are beyond it from about 60
 // columns on, and were read again from farther for every output row). With two pictures, b's
 // luma and its two moments are made once for both. Each map value comes from the same
-// operations as in SsimOf, and the map is kept and added up in SsimOf's order, row by row, so
-// the figures are the same bits as SsimOf's.
+// operations as in SsimOf, and a block's map is added up row by row in SsimOf's order, so the
+// figures are the same bits as SsimOf's.
 template <std::size_t kCount>
 __attribute__((target("avx2,fma"))) std::array<double, kCount> SsimStripsAvx2(
     const std::array<const RgbImage*, kCount>& a, const RgbImage& b) {
   constexpr std::size_t kStrip = 32;  // output columns, a multiple of 4
+  constexpr std::size_t kBlock = 8;   // rows
   constexpr std::size_t kTaps = 2 * kFullRadius + 1;
   const std::vector<double> weights = GaussianWeights(kFullRadius);
   const auto width = static_cast<std::size_t>(b.width);
@@ -335,12 +337,15 @@ __attribute__((target("avx2,fma"))) std::array<double, kCount> SsimStripsAvx2(
   const std::size_t outWidth = width - 2 * kFullRadius;
   const std::size_t outHeight = height - 2 * kFullRadius;
   const std::size_t stride = (outWidth + 3) / 4 * 4;
+  const std::size_t strips = (outWidth + kStrip - 1) / kStrip;
 
   // The first picture's moments against b in planes 0..4 (kX..kXY); each further picture's
   // E[x], E[x^2] and E[xy] in three planes more, E[y] and E[y^2] being b's alone.
   constexpr std::size_t kPlanes = kMoments + 3 * (kCount - 1);
-  std::vector<double> ring(kTaps * kPlanes * kStrip);
-  auto plane = [&](std::size_t y, std::size_t p) { return &ring[((y % kTaps) * kPlanes + p) * kStrip]; };
+  std::vector<double> rings(strips * kTaps * kPlanes * kStrip);
+  auto plane = [&](std::size_t strip, std::size_t y, std::size_t p) {
+    return &rings[((strip * kTaps + y % kTaps) * kPlanes + p) * kStrip];
+  };
   const auto planeOf = [](std::size_t picture, int moment) -> std::size_t {
     if (picture == 0 || moment == kY || moment == kYY) return static_cast<std::size_t>(moment);
     return kMoments + 3 * (picture - 1) + (moment == kX ? 0 : moment == kXX ? 1 : 2);
@@ -350,53 +355,62 @@ __attribute__((target("avx2,fma"))) std::array<double, kCount> SsimStripsAvx2(
   constexpr std::size_t kLumaWidth = kStrip + 2 * kFullRadius + 3;
   std::array<std::array<double, kLumaWidth>, kCount + 1> luma{};
   std::array<std::array<double, kStrip>, kPlanes> down{};
-  std::array<std::vector<double>, kCount> map;
-  for (auto& m : map) m.resize(outHeight * stride);
+  std::vector<double> map(kCount * kBlock * stride);  // a block's output rows, for each picture
+  std::array<__m256d, kCount> sums;
+  for (__m256d& sum : sums) sum = _mm256_setzero_pd();
 
-  for (std::size_t c0 = 0; c0 < outWidth; c0 += kStrip) {
-    const std::size_t columns = std::min(kStrip, outWidth - c0);
-    const std::size_t inputs = std::min(kLumaWidth, width - c0);
-    for (auto& row : luma) std::fill(row.begin() + static_cast<std::ptrdiff_t>(inputs), row.end(), 0.0);
-    for (std::size_t y = 0; y < height; ++y) {
-      for (std::size_t i = 0; i <= kCount; ++i) {
-        const std::uint8_t* rgb = (i < kCount ? *a[i] : b).Row(static_cast<int>(y)).data() + c0 * 3;
-        for (std::size_t x = 0; x < inputs; ++x) luma[i][x] = Luma(rgb + x * 3);
-      }
-      for (std::size_t i = 0; i < kCount; ++i) {
-        double* const out[kMoments] = {plane(y, planeOf(i, kX)), plane(y, planeOf(i, kY)), plane(y, planeOf(i, kXX)),
-                                       plane(y, planeOf(i, kYY)), plane(y, planeOf(i, kXY))};
-        if (i == 0) {
-          AcrossAvx2<kFullRadius>(luma[i].data(), luma[kCount].data(), weights, columns, out);
-        } else {
-          AcrossAvx2<kFullRadius, false>(luma[i].data(), luma[kCount].data(), weights, columns, out);
+  for (std::size_t y0 = 0; y0 < height; y0 += kBlock) {
+    const std::size_t y1 = std::min(height, y0 + kBlock);
+    for (std::size_t strip = 0; strip < strips; ++strip) {
+      const std::size_t c0 = strip * kStrip;
+      const std::size_t columns = std::min(kStrip, outWidth - c0);
+      const std::size_t inputs = std::min(kLumaWidth, width - c0);
+      for (auto& row : luma) std::fill(row.begin() + static_cast<std::ptrdiff_t>(inputs), row.end(), 0.0);
+      for (std::size_t y = y0; y < y1; ++y) {
+        for (std::size_t i = 0; i <= kCount; ++i) {
+          const std::uint8_t* rgb = (i < kCount ? *a[i] : b).Row(static_cast<int>(y)).data() + c0 * 3;
+          for (std::size_t x = 0; x < inputs; ++x) luma[i][x] = Luma(rgb + x * 3);
+        }
+        for (std::size_t i = 0; i < kCount; ++i) {
+          double* const out[kMoments] = {plane(strip, y, planeOf(i, kX)), plane(strip, y, planeOf(i, kY)),
+                                         plane(strip, y, planeOf(i, kXX)), plane(strip, y, planeOf(i, kYY)),
+                                         plane(strip, y, planeOf(i, kXY))};
+          if (i == 0) {
+            AcrossAvx2<kFullRadius>(luma[i].data(), luma[kCount].data(), weights, columns, out);
+          } else {
+            AcrossAvx2<kFullRadius, false>(luma[i].data(), luma[kCount].data(), weights, columns, out);
+          }
+        }
+        if (y + 1 < kTaps) continue;
+        const std::size_t top = y + 1 - kTaps;
+        for (std::size_t p = 0; p < kPlanes; ++p) {
+          const double* rows[kTaps];
+          for (std::size_t t = 0; t < kTaps; ++t) rows[t] = plane(strip, top + t, p);
+          DownFullAvx2(rows, weights, columns, down[p].data());
+        }
+        for (std::size_t i = 0; i < kCount; ++i) {
+          const double* const moments[kMoments] = {down[planeOf(i, kX)].data(), down[planeOf(i, kY)].data(),
+                                                   down[planeOf(i, kXX)].data(), down[planeOf(i, kYY)].data(),
+                                                   down[planeOf(i, kXY)].data()};
+          double* const values = &map[(i * kBlock + (y - y0)) * stride + c0];
+          for (std::size_t o = 0; o < columns; o += 4) {
+            _mm256_storeu_pd(values + o, MapValues(moments, o, static_cast<long long>(columns - o)));
+          }
         }
       }
-      if (y + 1 < kTaps) continue;
-      const std::size_t top = y + 1 - kTaps;
-      for (std::size_t p = 0; p < kPlanes; ++p) {
-        const double* rows[kTaps];
-        for (std::size_t t = 0; t < kTaps; ++t) rows[t] = plane(top + t, p);
-        DownFullAvx2(rows, weights, columns, down[p].data());
-      }
+    }
+    // The block's output rows added up in order, as the row loop adds them.
+    for (std::size_t y = std::max(y0, kTaps - 1); y < y1; ++y) {
       for (std::size_t i = 0; i < kCount; ++i) {
-        const double* const moments[kMoments] = {down[planeOf(i, kX)].data(), down[planeOf(i, kY)].data(),
-                                                 down[planeOf(i, kXX)].data(), down[planeOf(i, kYY)].data(),
-                                                 down[planeOf(i, kXY)].data()};
-        double* const values = &map[i][top * stride + c0];
-        for (std::size_t o = 0; o < columns; o += 4) {
-          _mm256_storeu_pd(values + o, MapValues(moments, o, static_cast<long long>(columns - o)));
-        }
+        const double* values = &map[(i * kBlock + (y - y0)) * stride];
+        for (std::size_t o = 0; o < outWidth; o += 4) sums[i] = _mm256_add_pd(sums[i], _mm256_loadu_pd(values + o));
       }
     }
   }
   std::array<double, kCount> figures{};
   for (std::size_t i = 0; i < kCount; ++i) {
-    __m256d sums = _mm256_setzero_pd();
-    for (std::size_t row = 0; row < outHeight; ++row) {
-      for (std::size_t o = 0; o < outWidth; o += 4) sums = _mm256_add_pd(sums, _mm256_loadu_pd(&map[i][row * stride + o]));
-    }
     double totals[4];
-    _mm256_storeu_pd(totals, sums);
+    _mm256_storeu_pd(totals, sums[i]);
     const double total = (totals[0] + totals[1]) + (totals[2] + totals[3]);
     const double mean = total / (static_cast<double>(outWidth) * static_cast<double>(outHeight));
     figures[i] = std::clamp(mean, -1.0, 1.0);
