@@ -41,8 +41,8 @@ std::vector<ReferenceSize> SweepSizes(int width, int height) {
   for (int size = 50; size <= 220; ++size) {
     const auto smooth = velmora::thumbnail::SmoothThumbSize(width, height, size);
     const auto stretched = velmora::thumbnail::StretchedThumbSize(width, height, size);
-    for (const ReferenceSize s : {ReferenceSize{smooth.width, smooth.height},
-                                  ReferenceSize{stretched.width, stretched.height}}) {
+    for (const ReferenceSize s :
+         {ReferenceSize{smooth.width, smooth.height}, ReferenceSize{stretched.width, stretched.height}}) {
       bool known = false;
       for (const ReferenceSize& k : sizes) known = known || k == s;
       if (!known) sizes.push_back(s);
@@ -93,7 +93,8 @@ void BM_Ssim(benchmark::State& state) {
   RgbImage a = velmora::compare::MakeRgbImage(220, 165), b = velmora::compare::MakeRgbImage(220, 165);
   std::mt19937 random(1);
   for (auto& v : a.rgb) v = static_cast<std::uint8_t>(random() & 0xFF);
-  for (std::size_t i = 0; i < b.rgb.size(); ++i) b.rgb[i] = static_cast<std::uint8_t>((a.rgb[i] + (random() & 15)) & 0xFF);
+  for (std::size_t i = 0; i < b.rgb.size(); ++i)
+    b.rgb[i] = static_cast<std::uint8_t>((a.rgb[i] + (random() & 15)) & 0xFF);
   for (auto _ : state) benchmark::DoNotOptimize(velmora::compare::Ssim(a, b));
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 220 * 165);
 }

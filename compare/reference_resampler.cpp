@@ -42,8 +42,7 @@ struct Taps {
 // of them, two divisions each: built twice, the processor chooses the copy whose loops divide
 // four at a time where it can. Multiplications and additions are not fused in either, so both
 // give the same weights.
-__attribute__((target_clones("avx2", "default"))) Taps ComputeTaps(int srcLength, int dstLength, int box,
-                                                                  int pad = 1) {
+__attribute__((target_clones("avx2", "default"))) Taps ComputeTaps(int srcLength, int dstLength, int box, int pad = 1) {
   const double scale = double(dstLength) / double(srcLength);
   const double kernelScale = std::min(scale, 1.0);
   const double radius = 2.0 / kernelScale;
@@ -87,8 +86,8 @@ __attribute__((target_clones("avx2", "default"))) Taps ComputeTaps(int srcLength
     taps.offset.push_back(static_cast<int>(taps.weights.size()));
     const std::size_t at = taps.weights.size();
     const auto count = static_cast<std::size_t>(last - first + 1);
-    const std::size_t padded = (count + static_cast<std::size_t>(pad) - 1) / static_cast<std::size_t>(pad) *
-                               static_cast<std::size_t>(pad);
+    const std::size_t padded =
+        (count + static_cast<std::size_t>(pad) - 1) / static_cast<std::size_t>(pad) * static_cast<std::size_t>(pad);
     taps.weights.resize(at + padded, 0.0f);
     float* const out = &taps.weights[at];
     const double* const in = &sums[static_cast<std::size_t>(first)];
@@ -277,8 +276,8 @@ void FilterDownJobsPortable(const std::vector<DownJob>& jobs, std::size_t rowFlo
 // Two jobs whose taps end on the same row, b's taps the last of a's: each vector of a row they
 // share is loaded once for both. Every lane still adds its taps one by one in order from zero,
 // as FilterDownAvx2 does, so each job's sums are the same bits as when it is made alone.
-__attribute__((target("avx2,fma"))) inline void FilterDownPairAvx2(const DownJob& a, const DownJob& b,
-                                                                   std::size_t from, std::size_t to) {
+__attribute__((target("avx2,fma"))) inline void FilterDownPairAvx2(const DownJob& a, const DownJob& b, std::size_t from,
+                                                                   std::size_t to) {
   const int lead = a.taps - b.taps;
   std::size_t i = from;
   for (; i + 32 <= to; i += 32) {

@@ -121,8 +121,8 @@ __attribute__((target("avx2,fma"))) void DownFullAvx2(const double* const rows[2
   const __m256d w1 = _mm256_set1_pd(weights[r + 1]), w2 = _mm256_set1_pd(weights[r + 2]),
                 w3 = _mm256_set1_pd(weights[r + 3]), w4 = _mm256_set1_pd(weights[r + 4]),
                 w5 = _mm256_set1_pd(weights[r + 5]);
-  const double *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3], *r4 = rows[4], *r5 = rows[5],
-               *r6 = rows[6], *r7 = rows[7], *r8 = rows[8], *r9 = rows[9], *r10 = rows[10];
+  const double *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3], *r4 = rows[4], *r5 = rows[5], *r6 = rows[6],
+               *r7 = rows[7], *r8 = rows[8], *r9 = rows[9], *r10 = rows[10];
   for (std::size_t o = 0; o < count; o += 4) {
     __m256d sum = _mm256_mul_pd(middle, _mm256_loadu_pd(r5 + o));
     sum = _mm256_fmadd_pd(w1, _mm256_add_pd(_mm256_loadu_pd(r4 + o), _mm256_loadu_pd(r6 + o)), sum);
@@ -137,7 +137,7 @@ __attribute__((target("avx2,fma"))) void DownFullAvx2(const double* const rows[2
 // The SSIM map of four columns from their five moments, unfused as below; lanes from left on
 // are 0, so that the columns beyond a row's end add nothing.
 __attribute__((target("avx2,fma"))) inline __m256d MapValues(const double* const down[], std::size_t o,
-                                                              long long left) {
+                                                             long long left) {
   const __m256d c1 = _mm256_set1_pd(kC1), c2 = _mm256_set1_pd(kC2), two = _mm256_set1_pd(2.0);
   const __m256d ux = _mm256_loadu_pd(down[kX] + o), uy = _mm256_loadu_pd(down[kY] + o);
   const __m256d uxy = _mm256_mul_pd(ux, uy);

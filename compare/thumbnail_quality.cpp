@@ -197,7 +197,8 @@ QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string
   if (relay) relay->Finish();
   report.sourceHasTransparency = references.References().SawTransparency();
   if (references.References().SameReference(0, 1)) {
-    auto [first, second] = ScoreAgainstOne(std::move(smooth), std::move(stretched), references.References().Reference(0));
+    auto [first, second] =
+        ScoreAgainstOne(std::move(smooth), std::move(stretched), references.References().Reference(0));
     report.smooth = std::move(first);
     report.stretched = std::move(second);
     return report;

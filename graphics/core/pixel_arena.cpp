@@ -6,8 +6,7 @@
 
 namespace velmora::graphics {
 
-PixelArena::PixelArena(std::size_t bytes)
-    : block_(static_cast<std::uint8_t*>(AllocateBlock(bytes))), size_(bytes) {}
+PixelArena::PixelArena(std::size_t bytes) : block_(static_cast<std::uint8_t*>(AllocateBlock(bytes))), size_(bytes) {}
 
 PixelArena::~PixelArena() { FreeBlock(block_, size_); }
 

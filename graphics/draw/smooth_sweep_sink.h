@@ -31,8 +31,7 @@ class SmoothSweepSink : public RowConsumer {
   // The picture whose rows come, resampled by each factor as SmoothSink(shape, factor,
   // TBitmap()) resamples it. Fails as those sinks fail, made in the order of the factors.
   // With an arena, the shrunk thumbnails' pixels come from it while it has room.
-  SmoothSweepSink(const RowShape& shape, std::span<const double> factors,
-                  std::shared_ptr<PixelArena> arena = nullptr);
+  SmoothSweepSink(const RowShape& shape, std::span<const double> factors, std::shared_ptr<PixelArena> arena = nullptr);
 
   // Every row while any thumbnail has pixels, as the conversion of the whole picture reads
   // them all.

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cmath>
-#include <utility>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "compare/messages.h"
 #include "compare/quality.h"
