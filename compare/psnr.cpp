@@ -10,16 +10,31 @@ namespace velmora::compare {
 namespace {
 
 // Squares are at most 255^2, so the sum stays exact in 64 bits for any picture that fits in
-// memory. Made with AVX2 where the processor has it: a sweep scores hundreds of thumbnails, and
-// an exact sum is the same whichever way it is added up.
-__attribute__((target_clones("avx2", "default"))) std::uint64_t SumOfSquares(const std::uint8_t* a,
-                                                                             const std::uint8_t* b, std::size_t n) {
+// memory. Made with AVX2 where the processor has it (chosen at run time): a sweep scores
+// hundreds of thumbnails, and an exact sum is the same whichever way it is added up.
+[[gnu::always_inline]] inline std::uint64_t SumOfSquaresOf(const std::uint8_t* a, const std::uint8_t* b,
+                                                           std::size_t n) {
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const int d = int{a[i]} - int{b[i]};
     sum += static_cast<std::uint64_t>(d * d);
   }
   return sum;
+}
+
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+__attribute__((target("avx2"))) std::uint64_t SumOfSquaresAvx2(const std::uint8_t* a, const std::uint8_t* b,
+                                                               std::size_t n) {
+  return SumOfSquaresOf(a, b, n);
+}
+#endif
+
+std::uint64_t SumOfSquares(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return SumOfSquaresAvx2(a, b, n);
+#endif
+  return SumOfSquaresOf(a, b, n);
 }
 
 }  // namespace

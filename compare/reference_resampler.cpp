@@ -39,10 +39,10 @@ struct Taps {
 };
 
 // A sweep works out the weights of hundreds of sizes before its first row, more than a million
-// of them, two divisions each: built twice, the processor chooses the copy whose loops divide
-// four at a time where it can. Multiplications and additions are not fused in either, so both
-// give the same weights.
-__attribute__((target_clones("avx2", "default"))) Taps ComputeTaps(int srcLength, int dstLength, int box, int pad = 1) {
+// of them, two divisions each: built twice, with the processor's copy chosen at run time, the
+// loops divide four at a time where it can. Multiplications and additions are not fused in
+// either, so both give the same weights.
+[[gnu::always_inline]] inline Taps ComputeTapsOf(int srcLength, int dstLength, int box, int pad) {
   const double scale = double(dstLength) / double(srcLength);
   const double kernelScale = std::min(scale, 1.0);
   const double radius = 2.0 / kernelScale;
@@ -94,6 +94,20 @@ __attribute__((target_clones("avx2", "default"))) Taps ComputeTaps(int srcLength
     for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<float>(in[k] / total);
   }
   return taps;
+}
+
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+__attribute__((target("avx2"))) Taps ComputeTapsAvx2(int srcLength, int dstLength, int box, int pad) {
+  return ComputeTapsOf(srcLength, dstLength, box, pad);
+}
+#endif
+
+Taps ComputeTaps(int srcLength, int dstLength, int box, int pad = 1) {
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return ComputeTapsAvx2(srcLength, dstLength, box, pad);
+#endif
+  return ComputeTapsOf(srcLength, dstLength, box, pad);
 }
 
 // Source indices per box: at most an eighth of a thumbnail pixel, so that the filter reads at
