@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <new>
+#include <set>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 #if defined(__x86_64__)
@@ -34,19 +37,29 @@ inline double Mitchell(double x) {
 // (a box holds their sum), normalised to sum to one; with pad, each output's weights are
 // followed by zeros up to a multiple of pad.
 struct Taps {
-  std::vector<int> first, count, offset;
-  std::vector<float> weights;
+  explicit Taps(std::pmr::memory_resource* memory) : first(memory), count(memory), offset(memory), weights(memory) {}
+  std::pmr::vector<int> first, count, offset;
+  std::pmr::vector<float> weights;
 };
+
+// The most the taps of dstLength outputs hold (what ComputeTaps reserves), in bytes.
+std::size_t TapsBytes(int srcLength, int dstLength, int box, int pad) {
+  const double radius = 2.0 / std::min(double(dstLength) / double(srcLength), 1.0);
+  const auto outputs = static_cast<std::size_t>(dstLength);
+  const std::size_t weights = static_cast<std::size_t>(2 * radius / box) + 3 + static_cast<std::size_t>(pad);
+  return outputs * (weights * sizeof(float) + 3 * sizeof(int)) + 4 * alignof(std::max_align_t);
+}
 
 // A sweep works out the weights of hundreds of sizes before its first row, more than a million
 // of them, two divisions each: built twice, with the processor's copy chosen at run time, the
 // loops divide four at a time where it can. Multiplications and additions are not fused in
 // either, so both give the same weights.
-[[gnu::always_inline]] inline Taps ComputeTapsOf(int srcLength, int dstLength, int box, int pad) {
+[[gnu::always_inline]] inline Taps ComputeTapsOf(int srcLength, int dstLength, int box, int pad,
+                                                 std::pmr::memory_resource* memory) {
   const double scale = double(dstLength) / double(srcLength);
   const double kernelScale = std::min(scale, 1.0);
   const double radius = 2.0 / kernelScale;
-  Taps taps;
+  Taps taps(memory);
   const auto outputs = static_cast<std::size_t>(dstLength);
   taps.first.reserve(outputs);
   taps.count.reserve(outputs);
@@ -97,17 +110,19 @@ struct Taps {
 }
 
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-__attribute__((target("avx2"))) Taps ComputeTapsAvx2(int srcLength, int dstLength, int box, int pad) {
-  return ComputeTapsOf(srcLength, dstLength, box, pad);
+__attribute__((target("avx2"))) Taps ComputeTapsAvx2(int srcLength, int dstLength, int box, int pad,
+                                                     std::pmr::memory_resource* memory) {
+  return ComputeTapsOf(srcLength, dstLength, box, pad, memory);
 }
 #endif
 
-Taps ComputeTaps(int srcLength, int dstLength, int box, int pad = 1) {
+// The taps' own memory comes from memory.
+Taps ComputeTaps(int srcLength, int dstLength, int box, int pad, std::pmr::memory_resource* memory) {
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return ComputeTapsAvx2(srcLength, dstLength, box, pad);
+  if (avx2) return ComputeTapsAvx2(srcLength, dstLength, box, pad, memory);
 #endif
-  return ComputeTapsOf(srcLength, dstLength, box, pad);
+  return ComputeTapsOf(srcLength, dstLength, box, pad, memory);
 }
 
 // Source indices per box: at most an eighth of a thumbnail pixel, so that the filter reads at
@@ -398,7 +413,8 @@ struct ReferenceResampler::Height {
   int nextRow = 0;
   std::vector<Output*> outputs;
 
-  Height(int h, int srcHeight, int boxY) : height(h), down(ComputeTaps(srcHeight, h, boxY)) {}
+  Height(int h, int srcHeight, int boxY, std::pmr::memory_resource* memory)
+      : height(h), down(ComputeTaps(srcHeight, h, boxY, 1, memory)) {}
 
   int MostTaps() const { return *std::max_element(down.count.begin(), down.count.end()); }
   // Whether the next output row's last boxed row has come.
@@ -479,6 +495,21 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
                                        bool alpha)
     : width_(sourceWidth), height_(sourceHeight), alpha_(alpha) {
   CheckSizes(sourceWidth, sourceHeight, sizes);
+  // Every filter's taps in one block, as the pictures below: a sweep's are megabytes.
+  std::set<std::tuple<int, int, int>> downs, acrosses;  // by box, box and side
+  for (const ReferenceSize& s : sizes) {
+    const int boxX = BoxFor(sourceWidth, s.width), boxY = BoxFor(sourceHeight, s.height);
+    downs.emplace(boxX, boxY, s.height);
+    acrosses.emplace(boxX, 0, s.width);
+  }
+  std::size_t tapsBytes = 0;
+  const auto reserve = [&tapsBytes](std::size_t bytes) {  // past what memory holds: no block
+    tapsBytes = bytes > SIZE_MAX - tapsBytes ? SIZE_MAX : tapsBytes + bytes;
+  };
+  for (const auto& [boxX, boxY, height] : downs) reserve(TapsBytes(sourceHeight, height, boxY, 1));
+  for (const auto& [boxX, unused, width] : acrosses) reserve(TapsBytes(sourceWidth, width, boxX, kAcrossPad));
+  if (tapsBytes < SIZE_MAX) tapsBlock_.resize(tapsBytes);
+  tapsMemory_ = std::make_unique<std::pmr::monotonic_buffer_resource>(tapsBlock_.data(), tapsBlock_.size());
   std::map<std::pair<int, int>, std::shared_ptr<const Taps>> acrossTaps;  // by width and box
   for (const ReferenceSize& s : sizes) {
     const int boxX = BoxFor(sourceWidth, s.width), boxY = BoxFor(sourceHeight, s.height);
@@ -501,8 +532,8 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
     auto taps = acrossTaps.find({s.width, boxX});
     if (taps == acrossTaps.end()) {
       taps = acrossTaps
-                 .emplace(std::pair{s.width, boxX},
-                          std::make_shared<const Taps>(ComputeTaps(sourceWidth, s.width, boxX, kAcrossPad)))
+                 .emplace(std::pair{s.width, boxX}, std::make_shared<const Taps>(ComputeTaps(
+                                                        sourceWidth, s.width, boxX, kAcrossPad, tapsMemory_.get())))
                  .first;
     }
     g.outputs.push_back(std::make_unique<Output>(s, taps->second, g.channels));
@@ -510,7 +541,7 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
     auto height =
         std::find_if(g.heights.begin(), g.heights.end(), [&](const auto& h) { return h->height == s.height; });
     if (height == g.heights.end()) {
-      g.heights.push_back(std::make_unique<Height>(s.height, sourceHeight, boxY));
+      g.heights.push_back(std::make_unique<Height>(s.height, sourceHeight, boxY, tapsMemory_.get()));
       height = g.heights.end() - 1;
     }
     (*height)->outputs.push_back(output);

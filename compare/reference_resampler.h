@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <span>
 #include <vector>
 
@@ -82,6 +83,9 @@ class ReferenceResampler {
   bool alpha_;
   int rowsSeen_ = 0;
   bool decreasing_ = false;
+  // Every filter's taps; declared before the groups that hold them, so that it goes after them.
+  std::vector<std::byte, graphics::UninitialisedAllocator<std::byte>> tapsBlock_;
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> tapsMemory_;
   std::vector<std::unique_ptr<Group>> groups_;
   std::vector<float> linear_;     // with several groups: the row in linear light, a plane per channel
   std::vector<Output*> outputs_;  // in the order of the sizes, owned by the groups
