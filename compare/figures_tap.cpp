@@ -1,7 +1,7 @@
 #include "compare/figures_tap.h"
 
+#include <optional>
 #include <stdexcept>
-#include <utility>
 
 #include "graphics/core/picture_error.h"
 #include "thumbnail/thumb_size.h"
@@ -37,17 +37,10 @@ QualityReport FiguresTap::Measure(const std::string& smoothPath, const std::stri
   report.sourceWidth = shape_.width;
   report.sourceHeight = shape_.height;
   report.flattenings = flattenings_;
-  report.sourceHasTransparency = references_->References().SawTransparency();
   const ThumbnailReferences& references = references_->References();
-  if (references.SameReference(0, 1)) {
-    auto [smooth, stretched] =
-        ScoreAgainstOne(ReadThumbnailRgb(smoothPath), ReadThumbnailRgb(stretchedPath), references.Reference(0));
-    report.smooth = std::move(smooth);
-    report.stretched = std::move(stretched);
-    return report;
-  }
-  report.smooth = Score(ReadThumbnailRgb(smoothPath), references.Reference(0));
-  report.stretched = Score(ReadThumbnailRgb(stretchedPath), references.Reference(1));
+  report.sourceHasTransparency = references.SawTransparency();
+  ScoreMethods(report, ReadThumbnailRgb(smoothPath), ReadThumbnailRgb(stretchedPath), references.Reference(0),
+               references.SameReference(0, 1) ? std::nullopt : std::optional(references.Reference(1)));
   return report;
 }
 

@@ -42,12 +42,17 @@ struct Taps {
   std::pmr::vector<float> weights;
 };
 
-// The most the taps of dstLength outputs hold (what ComputeTaps reserves), in bytes.
-std::size_t TapsBytes(int srcLength, int dstLength, int box, int pad) {
+// The most weights an output's taps hold, padding included: what ComputeTaps reserves for each.
+std::size_t MostWeights(int srcLength, int dstLength, int box, int pad) {
   const double radius = 2.0 / std::min(double(dstLength) / double(srcLength), 1.0);
-  const auto outputs = static_cast<std::size_t>(dstLength);
-  const std::size_t weights = static_cast<std::size_t>(2 * radius / box) + 3 + static_cast<std::size_t>(pad);
-  return outputs * (weights * sizeof(float) + 3 * sizeof(int)) + 4 * alignof(std::max_align_t);
+  return static_cast<std::size_t>(2 * radius / box) + 3 + static_cast<std::size_t>(pad);
+}
+
+// The most the taps of dstLength outputs hold, in bytes, with room for aligning their vectors.
+std::size_t TapsBytes(int srcLength, int dstLength, int box, int pad) {
+  const std::size_t weights = MostWeights(srcLength, dstLength, box, pad);
+  return static_cast<std::size_t>(dstLength) * (weights * sizeof(float) + 3 * sizeof(int)) +
+         4 * alignof(std::max_align_t);
 }
 
 // A sweep works out the weights of hundreds of sizes before its first row, more than a million
@@ -64,7 +69,7 @@ std::size_t TapsBytes(int srcLength, int dstLength, int box, int pad) {
   taps.first.reserve(outputs);
   taps.count.reserve(outputs);
   taps.offset.reserve(outputs);
-  taps.weights.reserve(outputs * (static_cast<std::size_t>(2 * radius / box) + 3 + static_cast<std::size_t>(pad)));
+  taps.weights.reserve(outputs * MostWeights(srcLength, dstLength, box, pad));
   std::vector<double> sums, values;
   for (int i = 0; i < dstLength; ++i) {
     const double center = (i + 0.5) / scale - 0.5;

@@ -267,15 +267,8 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
         report.sourceHeight = shape.height;
         report.flattenings = flattenings;
         report.sourceHasTransparency = references.front()->References().SawTransparency();
-        if (oneReference(i)) {
-          auto [first, second] = ScoreAgainstOne(BitmapRgb(smooth.TakeThumbnail(i)),
-                                                 BitmapRgb(stretched[i]->TakeDrawing()), reference(i * 2));
-          report.smooth = std::move(first);
-          report.stretched = std::move(second);
-        } else {
-          report.smooth = Score(BitmapRgb(smooth.TakeThumbnail(i)), reference(i * 2));
-          report.stretched = Score(BitmapRgb(stretched[i]->TakeDrawing()), reference(i * 2 + 1));
-        }
+        ScoreMethods(report, BitmapRgb(smooth.TakeThumbnail(i)), BitmapRgb(stretched[i]->TakeDrawing()),
+                     reference(i * 2), oneReference(i) ? std::nullopt : std::optional(reference(i * 2 + 1)));
         stretched[i].reset();
       },
       [&](std::size_t i) {

@@ -168,6 +168,17 @@ __attribute__((target("avx2,fma"))) void MapAvx2(const double* const down[], std
 }
 #endif
 
+// The figure: the mean of the SSIM map over its outWidth x outHeight values, which add up to
+// total. Each map value lies in [-1, 1] (Cauchy-Schwarz on the weighted moments); the clamp only
+// absorbs rounding in the last bit.
+double MeanOfMap(double total, std::size_t outWidth, std::size_t outHeight) {
+  const double mean = total / (static_cast<double>(outWidth) * static_cast<double>(outHeight));
+  return std::clamp(mean, -1.0, 1.0);
+}
+
+// The sum of the vector paths' four running sums of the map.
+inline double TotalOfLanes(const double totals[4]) { return (totals[0] + totals[1]) + (totals[2] + totals[3]); }
+
 // The luma of an RGB pixel, as doubles on 0..255.
 [[gnu::always_inline]] inline double Luma(const std::uint8_t* rgb) {
   return 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2];
@@ -299,13 +310,10 @@ template <bool kVector>
   }
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
   if constexpr (kVector) {
-    total = (totals[0] + totals[1]) + (totals[2] + totals[3]);
+    total = TotalOfLanes(totals);
   }
 #endif
-  const double mean = total / (static_cast<double>(outWidth) * static_cast<double>(outHeight));
-  // Each map value lies in [-1, 1] (Cauchy-Schwarz on the weighted moments); the clamp
-  // only absorbs rounding in the last bit.
-  return std::clamp(mean, -1.0, 1.0);
+  return MeanOfMap(total, outWidth, outHeight);
 }
 
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
@@ -411,11 +419,26 @@ __attribute__((target("avx2,fma"))) std::array<double, kCount> SsimStripsAvx2(
   for (std::size_t i = 0; i < kCount; ++i) {
     double totals[4];
     _mm256_storeu_pd(totals, sums[i]);
-    const double total = (totals[0] + totals[1]) + (totals[2] + totals[3]);
-    const double mean = total / (static_cast<double>(outWidth) * static_cast<double>(outHeight));
-    figures[i] = std::clamp(mean, -1.0, 1.0);
+    figures[i] = MeanOfMap(TotalOfLanes(totals), outWidth, outHeight);
   }
   return figures;
+}
+#endif
+
+}  // namespace
+
+namespace {
+
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+bool HasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return avx2;
+}
+
+// Whether pictures of this one's size are worked in strips: on processors with AVX2, when both
+// sides take the full window.
+bool InStrips(const RgbImage& picture) {
+  return HasAvx2() && picture.width > 2 * kFullRadius && picture.height > 2 * kFullRadius;
 }
 #endif
 
@@ -425,8 +448,7 @@ std::array<double, 2> SsimAgainstOne(const RgbImage& a1, const RgbImage& a2, con
   CheckComparable(a1, b);
   CheckComparable(a2, b);
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  if (avx2 && b.width > 2 * kFullRadius && b.height > 2 * kFullRadius) return SsimStripsAvx2<2>({&a1, &a2}, b);
+  if (InStrips(b)) return SsimStripsAvx2<2>({&a1, &a2}, b);
 #endif
   return {Ssim(a1, b), Ssim(a2, b)};
 }
@@ -434,9 +456,8 @@ std::array<double, 2> SsimAgainstOne(const RgbImage& a1, const RgbImage& a2, con
 double Ssim(const RgbImage& a, const RgbImage& b) {
   CheckComparable(a, b);
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  if (avx2 && b.width > 2 * kFullRadius && b.height > 2 * kFullRadius) return SsimStripsAvx2<1>({&a}, b)[0];
-  if (avx2) return SsimAvx2(a, b);
+  if (InStrips(b)) return SsimStripsAvx2<1>({&a}, b)[0];
+  if (HasAvx2()) return SsimAvx2(a, b);
 #endif
   return SsimPortable(a, b);
 }

@@ -1,9 +1,11 @@
 #include "compare/thumbnail_quality.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "compare/quality.h"
@@ -156,17 +158,22 @@ ThumbnailFigures Score(RgbImage thumbnail, RgbImage reference) {
   return figures;
 }
 
-std::array<ThumbnailFigures, 2> ScoreAgainstOne(RgbImage first, RgbImage second, RgbImage reference) {
-  std::array<ThumbnailFigures, 2> figures;
-  figures[0].thumbnail = std::move(first);
-  figures[1].thumbnail = std::move(second);
-  figures[0].reference = reference;
-  figures[1].reference = std::move(reference);
-  for (ThumbnailFigures& f : figures) f.psnr = Psnr(f.thumbnail, f.reference);
-  const std::array<double, 2> ssim = SsimAgainstOne(figures[0].thumbnail, figures[1].thumbnail, figures[1].reference);
-  figures[0].ssim = ssim[0];
-  figures[1].ssim = ssim[1];
-  return figures;
+void ScoreMethods(QualityReport& report, RgbImage smooth, RgbImage stretched, RgbImage smoothReference,
+                  std::optional<RgbImage> stretchedReference) {
+  if (stretchedReference) {
+    report.smooth = Score(std::move(smooth), std::move(smoothReference));
+    report.stretched = Score(std::move(stretched), std::move(*stretchedReference));
+    return;
+  }
+  report.smooth.thumbnail = std::move(smooth);
+  report.stretched.thumbnail = std::move(stretched);
+  report.smooth.reference = smoothReference;
+  report.stretched.reference = std::move(smoothReference);
+  for (ThumbnailFigures* f : {&report.smooth, &report.stretched}) f->psnr = Psnr(f->thumbnail, f->reference);
+  const std::array<double, 2> ssim =
+      SsimAgainstOne(report.smooth.thumbnail, report.stretched.thumbnail, report.stretched.reference);
+  report.smooth.ssim = ssim[0];
+  report.stretched.ssim = ssim[1];
 }
 
 QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string& smoothPath,
@@ -195,16 +202,10 @@ QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string
   feed.Add(relay ? *relay : static_cast<graphics::RowConsumer&>(references));
   rows.FeedRows(feed);
   if (relay) relay->Finish();
-  report.sourceHasTransparency = references.References().SawTransparency();
-  if (references.References().SameReference(0, 1)) {
-    auto [first, second] =
-        ScoreAgainstOne(std::move(smooth), std::move(stretched), references.References().Reference(0));
-    report.smooth = std::move(first);
-    report.stretched = std::move(second);
-    return report;
-  }
-  report.smooth = Score(std::move(smooth), references.References().Reference(0));
-  report.stretched = Score(std::move(stretched), references.References().Reference(1));
+  const ThumbnailReferences& made = references.References();
+  report.sourceHasTransparency = made.SawTransparency();
+  ScoreMethods(report, std::move(smooth), std::move(stretched), made.Reference(0),
+               made.SameReference(0, 1) ? std::nullopt : std::optional(made.Reference(1)));
   return report;
 }
 

@@ -5,7 +5,7 @@
 // come from here.
 #pragma once
 
-#include <array>
+#include <optional>
 
 #include <string>
 
@@ -39,9 +39,6 @@ struct ThumbnailFigures {
 
 // The figures of a thumbnail against its reference (both of one size).
 ThumbnailFigures Score(RgbImage thumbnail, RgbImage reference);
-// {Score(first, reference), Score(second, reference)}, the same figures, the reference's share
-// of the work done once: both methods' thumbnails when their references are one.
-std::array<ThumbnailFigures, 2> ScoreAgainstOne(RgbImage first, RgbImage second, RgbImage reference);
 
 struct QualityReport {
   ThumbnailFigures smooth;             // thumb_<name>.png
@@ -50,6 +47,13 @@ struct QualityReport {
   MethodFlattenings flattenings;       // how each reference was flattened
   int sourceWidth = 0, sourceHeight = 0;
 };
+
+// Both methods' figures into report, each thumbnail against its reference. Without
+// stretchedReference the stretched thumbnail's reference is the smooth one's (the same size,
+// flattened alike): both are held against it at once, its share of the work done once, with
+// the same figures.
+void ScoreMethods(QualityReport& report, RgbImage smooth, RgbImage stretched, RgbImage smoothReference,
+                  std::optional<RgbImage> stretchedReference);
 
 // Loads the source (its kind chosen by the extension, as the routines choose it) and both
 // thumbnail files, and works out the figures. Each reference has its own thumbnail's size and

@@ -59,6 +59,16 @@ void FeedAll(RowFeed& feed, int width, int height, bool bottomUp) {
   }
 }
 
+// Every row of a width x height picture through a relay to consumer, and the relay finished:
+// throws what the consumer threw.
+void RelayEveryRow(RowConsumer& consumer, int width, int height) {
+  RowRelay relay(consumer);
+  RowFeed feed(MaskedShape(width, height));
+  feed.Add(relay);
+  FeedAll(feed, width, height, false);
+  relay.Finish();
+}
+
 TEST(RowRelay, EveryWantedRowArrivesCopiedAndInOrder) {
   for (bool bottomUp : {false, true}) {
     const int width = 13, height = 200;  // more rows than the queue holds
@@ -83,16 +93,8 @@ TEST(RowRelay, EveryWantedRowArrivesCopiedAndInOrder) {
 TEST(RowRelay, WhatTheConsumerThrowsReachesTheFeedingThread) {
   const int width = 5, height = 400;
   Recorder failing(height, 30);
-  RowRelay relay(failing);
-  RowFeed feed(MaskedShape(width, height));
-  feed.Add(relay);
   // The failure comes back from a later row's Take or, at the latest, from Finish.
-  EXPECT_THROW(
-      {
-        FeedAll(feed, width, height, false);
-        relay.Finish();
-      },
-      std::runtime_error);
+  EXPECT_THROW(RelayEveryRow(failing, width, height), std::runtime_error);
   EXPECT_LT(failing.taken.load(), 30);  // nothing after the failure was taken
 }
 
@@ -130,11 +132,7 @@ class Preparing : public Recorder {
 TEST(RowRelay, TheConsumerPreparesOnTheRelaysThreadBeforeItsFirstRow) {
   const int width = 7, height = 50;
   Preparing consumer(height, false);
-  RowRelay relay(consumer);
-  RowFeed feed(MaskedShape(width, height));
-  feed.Add(relay);
-  FeedAll(feed, width, height, false);
-  relay.Finish();
+  RelayEveryRow(consumer, width, height);
   EXPECT_NE(consumer.preparedOn, std::thread::id());
   EXPECT_NE(consumer.preparedOn, std::this_thread::get_id());
   EXPECT_EQ(consumer.rowsBeforePreparing, 0);
@@ -144,15 +142,7 @@ TEST(RowRelay, TheConsumerPreparesOnTheRelaysThreadBeforeItsFirstRow) {
 TEST(RowRelay, AConsumerThatCannotPrepareTakesNoRowAndSaysSo) {
   const int width = 7, height = 300;
   Preparing consumer(height, true);
-  RowRelay relay(consumer);
-  RowFeed feed(MaskedShape(width, height));
-  feed.Add(relay);
-  EXPECT_THROW(
-      {
-        FeedAll(feed, width, height, false);
-        relay.Finish();
-      },
-      std::runtime_error);
+  EXPECT_THROW(RelayEveryRow(consumer, width, height), std::runtime_error);
   EXPECT_EQ(consumer.taken.load(), 0);
 }
 

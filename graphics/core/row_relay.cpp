@@ -68,10 +68,12 @@ void RowRelay::Work() {
   if (unprepared) {  // no row is taken: the feeding thread hears of it at its next call
     failure_ = std::move(unprepared);
     changed_.notify_all();
-    changed_.wait(lock, [this] { return stopping_; });
-    return;
   }
   for (;;) {
+    if (failure_) {
+      changed_.wait(lock, [this] { return stopping_; });
+      return;
+    }
     changed_.wait(lock, [this] { return count_ > 0 || stopping_; });
     if (stopping_) return;
     Slot& slot = slots_[head_];
@@ -95,10 +97,6 @@ void RowRelay::Work() {
     // queue is free, so that it queues many rows each time instead of one row a wake, and when
     // the queue is empty.
     if (count_ == 0 || count_ == slots_.size() / 2 || failure_) changed_.notify_all();
-    if (failure_) {
-      changed_.wait(lock, [this] { return stopping_; });
-      return;
-    }
   }
 }
 
