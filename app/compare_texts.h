@@ -14,6 +14,8 @@ inline constexpr char kFlicker[] = "Flicker";
 inline constexpr char kDifference[] = "Difference";
 
 inline constexpr char kViewToolTip[] = "Double-click or press Ctrl+E to compare the thumbnails magnified";
+// Ctrl+E or a double-click before any comparison; %1 the main window's button.
+inline constexpr char kCompareFirst[] = "Compare a picture first: press %1 and choose one.";
 inline constexpr char kShowReference[] = "Show the reference";
 // A pane's size line while it shows the reference, which is made in memory, not read from a file.
 inline constexpr char kReferenceDetails[] = "%1 \u00d7 %2 px \u00b7 reference, not a file";

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -112,7 +113,9 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
       flicker_(new FlickerPane(zoom_, this)),
       difference_(new DifferencePane(zoom_, this)),
       readOut_(new QLabel(this)),
-      sweep_(new SweepPane(this)) {
+      split_(new QSplitter(Qt::Vertical, this)),
+      sweep_(new SweepPane(this)),
+      noteLine_(new QWidget(this)) {
   StyleLines();
   const ToolRow toolRow = BuildToolRow();
   QGridLayout* panes = BuildPanes();
@@ -120,8 +123,21 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   ConnectSignals(toolRow);
   GivePanesOneSize(panes);
   SetUpKeys(toolRow);
-  resize(1000, 760);
+  // Room for the largest thumbnail at 1:1 in every pane where the screen has it; the window's
+  // placer fits it to the screen it opens on. Sizes as the style draws the controls.
+  ensurePolished();
+  setMinimumSize(minimumSizeHint());
+  // A split's size hint leaves out its handle.
+  resize((sizeHint() + QSize(0, split_->handleWidth())).expandedTo(QSize(1000, 0)));
   ShowZoom();
+}
+
+QSize CompareWindow::minimumSizeHint() const {
+  QSize size = QWidget::minimumSizeHint();
+  // Room for the sweep's chart whether it is open or not, so that opening it takes its room
+  // from the pictures and never grows the window.
+  if (!sweep_->IsOpen()) size.rheight() += sweep_->OpenedExtraHeight();
+  return size;
 }
 
 // The fonts and looks of the lines above and below the panes, and the progress bar's.
@@ -129,8 +145,15 @@ void CompareWindow::StyleLines() {
   setFont(FormFont(11, false));
   info_->setFont(FormFont(13, true));
   info_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Of its height before there is a text, so that the window is sized for it from the start.
+  info_->setMinimumHeight(info_->fontMetrics()
+                              .boundingRect(QRect(0, 0, 4000, 400), Qt::TextSingleLine,
+                                            QStringLiteral("Ag \u00b7 PNG \u00b7 200 \u00d7 150 px"))
+                              .height());
   note_->setWordWrap(true);
   note_->hide();
+  // Its line is kept while there is no note, so that the panes do not move when one comes.
+  noteLine_->setMinimumHeight(note_->fontMetrics().height());
   pictureNotes_->setWordWrap(true);
   pictureNotes_->hide();
   verdict_->setFont(FormFont(12, true));
@@ -189,19 +212,50 @@ QGridLayout* CompareWindow::BuildPanes() {
   return panes;
 }
 
-// The lines, the tool row, the panes, the read-out and the sweep, top to bottom.
+// The lines, the tool row, then the pictures with their read-out and the sweep, top to
+// bottom. The pictures and the sweep share the window's height: opening the sweep takes its
+// room from the pictures, and the split between them can be dragged.
 void CompareWindow::LayOut(QHBoxLayout* tools, QGridLayout* panes) {
+  constexpr int kSpacing = 6;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 8, 10, 8);
-  layout->setSpacing(6);
+  layout->setSpacing(kSpacing);
   layout->addWidget(info_);
   layout->addWidget(pictureNotes_);
-  layout->addWidget(note_);
+  auto* noteLayout = new QVBoxLayout(noteLine_);
+  noteLayout->setContentsMargins(0, 0, 0, 0);
+  noteLayout->addWidget(note_);
+  layout->addWidget(noteLine_);
   layout->addWidget(verdict_);
   layout->addLayout(tools);
-  layout->addLayout(panes, 1);
-  layout->addWidget(readOut_);
-  layout->addWidget(sweep_);
+  auto* pictures = new QWidget(split_);
+  auto* picturesLayout = new QVBoxLayout(pictures);
+  picturesLayout->setContentsMargins(0, 0, 0, 0);
+  picturesLayout->setSpacing(kSpacing);
+  picturesLayout->addLayout(panes, 1);
+  picturesLayout->addWidget(readOut_);
+  split_->addWidget(pictures);
+  split_->addWidget(sweep_);
+  split_->setChildrenCollapsible(false);
+  split_->setStretchFactor(0, 1);
+  split_->setStretchFactor(1, 0);
+  split_->handle(1)->setEnabled(false);
+  layout->addWidget(split_, 1);
+}
+
+void CompareWindow::ShareWithSweep(bool open) {
+  split_->handle(1)->setEnabled(open);
+  // Once the pane's new contents are laid out: the split gives the sweep the height it asks
+  // for, as far as the pictures can give it up; the window keeps its size.
+  QTimer::singleShot(0, this, [this] {
+    const QList<int> sizes = split_->sizes();
+    if (sizes.size() != 2) return;
+    const int total = sizes[0] + sizes[1];
+    const int sweep =
+        std::clamp(sweep_->sizeHint().height(), sweep_->minimumSizeHint().height(),
+                   std::max(sweep_->minimumSizeHint().height(), total - split_->widget(0)->minimumSizeHint().height()));
+    split_->setSizes({total - sweep, sweep});
+  });
 }
 
 void CompareWindow::ConnectSignals(const ToolRow& toolRow) {
@@ -211,9 +265,11 @@ void CompareWindow::ConnectSignals(const ToolRow& toolRow) {
   connect(toolRow.oneToOne, &QToolButton::clicked, zoom_, [this] { zoom_->SetZoom(1); });
   connect(zoom_, &SharedZoom::Changed, this, &CompareWindow::ShowZoom);
   sweep_->OnSizeChosen([this](int size) { ShowSizeInMemory(size); });
+  connect(sweep_->OpenButton(), &QToolButton::toggled, this, &CompareWindow::ShareWithSweep);
   for (PictureView* view : {stretchedPane_->View(), smoothPane_->View(), flicker_->View(), difference_->View()}) {
     connect(view, &PictureView::PointerMoved, this, &CompareWindow::ShowReadOut);
     connect(view, &PictureView::FlickerHeld, flicker_, &FlickerPane::Hold);
+    connect(view, &PictureView::PixelStepped, this, &CompareWindow::StepReadOut);
   }
 }
 
@@ -236,6 +292,11 @@ void CompareWindow::GivePanesOneSize(QGridLayout* panes) {
   for (QWidget* header : {stretchedPane_->Header(), smoothPane_->Header(), flicker_->Header(), difference_->Header()}) {
     header->setFixedHeight(headerHeight);
   }
+  // The panes tell the grid now, not when the event loop next turns: the window's first size
+  // is worked out before that.
+  for (QWidget* pane : std::initializer_list<QWidget*>{stretchedPane_, smoothPane_, flicker_, difference_}) {
+    pane->updateGeometry();
+  }
 }
 
 // Tab order in reading order, and the keys that act on the pictures.
@@ -243,7 +304,8 @@ void CompareWindow::SetUpKeys(const ToolRow& toolRow) {
   SetUpCompareKeys(this,
                    {toolRow.zoomOut, toolRow.zoomIn, toolRow.fit, toolRow.oneToOne, stretchedPane_->ReferenceChoice(),
                     stretchedPane_->View(), smoothPane_->ReferenceChoice(), smoothPane_->View(), flicker_->PairChoice(),
-                    flicker_->View(), difference_->ThresholdChoice(), difference_->View()},
+                    flicker_->View(), difference_->ThresholdChoice(), difference_->View(), sweep_->OpenButton(),
+                    sweep_->PsnrChoice(), sweep_->Chart()},
                    zoom_, flicker_);
   // The keys act on the pictures: the flicker pane has the focus from the start.
   flicker_->View()->setFocus();
@@ -464,6 +526,15 @@ void CompareWindow::ShowMadeInMemory(int thumbSize, const compare::QualityReport
 void CompareWindow::ShowReadOut(std::optional<PixelPoint> pixel) {
   pointer_ = pixel;
   readOut_->setText(PixelReadOut(pixel, pictures_));
+}
+
+void CompareWindow::StepReadOut(int dx, int dy) {
+  const std::optional<PixelPoint> pixel = StepPixel(pointer_, dx, dy, zoom_->Geometry());
+  if (!pixel) return;
+  // The pixel read out stays in sight.
+  const PixelPoint pan = PanToShow(*pixel, zoom_->Geometry());
+  if (pan.x != 0 || pan.y != 0) zoom_->PanBy(pan.x, pan.y);
+  ShowReadOut(pixel);
 }
 
 void CompareWindow::ShowZoom() {

@@ -19,6 +19,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QProgressBar;
+class QSplitter;
 class QToolButton;
 
 namespace velmora::app {
@@ -66,6 +67,11 @@ class CompareWindow : public QWidget {
   bool MakingSize() const { return makingSize_ != 0; }
   const QLabel* ReadOut() const { return readOut_; }
   const QProgressBar* Progress() const { return progress_; }
+  // The pictures and the sweep pane, one above the other.
+  const QSplitter* Split() const { return split_; }
+
+  // Room for every line, a usable picture in every pane, and the sweep's chart, open or not.
+  QSize minimumSizeHint() const override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -112,6 +118,10 @@ class CompareWindow : public QWidget {
   void ShowMadeInMemory(int thumbSize, const compare::QualityReport& report);
   void ShowFiguresPending();
   void ShowReadOut(std::optional<PixelPoint> pixel);
+  // Shift and an arrow key in a pane: the pixel read out moves by one picture pixel.
+  void StepReadOut(int dx, int dy);
+  // The sweep pane opened or closed: the split between it and the pictures follows.
+  void ShareWithSweep(bool open);
   void ShowZoom();
 
   QString applicationCaption_;
@@ -144,7 +154,9 @@ class CompareWindow : public QWidget {
   FlickerPane* flicker_;
   DifferencePane* difference_;
   QLabel* readOut_;
+  QSplitter* split_;
   SweepPane* sweep_;
+  QWidget* noteLine_;  // holds the note, and its line while there is none
 };
 
 // "<file name> — <W>×<H> — <size> px — <caption>"; an unknown picture size reads "?×?".

@@ -3,6 +3,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "focus_frame.h"
+
 namespace velmora::app {
 namespace {
 
@@ -23,7 +25,7 @@ void Finish(QVBoxLayout* headerLayout, QWidget* pane, QWidget* header, QWidget* 
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(kSpacing);
   layout->addWidget(header);
-  layout->addWidget(view, 1);
+  layout->addWidget(new FocusFrame(view, pane), 1);
 }
 
 }  // namespace

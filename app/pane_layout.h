@@ -1,5 +1,5 @@
 // The arrangement the comparison panes share: a header of two rows, packed to the top, above
-// the picture view, which takes the rest of the pane.
+// the picture view, which takes the rest of the pane inside a ring that shows its focus.
 #pragma once
 
 class QLayout;

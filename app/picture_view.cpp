@@ -43,8 +43,13 @@ PixelPoint PictureView::DevicePixelAt(QPointF position) const {
   return {static_cast<int>(std::floor(position.x() * ratio)), static_cast<int>(std::floor(position.y() * ratio))};
 }
 
-QSize PictureView::minimumSizeHint() const {
+QSize PictureView::sizeHint() const {
   const int side = static_cast<int>(std::ceil(thumbnail::kMaxThumbSize / devicePixelRatioF() - 1e-6));
+  return {side, side};
+}
+
+QSize PictureView::minimumSizeHint() const {
+  const int side = static_cast<int>(std::ceil(thumbnail::kMaxThumbSize / 2 / devicePixelRatioF() - 1e-6));
   return {side, side};
 }
 
@@ -94,10 +99,19 @@ void PictureView::showEvent(QShowEvent* event) {
 void PictureView::keyPressEvent(QKeyEvent* event) {
   if (!zoom_) return QWidget::keyPressEvent(event);
   const ZoomGeometry& geometry = zoom_->Geometry();
-  // An arrow moves an eighth of the pane; with Shift, one picture pixel.
-  const bool fine = event->modifiers() & Qt::ShiftModifier;
-  const int stepX = fine ? geometry.Zoom() : std::max(geometry.Zoom(), geometry.ViewportWidth() / 8);
-  const int stepY = fine ? geometry.Zoom() : std::max(geometry.Zoom(), geometry.ViewportHeight() / 8);
+  // An arrow pans an eighth of the pane; with Shift it moves the pixel read out instead, so
+  // that the keyboard reads out any pixel as the pointer does.
+  if (event->modifiers() & Qt::ShiftModifier) {
+    switch (event->key()) {
+      case Qt::Key_Left: emit PixelStepped(-1, 0); return event->accept();
+      case Qt::Key_Right: emit PixelStepped(1, 0); return event->accept();
+      case Qt::Key_Up: emit PixelStepped(0, -1); return event->accept();
+      case Qt::Key_Down: emit PixelStepped(0, 1); return event->accept();
+      default: break;
+    }
+  }
+  const int stepX = std::max(geometry.Zoom(), geometry.ViewportWidth() / 8);
+  const int stepY = std::max(geometry.Zoom(), geometry.ViewportHeight() / 8);
   switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal: zoom_->ZoomIn(); break;

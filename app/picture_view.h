@@ -31,8 +31,10 @@ class PictureView : public QWidget {
   // The device pixel of the pane under a point in the widget's own (logical) coordinates.
   PixelPoint DevicePixelAt(QPointF position) const;
 
-  // Room for the largest thumbnail whole at 1:1, in device pixels: a pane never shrinks to
-  // where "fit" would have to crop it.
+  // Room for the largest thumbnail whole at 1:1, in device pixels: the size a pane asks for.
+  QSize sizeHint() const override;
+  // Half of that: a pane gives up room to the sweep's chart or to a small screen rather than
+  // grow its window past the screen; the zoom then says that "fit" cuts the picture.
   QSize minimumSizeHint() const override;
 
  signals:
@@ -40,6 +42,8 @@ class PictureView : public QWidget {
   void PointerMoved(std::optional<velmora::app::PixelPoint> picturePixel);
   // Space pressed (true) or let go (false): the flicker pane shows its other picture meanwhile.
   void FlickerHeld(bool held);
+  // Shift and an arrow key: the pixel read out moves by one picture pixel that way.
+  void PixelStepped(int dx, int dy);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

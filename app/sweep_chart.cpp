@@ -1,10 +1,12 @@
 #include "sweep_chart.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "thumbnail/thumb_size.h"
@@ -21,6 +23,7 @@ const QColor kStretchedColor(0xd6, 0x27, 0x28);  // StretchDraw
 SweepChart::SweepChart(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void SweepChart::SetPoints(std::vector<SweepPoint> points) {
@@ -93,6 +96,10 @@ void SweepChart::paintEvent(QPaintEvent*) {
   painter.fillRect(plot, palette().base());
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(plot.adjusted(0, 0, -1, -1));
+  if (hasFocus()) {
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(QRectF(plot).adjusted(-1, -1, 0, 0));
+  }
 
   double low = 0, high = 1;
   Range(low, high);
@@ -168,12 +175,13 @@ void SweepChart::paintEvent(QPaintEvent*) {
   }
 }
 
-void SweepChart::mouseMoveEvent(QMouseEvent* event) {
-  const std::optional<SweepPoint> point = PointNear(event->position().toPoint().x());
+void SweepChart::Hover(std::optional<SweepPoint> point) {
   hovered_ = point ? std::optional(point->size) : std::nullopt;
   update();
   if (hover_) hover_(point);
 }
+
+void SweepChart::mouseMoveEvent(QMouseEvent* event) { Hover(PointNear(event->position().toPoint().x())); }
 
 void SweepChart::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
@@ -182,10 +190,43 @@ void SweepChart::mousePressEvent(QMouseEvent* event) {
   }
 }
 
-void SweepChart::leaveEvent(QEvent*) {
-  hovered_.reset();
-  update();
-  if (hover_) hover_(std::nullopt);
+void SweepChart::leaveEvent(QEvent*) { Hover(std::nullopt); }
+
+void SweepChart::focusInEvent(QFocusEvent* event) {
+  // The keyboard starts at the size shown, else at the first size computed.
+  if (!hovered_ && !points_.empty()) {
+    const auto marked =
+        std::find_if(points_.begin(), points_.end(), [this](const auto& p) { return p.size == marked_; });
+    Hover(marked != points_.end() ? *marked : points_.front());
+  }
+  QWidget::focusInEvent(event);
+}
+
+void SweepChart::keyPressEvent(QKeyEvent* event) {
+  if (points_.empty()) return QWidget::keyPressEvent(event);
+  // The point ringed, or the first one.
+  auto at =
+      std::find_if(points_.begin(), points_.end(), [this](const auto& p) { return hovered_ && p.size == *hovered_; });
+  if (at == points_.end()) at = points_.begin();
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+      if (at != points_.begin()) --at;
+      break;
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+      if (std::next(at) != points_.end()) ++at;
+      break;
+    case Qt::Key_Home: at = points_.begin(); break;
+    case Qt::Key_End: at = std::prev(points_.end()); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (click_) click_(at->size);
+      return event->accept();
+    default: return QWidget::keyPressEvent(event);
+  }
+  Hover(*at);
+  event->accept();
 }
 
 }  // namespace velmora::app

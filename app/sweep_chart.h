@@ -39,6 +39,10 @@ class SweepChart : public QWidget {
   // Where a size lies across the plot.
   int XOf(int size) const;
 
+  // The size chosen by keyboard (the arrow keys step through the sizes computed, Enter opens
+  // it); it is ringed and read out as the pointer's is.
+  std::optional<int> CurrentSize() const { return hovered_; }
+
   QSize sizeHint() const override { return {520, 170}; }
   QSize minimumSizeHint() const override { return {260, 120}; }
 
@@ -47,12 +51,16 @@ class SweepChart : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   QRect PlotRect() const;
   // The plotted range of the figure shown, and a point's value in it.
   void Range(double& low, double& high) const;
   double Value(const SweepPoint& p, bool smooth) const;
+  // Rings a point and reads it out (none: the pointer or the keyboard left the chart).
+  void Hover(std::optional<SweepPoint> point);
 
   std::vector<SweepPoint> points_;
   int marked_ = 0;

@@ -72,16 +72,15 @@ SweepPane::SweepPane(QWidget* parent)
       status_(new QLabel(this)),
       readOut_(new QLabel(this)),
       poll_(new QTimer(this)) {
-  open_->setText(QString::fromUtf8(text::kSweepCaption));
+  // Alt and the caption's first letter open and close it.
+  open_->setText(QStringLiteral("&") + QString::fromUtf8(text::kSweepCaption));
   open_->setFont(FormFont(13, true));
   open_->setCheckable(true);
   open_->setAutoRaise(true);
   open_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   open_->setArrowType(Qt::RightArrow);
   open_->setToolTip(QString::fromUtf8(text::kSweepOpenToolTip));
-  open_->setFocusPolicy(Qt::NoFocus);  // the keyboard stays with the pictures
   connect(open_, &QToolButton::toggled, this, &SweepPane::SetOpen);
-  psnr_->setFocusPolicy(Qt::NoFocus);
   chart_->setToolTip(QString::fromUtf8(text::kSweepToolTip));
   readOut_->setText(QString::fromUtf8(text::kSweepHint));
   readOut_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -107,9 +106,12 @@ SweepPane::SweepPane(QWidget* parent)
   layout->setSpacing(2);
   layout->addLayout(header);
   layout->addWidget(body_);
-  // Of one height whatever it holds, so that the panes above keep theirs while it fills.
+  // Closed, of its header's height; open, it takes its room from the pictures above, which
+  // share the window with it, while it fills.
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
+
+int SweepPane::OpenedExtraHeight() const { return layout()->spacing() + body_->minimumSizeHint().height(); }
 
 SweepPane::~SweepPane() {
   if (running_) running_->cancelled = true;
@@ -122,6 +124,7 @@ void SweepPane::SetOpen(bool open) {
   open_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
   body_->setVisible(open);
   psnr_->setVisible(open);
+  setSizePolicy(QSizePolicy::Preferred, open ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   if (open && !started_ && !sourcePath_.empty()) Start();
 }
 

@@ -38,11 +38,14 @@ class SweepPane : public QWidget {
   void Clear();
   void OnSizeChosen(std::function<void(int size)> chosen) { chart_->OnClick(std::move(chosen)); }
 
+  // How much taller the pane is at its smallest when open than when closed.
+  int OpenedExtraHeight() const;
+
   // The sizes a sweep works out for a viewed size.
   static std::vector<int> SweepSizes(int viewedSize);
 
   bool Running() const { return running_ != nullptr; }
-  const SweepChart* Chart() const { return chart_; }
+  SweepChart* Chart() const { return chart_; }
   const QLabel* ReadOut() const { return readOut_; }
   const QLabel* Status() const { return status_; }
   QCheckBox* PsnrChoice() const { return psnr_; }

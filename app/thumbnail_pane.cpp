@@ -4,12 +4,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 #include "compare_texts.h"
 #include "form_font.h"
 #include "pane_layout.h"
 #include "picture_view.h"
+#include "thumbnail/thumb_size.h"
 
 namespace velmora::app {
 
@@ -24,6 +26,10 @@ QString ThumbnailDetails(QSize size, qint64 fileBytes) {
   }
   const QString bytes = QLocale::c().formattedDataSize(fileBytes, 1, QLocale::DataSizeSIFormat);
   return QStringLiteral("%1 \u00d7 %2 px \u00b7 %3").arg(size.width()).arg(size.height()).arg(bytes);
+}
+
+QString ReferenceCaption(const QString& method) {
+  return method + QStringLiteral(" \u2192 ") + QString::fromUtf8(text::kReference);
 }
 
 QString ReferenceDetails(QSize size) {
@@ -48,12 +54,28 @@ ThumbnailPane::ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* p
   view_->setAccessibleDescription(QString::fromUtf8(text::kViewDescription));
   connect(showReference_, &QCheckBox::toggled, this, &ThumbnailPane::ShowChosenPicture);
 
+  // Room for the longest caption and size line from the start: a pane that widened when it
+  // shows the reference would widen the window or leave the panes of unequal width.
+  const int largest = thumbnail::kMaxThumbSize;
+  caption_->setMinimumWidth(caption_->fontMetrics().horizontalAdvance(ReferenceCaption(method)));
+  int detailsWidth = 0;
+  for (const QString& line : {ReferenceDetails(QSize(largest, largest)), ThumbnailDetails(QSize(largest, largest), -1),
+                              ThumbnailDetails(QSize(largest, largest), 999'949)}) {
+    detailsWidth = std::max(detailsWidth, details_->fontMetrics().horizontalAdvance(line));
+  }
+  details_->setMinimumWidth(detailsWidth);
+
+  // The reference's box under the size line, beside the figures, where the row has room for
+  // it on a laptop's screen.
   auto* firstRow = new QHBoxLayout;
   firstRow->addWidget(caption_);
   firstRow->addWidget(details_);
   firstRow->addStretch(1);
-  firstRow->addWidget(showReference_);
-  LayOutPane(this, header_, firstRow, figures_, view_);
+  auto* secondRow = new QHBoxLayout;
+  secondRow->addWidget(figures_);
+  secondRow->addStretch(1);
+  secondRow->addWidget(showReference_);
+  LayOutPane(this, header_, firstRow, secondRow, view_);
 }
 
 void ThumbnailPane::SetThumbnail(const QImage& thumbnail, qint64 fileBytes) {
@@ -77,7 +99,7 @@ void ThumbnailPane::ShowReference(bool show) { showReference_->setChecked(show);
 void ThumbnailPane::ShowChosenPicture() {
   const bool reference = showReference_->isChecked() && !reference_.isNull();
   // The caption says when the pane shows the reference instead of the method's thumbnail.
-  caption_->setText(reference ? method_ + QStringLiteral(" → ") + QString::fromUtf8(text::kReference) : method_);
+  caption_->setText(reference ? ReferenceCaption(method_) : method_);
   // The reference's own size: it is worked out in memory and has no file to give a size of.
   details_->setText(reference ? ReferenceDetails(reference_.size()) : thumbnailDetails_);
   view_->SetPicture(reference ? reference_ : thumbnail_);

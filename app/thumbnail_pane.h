@@ -59,6 +59,8 @@ QString FiguresText(double psnr, double ssim);
 // "200 × 150 px · 31.4 KB"; a thumbnail made in memory (fileBytes below 0) is "not written to
 // disk".
 QString ThumbnailDetails(QSize size, qint64 fileBytes);
+// "StretchDraw → Reference": the caption of a pane that shows the reference.
+QString ReferenceCaption(const QString& method);
 // "200 × 150 px · reference, not a file"
 QString ReferenceDetails(QSize size);
 

@@ -1,5 +1,6 @@
 #include "uMain.h"
 
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QShortcut>
+#include <QToolTip>
 #include <QUrl>
 #include <exception>
 #include <optional>
@@ -145,7 +147,12 @@ void TForm40::EndComparison(const std::optional<std::string>& error) {
 }
 
 void TForm40::OpenCompareWindow() {
-  if (!lastComparison_) return;
+  if (!lastComparison_) {
+    // Nothing to compare yet: said where the user looks, in a tip over the views, which the
+    // window's layout leaves as it is.
+    SayCompareFirst(QCursor::pos());
+    return;
+  }
   if (compareWindow_ == nullptr) {
     compareWindow_ = new CompareWindow(this, windowTitle());
     new WindowPlacer(compareWindow_, this, Button1);  // owned by the comparison window
@@ -154,6 +161,15 @@ void TForm40::OpenCompareWindow() {
   compareWindow_->show();
   compareWindow_->raise();
   compareWindow_->activateWindow();
+}
+
+void TForm40::SayCompareFirst(QPoint near) {
+  // Over the view under the pointer (a double-click), else under the views' middle (Ctrl+E).
+  const QRect views(Image2->mapTo(this, QPoint(0, 0)), Image1->mapTo(this, QPoint(Image1->width(), Image1->height())));
+  const QPoint at = rect().contains(mapFromGlobal(near)) ? near : mapToGlobal(views.center());
+  QString button = Button1->text();
+  button.remove(u'&');
+  QToolTip::showText(at, QString::fromUtf8(text::kCompareFirst).arg(button), this);
 }
 
 bool TForm40::eventFilter(QObject* watched, QEvent* event) {

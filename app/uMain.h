@@ -45,7 +45,8 @@ class TForm40 : public QWidget, public Ui::TForm40 {
   // The source and size of the last comparison that showed both thumbnails.
   const std::optional<Comparison>& LastComparison() const { return lastComparison_; }
   // Opens the comparison window for the last comparison (a double-click on a view or
-  // Ctrl+E); nothing before the first one. Null until it is first opened.
+  // Ctrl+E); before the first one a tip says to compare a picture first. Null until it is
+  // first opened.
   void OpenCompareWindow();
   CompareWindow* CompareWindowIfOpened() const { return compareWindow_; }
 
@@ -66,6 +67,8 @@ class TForm40 : public QWidget, public Ui::TForm40 {
   // Ends a comparison: the controls come back, then the error box (when there is a
   // message) or the comparison window follows the new comparison.
   void EndComparison(const std::optional<std::string>& error);
+  // The tip that a picture must be compared first, near a point on the screen.
+  void SayCompareFirst(QPoint near);
 
   ThumbnailMaker maker_;
   std::unique_ptr<BusyGuard> busy_;

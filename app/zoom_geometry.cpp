@@ -127,4 +127,30 @@ void ZoomGeometry::Clamp() {
   offsetY_ = ClampAxis(offsetY_, pictureHeight_, zoom_, viewportHeight_);
 }
 
+std::optional<PixelPoint> StepPixel(std::optional<PixelPoint> from, int dx, int dy, const ZoomGeometry& geometry) {
+  if (geometry.PictureWidth() <= 0 || geometry.PictureHeight() <= 0) return std::nullopt;
+  PixelPoint pixel;
+  if (from) {
+    pixel = {from->x + dx, from->y + dy};
+  } else {
+    // The centre of the pane, in picture pixels; the picture may not reach it.
+    const std::int64_t zoom = geometry.Zoom();
+    pixel = {static_cast<int>(FloorDiv(geometry.ViewportWidth() / 2 - geometry.Offset().x, zoom)),
+             static_cast<int>(FloorDiv(geometry.ViewportHeight() / 2 - geometry.Offset().y, zoom))};
+  }
+  return PixelPoint{std::clamp(pixel.x, 0, geometry.PictureWidth() - 1),
+                    std::clamp(pixel.y, 0, geometry.PictureHeight() - 1)};
+}
+
+PixelPoint PanToShow(PixelPoint pixel, const ZoomGeometry& geometry) {
+  const auto axis = [zoom = std::int64_t(geometry.Zoom())](int at, int offset, int viewport) -> int {
+    const std::int64_t left = offset + std::int64_t(at) * zoom, right = left + zoom;
+    if (left < 0) return static_cast<int>(-left);
+    if (right > viewport) return static_cast<int>(std::max<std::int64_t>(viewport - right, -left));
+    return 0;
+  };
+  return {axis(pixel.x, geometry.Offset().x, geometry.ViewportWidth()),
+          axis(pixel.y, geometry.Offset().y, geometry.ViewportHeight())};
+}
+
 }  // namespace velmora::app

@@ -80,4 +80,13 @@ class ZoomGeometry {
   int offsetX_ = 0, offsetY_ = 0;
 };
 
+// The pixel read out after Shift and an arrow key: from the pixel read out, one picture pixel
+// that way, kept on the picture; with none read out yet, the pixel at the pane's centre (the
+// nearest pixel of the picture). Nothing when there is no picture.
+std::optional<PixelPoint> StepPixel(std::optional<PixelPoint> from, int dx, int dy, const ZoomGeometry& geometry);
+
+// How far to pan, in device pixels, so that a picture pixel lies inside the pane; none when
+// it does already.
+PixelPoint PanToShow(PixelPoint pixel, const ZoomGeometry& geometry);
+
 }  // namespace velmora::app

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSpinBox>
@@ -559,7 +560,8 @@ TEST_F(Window, EveryControlIsReachedByTabAndShiftTabInReadingOrderAndCtrlPlusZoo
                                        window.Flicker()->PairChoice(),
                                        window.Flicker()->View(),
                                        window.Difference()->ThresholdChoice(),
-                                       window.Difference()->View()};
+                                       window.Difference()->View(),
+                                       window.Sweep()->OpenButton()};
   for (QWidget* control : order) {
     ASSERT_NE(control, nullptr);
     // What an assistive tool reads out for it.
@@ -614,6 +616,187 @@ TEST_F(Window, EveryControlIsReachedByTabAndShiftTabInReadingOrderAndCtrlPlusZoo
   EXPECT_TRUE(window.Zoom()->Geometry().Fitting());
   EXPECT_EQ(window.Difference()->Threshold(), 7);
   EXPECT_EQ(focusedControl(), window.Difference()->ThresholdChoice());
+}
+
+// "Across sizes" opens with Alt+A; its PSNR switch and its chart follow it in the Tab order;
+// in the chart the arrow keys go from size to size, reading each out, and Enter opens one.
+TEST_F(Window, AltAOpensTheSweepWhoseSwitchAndChartTakeTheKeyboard) {
+  const std::string source = dir.File("sweepkeys.png");
+  test::WritePng(source, 300, 200, test::FineColumns);
+  ShowAndMeasure(Compare(source).comparison);
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QToolButton* open = window.Sweep()->OpenButton();
+  EXPECT_EQ(QKeySequence::mnemonic(open->text()), QKeySequence(Qt::ALT | Qt::Key_A));  // underlined A
+  PressToFocus(Qt::Key_A, Qt::AltModifier);
+  ASSERT_TRUE(test::WaitUntil([this] { return window.Sweep()->IsOpen(); }));  // the button's click shows first
+  ASSERT_TRUE(
+      test::WaitUntil([this] { return !window.Sweep()->Running() && !window.Sweep()->Chart()->Points().empty(); }));
+
+  // From the difference map's picture: the toggle, the switch, the chart, then round again.
+  window.Difference()->View()->setFocus();
+  SweepChart* chart = window.Sweep()->Chart();
+  for (QWidget* next : std::initializer_list<QWidget*>{open, window.Sweep()->PsnrChoice(), chart}) {
+    PressToFocus(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
+  }
+  PressToFocus(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), window.Sweep()->PsnrChoice());
+  PressToFocus(Qt::Key_Space);
+  EXPECT_TRUE(chart->ShowingPsnr());
+  PressToFocus(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), chart);
+
+  // The keyboard starts at the size shown and reads it out.
+  ASSERT_EQ(chart->CurrentSize(), std::optional<int>(200));
+  EXPECT_TRUE(window.Sweep()->ReadOut()->text().startsWith(QStringLiteral("200 px: ")));
+  PressToFocus(Qt::Key_Left);
+  PressToFocus(Qt::Key_Left);
+  EXPECT_EQ(chart->CurrentSize(), std::optional<int>(180));
+  EXPECT_TRUE(window.Sweep()->ReadOut()->text().startsWith(QStringLiteral("180 px: ")));
+  PressToFocus(Qt::Key_End);
+  EXPECT_EQ(chart->CurrentSize(), std::optional<int>(220));
+  PressToFocus(Qt::Key_Right);  // the last size stays
+  EXPECT_EQ(chart->CurrentSize(), std::optional<int>(220));
+  PressToFocus(Qt::Key_Home);
+  PressToFocus(Qt::Key_Right);
+  EXPECT_EQ(chart->CurrentSize(), std::optional<int>(60));
+  PressToFocus(Qt::Key_Return);
+  ASSERT_TRUE(test::WaitUntil([this] { return !window.MakingSize() && !window.MeasuringFigures(); }));
+  EXPECT_EQ(window.SmoothPane()->View()->Picture().size(), QSize(60, 40));
+  EXPECT_EQ(window.StretchedPane()->View()->Picture().size(), QSize(60, 40));
+}
+
+// The panes and the sweep share the window: opening the sweep, showing the reference and
+// clicking a size never change the window's size, leave the panes of one width, and do not
+// move them.
+TEST_F(Window, OpeningTheSweepShowingTheReferenceAndClickingASizeKeepTheWindowAndItsPanes) {
+  const std::string source = dir.File("steady.png");
+  test::WritePng(source, 300, 200, test::FineColumns);
+  ShowAndMeasure(Compare(source).comparison);
+  const QSize size = window.size();
+  const auto top = [this] { return window.StretchedPane()->mapTo(&window, QPoint(0, 0)); };
+  const QPoint paneAt = top();
+  const auto settle = [] { QTest::qWait(50); };
+  const auto equalPanes = [this] {
+    EXPECT_EQ(window.StretchedPane()->width(), window.SmoothPane()->width());
+    EXPECT_EQ(window.Flicker()->width(), window.Difference()->width());
+    EXPECT_EQ(window.StretchedPane()->View()->size(), window.SmoothPane()->View()->size());
+  };
+  // Room for the largest thumbnail at 1:1 in every pane while the sweep is closed.
+  for (PictureView* view : window.findChildren<PictureView*>()) {
+    EXPECT_GE(view->width() * view->devicePixelRatioF(), 220 - 1e-6);
+    EXPECT_GE(view->height() * view->devicePixelRatioF(), 220 - 1e-6);
+  }
+
+  window.Sweep()->OpenButton()->click();
+  ASSERT_TRUE(
+      test::WaitUntil([this] { return !window.Sweep()->Running() && !window.Sweep()->Chart()->Points().empty(); }));
+  settle();
+  EXPECT_EQ(window.size(), size);
+  const SweepChart* chart = window.Sweep()->Chart();
+  EXPECT_GE(chart->height(), chart->minimumSizeHint().height());
+  EXPECT_TRUE(window.rect().contains(QRect(chart->mapTo(&window, QPoint(0, 0)), chart->size())));
+  EXPECT_EQ(top(), paneAt);
+  equalPanes();
+
+  window.StretchedPane()->ReferenceChoice()->click();
+  settle();
+  EXPECT_EQ(window.size(), size);
+  EXPECT_EQ(top(), paneAt);
+  equalPanes();
+
+  SweepChart* clickable = window.Sweep()->Chart();
+  QTest::mouseClick(clickable, Qt::LeftButton, {}, QPoint(clickable->XOf(100), clickable->height() / 2));
+  ASSERT_TRUE(test::WaitUntil([this] { return !window.MakingSize() && !window.MeasuringFigures(); }));
+  settle();
+  EXPECT_FALSE(window.Note()->isHidden());
+  EXPECT_EQ(window.size(), size);
+  EXPECT_EQ(top(), paneAt);
+  equalPanes();
+
+  // Closed again, the sweep gives its room back to the pictures.
+  const int picturesHeight = window.StretchedPane()->height();
+  window.Sweep()->OpenButton()->click();
+  settle();
+  EXPECT_EQ(window.size(), size);
+  EXPECT_GT(window.StretchedPane()->height(), picturesHeight);
+
+  // The window can be made as small as its minimum, which has room for the open chart.
+  window.Sweep()->OpenButton()->click();
+  window.resize(window.minimumSize());
+  settle();
+  EXPECT_EQ(window.size(), window.minimumSize());
+  EXPECT_GE(window.Sweep()->Chart()->height(), window.Sweep()->Chart()->minimumSizeHint().height());
+  EXPECT_GE(window.StretchedPane()->View()->height(), window.StretchedPane()->View()->minimumSizeHint().height());
+}
+
+// Each picture shows a ring around it while it has the keyboard, drawn outside the picture.
+TEST_F(Window, APictureWithTheKeyboardShowsAFocusRingAroundIt) {
+  const std::string source = dir.File("ring.png");
+  test::WritePng(source, 300, 200, test::FineColumns);
+  ShowAndMeasure(Compare(source).comparison);
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const std::vector<PictureView*> views = {window.StretchedPane()->View(), window.SmoothPane()->View(),
+                                           window.Flicker()->View(), window.Difference()->View()};
+  const QColor ring = window.palette().color(QPalette::Highlight);
+  for (PictureView* focused : views) {
+    focused->setFocus();
+    ASSERT_TRUE(test::WaitUntil([focused] { return focused->hasFocus(); }));
+    for (PictureView* view : views) {
+      auto* frame = qobject_cast<QWidget*>(view->parent());
+      ASSERT_NE(frame, nullptr);
+      EXPECT_EQ(view->geometry().topLeft(), QPoint(2, 2));  // the ring lies around the view
+      const QImage shown = frame->grab().toImage();
+      const bool ringed =
+          shown.pixelColor(0, 0) == ring && shown.pixelColor(shown.width() - 1, shown.height() / 2) == ring;
+      EXPECT_EQ(ringed, view == focused) << view->accessibleName().toStdString();
+    }
+  }
+}
+
+// Shift and the arrow keys move the pixel read out, one picture pixel at a time, starting at
+// the pane's centre; the plain arrows still pan.
+TEST_F(Window, ShiftAndTheArrowKeysMoveThePixelReadOut) {
+  const std::string source = dir.File("readkeys.png");
+  test::WritePng(source, 300, 200, test::FineColumns);
+  const Thumbnails made = Compare(source);
+  ShowAndMeasure(made.comparison);
+  PictureView* view = window.SmoothPane()->View();
+  window.Zoom()->SetZoom(4);
+  ASSERT_EQ(window.ReadOut()->text(), Text(text::kReadOutHint));
+  const std::optional<PixelPoint> centre = StepPixel(std::nullopt, 0, 0, window.Zoom()->Geometry());
+  ASSERT_TRUE(centre.has_value());
+  const auto shows = [&](PixelPoint p) {
+    const QRgb smooth = made.smooth.pixel(p.x, p.y);
+    const QString text = window.ReadOut()->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("x %1, y %2 \u00b7 ").arg(p.x).arg(p.y))) << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("ScaleImage %1 %2 %3").arg(qRed(smooth)).arg(qGreen(smooth)).arg(qBlue(smooth))))
+        << text.toStdString();
+  };
+  QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+  shows(*centre);
+  QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+  shows({centre->x + 1, centre->y + 1});
+  const PixelPoint offset = window.Zoom()->Geometry().Offset();
+  QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+  shows({centre->x - 1, centre->y + 1});
+  EXPECT_EQ(window.Zoom()->Geometry().Offset(), offset);  // in sight already: no pan
+
+  // Far to the left the picture pans so that the pixel stays in sight, and stops at column 0.
+  for (int i = 0; i < 300; ++i) QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+  shows({0, centre->y + 1});
+  EXPECT_EQ(window.Zoom()->Geometry().Offset().x, 0);
+
+  // A plain arrow pans and leaves the pixel read out.
+  const QString readOut = window.ReadOut()->text();
+  QTest::keyClick(view, Qt::Key_Right);
+  EXPECT_LT(window.Zoom()->Geometry().Offset().x, 0);
+  EXPECT_EQ(window.ReadOut()->text(), readOut);
 }
 
 TEST_F(Window, DraggingPansEveryPane) {

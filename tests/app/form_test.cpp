@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 #include <atomic>
 #include <filesystem>
@@ -645,6 +646,31 @@ TEST_F(Form, ADoubleClickOnAViewOrCtrlEOpensTheComparisonWindowOfTheLastComparis
   EXPECT_EQ(window->windowTitle(), QStringLiteral("other.png — 100×300 — 120 px — Velmora"));
   EXPECT_EQ(window->SmoothPane()->View()->Picture(), test::ReadPng(dir.File("thumb_other.png")));
   EXPECT_EQ(window->StretchedPane()->View()->Picture(), test::ReadPng(dir.File("thumb1_other.png")));
+}
+
+// Before any comparison there is nothing to compare: Ctrl+E and a double-click on either
+// view say so in a tip, and the window stays as it is.
+TEST_F(Form, BeforeAnyComparisonCtrlEAndADoubleClickSayToCompareAPictureFirst) {
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  const QImage before = form.grab().toImage();
+  const QString tip = QString::fromUtf8(text::kCompareFirst).arg(QStringLiteral("\uC378\uB124\uC77C!"));
+  const auto says = [&](const char* how) {
+    EXPECT_TRUE(test::WaitUntil([] { return QToolTip::isVisible(); })) << how;
+    EXPECT_EQ(QToolTip::text(), tip) << how;
+    EXPECT_EQ(form.CompareWindowIfOpened(), nullptr) << how;
+    QToolTip::hideText();
+    test::WaitUntil([] { return !QToolTip::isVisible(); });
+  };
+  QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+  says("Ctrl+E");
+  DoubleClick(form.Image1);
+  says("a double-click on Image1");
+  DoubleClick(form.Image2);
+  says("a double-click on Image2");
+  EXPECT_EQ(form.grab().toImage(), before);
+  EXPECT_EQ(form.geometry().size(), QSize(474, 316));
 }
 
 TEST_F(Form, AFailedComparisonKeepsTheLastGoodOneForTheComparisonWindow) {

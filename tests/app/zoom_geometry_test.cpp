@@ -219,5 +219,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, Visible,
                                   test::SignedName(c.panY);
                          });
 
+// ---- The pixel read out by keyboard ------------------------------------------------------
+
+struct StepCase {
+  const char* name;
+  int zoom, panX, panY;  // from the top-left corner at that zoom
+  std::optional<PixelPoint> from;
+  int dx, dy;
+  std::optional<PixelPoint> expected;
+};
+class StepReadOut : public ::testing::TestWithParam<StepCase> {};
+
+// A 50 x 40 picture in a 100 x 60 pane: Shift and an arrow move the pixel read out by one
+// picture pixel, on the picture; the first press takes the pixel at the pane's centre.
+TEST_P(StepReadOut, MovesOnePicturePixelAndStaysOnThePicture) {
+  const StepCase& c = GetParam();
+  ZoomGeometry geometry = Geometry(50, 40, 100, 60);
+  geometry.SetZoom(c.zoom, {0, 0});
+  geometry.PanBy(1000, 1000);
+  geometry.PanBy(c.panX, c.panY);
+  EXPECT_EQ(StepPixel(c.from, c.dx, c.dy, geometry), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StepReadOut,
+    ::testing::Values(StepCase{"FirstPressTakesTheCentre", 1, 0, 0, std::nullopt, 1, 0, PixelPoint{25, 20}},
+                      StepCase{"FirstPressAtFourTimesPanned", 4, -1000, -1000, std::nullopt, 0, 1, PixelPoint{37, 32}},
+                      StepCase{"Right", 1, 0, 0, PixelPoint{10, 10}, 1, 0, PixelPoint{11, 10}},
+                      StepCase{"Up", 1, 0, 0, PixelPoint{10, 10}, 0, -1, PixelPoint{10, 9}},
+                      StepCase{"KeptAtTheRightAndBottomEdges", 1, 0, 0, PixelPoint{49, 39}, 1, 1, PixelPoint{49, 39}},
+                      StepCase{"KeptAtTheLeftAndTopEdges", 1, 0, 0, PixelPoint{0, 0}, -1, -1, PixelPoint{0, 0}},
+                      StepCase{"APixelOffThePictureComesBackOnIt", 1, 0, 0, PixelPoint{80, -5}, 0, 0,
+                               PixelPoint{49, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StepReadOut, WithoutAPictureThereIsNoPixel) {
+  EXPECT_EQ(StepPixel(std::nullopt, 1, 0, Geometry(0, 0, 100, 60)), std::nullopt);
+  EXPECT_EQ(StepPixel(PixelPoint{3, 3}, 1, 0, Geometry(0, 0, 100, 60)), std::nullopt);
+}
+
+// At 4x from the top-left corner the pane shows pixels 0..24 across and 0..14 down.
+TEST(StepReadOut, PansJustEnoughToKeepThePixelInSight) {
+  ZoomGeometry geometry = Geometry(50, 40, 100, 60);
+  geometry.SetZoom(4, {0, 0});
+  geometry.PanBy(1000, 1000);
+  ASSERT_EQ(geometry.Offset(), (PixelPoint{0, 0}));
+  EXPECT_EQ(PanToShow({10, 5}, geometry), (PixelPoint{0, 0}));
+  EXPECT_EQ(PanToShow({24, 14}, geometry), (PixelPoint{0, 0}));
+  EXPECT_EQ(PanToShow({25, 5}, geometry), (PixelPoint{-4, 0}));
+  EXPECT_EQ(PanToShow({30, 20}, geometry), (PixelPoint{-24, -24}));
+  geometry.PanBy(-1000, -1000);
+  EXPECT_EQ(PanToShow({0, 0}, geometry), (PixelPoint{100, 100}));
+  geometry.SetZoom(32, {0, 0});
+  geometry.PanBy(1000, 1000);
+  EXPECT_EQ(PanToShow({3, 2}, geometry), (PixelPoint{-28, -36}));
+  // A pixel larger than the pane: its top-left corner shows.
+  ZoomGeometry small = Geometry(50, 40, 20, 20);
+  small.SetZoom(32, {0, 0});
+  small.PanBy(1000, 1000);
+  EXPECT_EQ(PanToShow({3, 2}, small), (PixelPoint{-96, -64}));
+}
+
 }  // namespace
 }  // namespace velmora::app
