@@ -127,8 +127,9 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   // placer fits it to the screen it opens on. Sizes as the style draws the controls.
   ensurePolished();
   setMinimumSize(minimumSizeHint());
-  // A split's size hint leaves out its handle.
-  resize((sizeHint() + QSize(0, split_->handleWidth())).expandedTo(QSize(1000, 0)));
+  // With room for the sweep's chart as well, where the screen has it, so that opening the
+  // chart leaves every picture whole. A split's size hint leaves out its handle.
+  resize((sizeHint() + QSize(0, split_->handleWidth() + sweep_->OpenedExtraHeight())).expandedTo(QSize(1000, 0)));
   ShowZoom();
 }
 
@@ -200,7 +201,7 @@ CompareWindow::ToolRow CompareWindow::BuildToolRow() {
 // Four panes of one size, so that they show the same region at the same zoom.
 QGridLayout* CompareWindow::BuildPanes() {
   auto* panes = new QGridLayout;
-  panes->setSpacing(10);
+  panes->setSpacing(8);
   panes->addWidget(stretchedPane_, 0, 0);
   panes->addWidget(smoothPane_, 0, 1);
   panes->addWidget(flicker_, 1, 0);
@@ -218,7 +219,7 @@ QGridLayout* CompareWindow::BuildPanes() {
 void CompareWindow::LayOut(QHBoxLayout* tools, QGridLayout* panes) {
   constexpr int kSpacing = 6;
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(10, 8, 10, 8);
+  layout->setContentsMargins(8, 8, 8, 8);
   layout->setSpacing(kSpacing);
   layout->addWidget(info_);
   layout->addWidget(pictureNotes_);

@@ -56,16 +56,19 @@ DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
       largest_->fontMetrics().horizontalAdvance(QString::fromUtf8(text::kLargestDifference).arg(255)));
 
   // "12.3 % of 30000 pixels differ by more than [4]", then the legend.
+  // Close together: the rows are read as sentences, and are the widest of the panes.
   auto* firstRow = new QHBoxLayout;
+  firstRow->setSpacing(4);
   firstRow->addWidget(caption);
   firstRow->addStretch(1);
   firstRow->addWidget(share_);
   firstRow->addWidget(thresholdLabel);
   firstRow->addWidget(threshold_);
   auto* secondRow = new QHBoxLayout;
+  secondRow->setSpacing(4);
   secondRow->addWidget(legend_, 1);
   secondRow->addWidget(dimmed, 0, Qt::AlignTop);
-  secondRow->addSpacing(12);
+  secondRow->addSpacing(8);
   secondRow->addWidget(largest_, 0, Qt::AlignTop);
   LayOutPane(this, header_, firstRow, secondRow, view_);
 }

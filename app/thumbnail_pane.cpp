@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -65,17 +66,17 @@ ThumbnailPane::ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* p
   }
   details_->setMinimumWidth(detailsWidth);
 
-  // The reference's box under the size line, beside the figures, where the row has room for
-  // it on a laptop's screen.
-  auto* firstRow = new QHBoxLayout;
-  firstRow->addWidget(caption_);
-  firstRow->addWidget(details_);
-  firstRow->addStretch(1);
-  auto* secondRow = new QHBoxLayout;
-  secondRow->addWidget(figures_);
-  secondRow->addStretch(1);
-  secondRow->addWidget(showReference_);
-  LayOutPane(this, header_, firstRow, secondRow, view_);
+  // The caption with the reference's box, the size line under it, then the figures: narrow
+  // enough for two panes side by side beside the main window's button on a laptop's screen.
+  auto* captionRow = new QHBoxLayout;
+  captionRow->addWidget(caption_);
+  captionRow->addStretch(1);
+  captionRow->addWidget(showReference_);
+  auto* firstRows = new QVBoxLayout;
+  firstRows->setSpacing(0);
+  firstRows->addLayout(captionRow);
+  firstRows->addWidget(details_);
+  LayOutPane(this, header_, firstRows, figures_, view_);
 }
 
 void ThumbnailPane::SetThumbnail(const QImage& thumbnail, qint64 fileBytes) {

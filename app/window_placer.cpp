@@ -93,8 +93,17 @@ void WindowPlacer::Place() {
     // back (Qt may read it before the window manager has put it up, and keep that).
     if (margins != QMargins()) margins.setBottom(margins.bottom() + kGripAllowance);
   }
-  const QRect available = screen->availableGeometry();
+  // The size the window asks for, before anything shrinks it to a screen.
+  wanted_ = window_->size();
+  const QRect frame = PlaceWindow(Request(screen, margins));
+  target_ = frame;
+  estimated_ = margins;
+  SetFrame(frame, margins);
+  placed_ = true;
+}
 
+PlacementRequest WindowPlacer::Request(const QScreen* screen, const QMargins& margins) {
+  const QRect available = screen->availableGeometry();
   // A screen smaller than the panes need still shows the whole window.
   const QSize room = available.size().shrunkBy(margins);
   const QSize minimum = window_->minimumSizeHint().boundedTo(room);
@@ -102,18 +111,18 @@ void WindowPlacer::Place() {
 
   PlacementRequest request;
   request.available = available;
-  request.preferredFrame = Grown(window_->size(), margins);
+  request.preferredFrame = Grown(wanted_, margins);
   request.minimumFrame = Grown(minimum, margins);
   if (mainWindow_ != nullptr) request.mainFrame = mainWindow_->frameGeometry();
-  if (button_ != nullptr) request.keepClear = QRect(button_->mapToGlobal(QPoint(0, 0)), button_->size());
+  request.keepClear = KeepClear();
   const QVariant remembered = settings_->value(SettingsKey(screen));
   if (remembered.canConvert<QRect>() && remembered.toRect().isValid()) request.remembered = remembered.toRect();
+  return request;
+}
 
-  const QRect frame = PlaceWindow(request);
-  target_ = frame;
-  estimated_ = margins;
-  SetFrame(frame, margins);
-  placed_ = true;
+QRect WindowPlacer::KeepClear() const {
+  if (button_ == nullptr) return {};
+  return QRect(button_->mapToGlobal(QPoint(0, 0)), button_->size());
 }
 
 void WindowPlacer::SetFrame(const QRect& frame, const QMargins& margins) {
@@ -141,6 +150,18 @@ void WindowPlacer::FitToFrame() {
     if (side < 0 || side > kMostBorder) return;
   }
   fitted_ = true;
+  // Where the window manager has put the frame: a window manager may place a window its own
+  // way, or frame it otherwise than the main window. A frame off the screen or over the main
+  // window's button is placed once more, with the frame as it is.
+  QScreen* screen = Screen();
+  if (screen != nullptr) {
+    const QRect frame = window_->frameGeometry();
+    if (!screen->availableGeometry().contains(frame) || frame.intersects(KeepClear())) {
+      target_ = PlaceWindow(Request(screen, real));
+      SetFrame(target_, real);
+      return;
+    }
+  }
   // A window manager may frame a resizable window more thickly than the fixed main window
   // (a grip along the bottom): the inside gives way so that the frame keeps its planned size.
   // Only the size: a move while the window manager is still framing the window may be taken

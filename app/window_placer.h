@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "window_placement.h"
+
 class QScreen;
 class QSettings;
 class QWidget;
@@ -34,7 +36,13 @@ class WindowPlacer : public QObject {
   // Sets the window's minimum size and its place before it is first shown.
   void Place();
   void Remember();
-  // Once the window is framed, gives it the planned frame if its own frame is not the one
+  // What PlaceWindow is asked, for a frame of the given margins; sets the window's minimum
+  // size within the screen.
+  PlacementRequest Request(const QScreen* screen, const QMargins& margins);
+  // The main window's button, on the screen.
+  QRect KeepClear() const;
+  // Once the window is framed: placed again if the window manager left its frame off the
+  // screen or over the button, else given the planned frame if its own frame is not the one
   // estimated from the main window.
   void FitToFrame();
   void SetFrame(const QRect& frame, const QMargins& margins);
@@ -47,6 +55,7 @@ class WindowPlacer : public QObject {
   bool fitted_ = false;
   int retries_ = 0;     // of FitToFrame, while the frame is not known
   QRect target_;        // the frame planned
+  QSize wanted_;        // the window's size before it was placed
   QMargins estimated_;  // the frame's margins it was planned with
   std::unique_ptr<QSettings> settings_;
 };

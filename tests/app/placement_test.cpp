@@ -1,20 +1,27 @@
 // Where the comparison window opens: the placement rule on its own (a table of screens), the
 // place remembered between runs, and, under a real window manager, the whole window on a
-// laptop's screen and on a screen at scale factor 2, beside the main window.
+// laptop's screen and on a screen at scale factor 2 through a new user's first steps.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
+#include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "compare_window.h"
 #include "picture_view.h"
 #include "shared_zoom.h"
 #include "support/test_support.h"
+#include "sweep_chart.h"
+#include "sweep_pane.h"
+#include "thumbnail_pane.h"
 #include "uMain.h"
 #include "window_fixtures.h"
 #include "window_placement.h"
@@ -93,6 +100,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, Placement,
                          [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 // ---- With the main window ----------------------------------------------------------------
+
+// Where the window stands, for the report of each step.
+std::string Describe(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
 
 class WithMainWindow : public ::testing::Test {
  protected:
@@ -176,48 +188,137 @@ TEST_F(WithMainWindow, TheNextRunOpensTheComparisonWindowWhereTheUserLeftItOnTha
   EXPECT_EQ(window->frameGeometry(), left);
 }
 
-// Run by app.placement_laptop (1366 x 768) and app.placement_scaled (2880 x 1800 at scale
-// factor 2) under Xvfb with a window manager: the window's frame, title bar and status line
-// included, lies on the screen, beside the main window.
-TEST_F(WithMainWindow, TheWholeComparisonWindowIsOnTheScreenBesideTheMainWindow) {
-  if (!UnderWindowManager()) GTEST_SKIP() << "needs a window manager (app.placement_laptop, app.placement_scaled)";
+// Run by app.placement_remembered too: a window manager that puts the new window elsewhere
+// than asked, here over the main window's button, is overruled once the frame is known.
+TEST_F(WithMainWindow, AWindowManagerPuttingItOverTheButtonIsOverruledOnce) {
+  if (UnderWindowManager()) GTEST_SKIP() << "moves the window as a window manager would, offscreen";
   TForm40 form;
+  auto* dialog = new test::ScriptedDialog;
+  form.ReplaceOpenPictureDialog(dialog);
+  form.move(100, 100);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  dialog->chosen = QString::fromStdString(source);
+  form.Button1->click();
+  ASSERT_TRUE(test::WaitUntil([&form] { return !form.Comparing(); }));
+  const QRect button(form.Button1->mapToGlobal(QPoint(0, 0)), form.Button1->size());
+  form.OpenCompareWindow();
+  CompareWindow* window = form.CompareWindowIfOpened();
+  ASSERT_NE(window, nullptr);
+  const QRect planned = window->frameGeometry();
+  EXPECT_FALSE(planned.intersects(button));
+  window->move(button.topLeft() - QPoint(10, 10));  // where the window manager puts it
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_TRUE(test::WaitUntil([&] { return !window->frameGeometry().intersects(button); }))
+      << Describe(window->frameGeometry());
+  EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
+  EXPECT_EQ(window->frameGeometry().size(), planned.size());
+  // Once: a move by the user afterwards stands.
+  window->move(button.topLeft());
+  QTest::qWait(100);
+  EXPECT_EQ(window->frameGeometry().topLeft(), button.topLeft());
+}
+
+// Run by the app.placement_* tests under Xvfb with openbox and fresh settings, on a laptop's
+// 1366 x 768 and on 2880 x 1800 at scale factor 2, with the main window where openbox puts it
+// (VELMORA_MAIN_WINDOW=placed) or in a corner (top-left, bottom-right). A new user's steps:
+// open the comparison window, open "Across sizes" with Alt+A, tick "Show the reference",
+// click a size in the chart; close it and open it again. After each the whole frame, title
+// bar and status line included,
+// lies on the screen, the main window's button shows, and the window has kept its size.
+TEST_F(WithMainWindow, TheWholeComparisonWindowStaysOnTheScreenClearOfTheButtonThroughANewUsersSteps) {
+  if (!UnderWindowManager()) GTEST_SKIP() << "needs a window manager (app.placement_laptop_*, app.placement_scaled_*)";
+  const QString where = qEnvironmentVariable("VELMORA_MAIN_WINDOW", QStringLiteral("placed"));
+  TForm40 form;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect available = screen->availableGeometry();
+  // A position given before the window is shown is kept by the window manager.
+  if (where == QStringLiteral("top-left")) form.move(available.topLeft());
+  if (where == QStringLiteral("bottom-right")) {
+    form.move(available.bottomRight() - QPoint(form.width() + 40, form.height() + 60));
+  }
   CompareWindow* window = Open(form);
   ASSERT_NE(window, nullptr);
-  QScreen* screen = window->screen();
   const QString expected = qEnvironmentVariable("VELMORA_LOGICAL_SCREEN");  // "1366x768"
   EXPECT_EQ(QStringLiteral("%1x%2").arg(screen->geometry().width()).arg(screen->geometry().height()), expected);
+  EXPECT_EQ(window->screen(), screen);
 
-  const QRect available = screen->availableGeometry();
-  // The window manager frames the window in steps, and Qt reads the frame back from it after
-  // each: what counts is where it settles.
-  test::WaitUntil([&] {
-    const QRect frame = ServerFrame(*window);
-    return frame.top() < window->geometry().top() && available.contains(frame) && !frame.intersects(ServerFrame(form));
-  });
-  const QRect frame = ServerFrame(*window);
   const QRect mainFrame = ServerFrame(form);
-  const QRect statusLine(window->ReadOut()->mapToGlobal(QPoint(0, 0)), window->ReadOut()->size());
-  std::printf(
-      "screen %s, available %d,%d %dx%d; main window frame %d,%d %dx%d; comparison window frame %d,%d %dx%d "
-      "(Qt: %d,%d %dx%d)\n",
-      qPrintable(expected), available.x(), available.y(), available.width(), available.height(), mainFrame.x(),
-      mainFrame.y(), mainFrame.width(), mainFrame.height(), frame.x(), frame.y(), frame.width(), frame.height(),
-      window->frameGeometry().x(), window->frameGeometry().y(), window->frameGeometry().width(),
-      window->frameGeometry().height());
-  EXPECT_LT(frame.top(), window->geometry().top()) << "no title bar";
-  EXPECT_TRUE(available.contains(frame)) << "the frame leaves the screen";
-  EXPECT_TRUE(available.contains(statusLine)) << "the status line leaves the screen";
-  EXPECT_FALSE(frame.intersects(mainFrame)) << "over the main window";
-  EXPECT_GE(window->width(), window->minimumWidth());
-  EXPECT_EQ(form.geometry().size(), QSize(474, 316));  // the main window as it was
+  const QRect button(form.Button1->mapToGlobal(QPoint(0, 0)), form.Button1->size());
+  // Room beside the main window for the window at its smallest: then it goes there.
+  const QSize smallest = window->minimumSize() + (ServerFrame(*window).size() - window->size());
+  const bool roomBeside = mainFrame.left() - available.left() >= smallest.width() + 4 ||
+                          available.right() - mainFrame.right() >= smallest.width() + 4 ||
+                          mainFrame.top() - available.top() >= smallest.height() + 4 ||
+                          available.bottom() - mainFrame.bottom() >= smallest.height() + 4;
+  const auto settled = [&] {
+    const QRect frame = ServerFrame(*window);
+    return frame.top() < window->geometry().top() && available.contains(frame) && !frame.intersects(button);
+  };
+  std::printf("screen %s (available %s), main window %s: frame %s, button %s\n", qPrintable(expected),
+              Describe(available).c_str(), qPrintable(where), Describe(mainFrame).c_str(), Describe(button).c_str());
 
-  // Every pane keeps room for the largest thumbnail at 1:1, so "fit" shows it whole.
-  for (QWidget* view : window->findChildren<PictureView*>()) {
-    EXPECT_GE(view->height() * view->devicePixelRatioF(), 220 - 1e-6) << view->accessibleName().toStdString();
-    EXPECT_GE(view->width() * view->devicePixelRatioF(), 220 - 1e-6) << view->accessibleName().toStdString();
+  std::optional<QSize> outer;
+  const auto check = [&](const char* step) {
+    // The window manager frames and moves the window in steps, and Qt reads the frame back
+    // after each: what counts is where it settles.
+    test::WaitUntil(settled);
+    QTest::qWait(300);  // time for a growth that would come after the step's own events
+    const QRect frame = ServerFrame(*window);
+    const QRect statusLine(window->ReadOut()->mapToGlobal(QPoint(0, 0)), window->ReadOut()->size());
+    std::printf("  %-26s comparison window frame %s (inside %s)\n", step, Describe(frame).c_str(),
+                Describe(window->geometry()).c_str());
+    EXPECT_LT(frame.top(), window->geometry().top()) << step << ": no title bar";
+    EXPECT_TRUE(available.contains(frame)) << step << ": the frame " << Describe(frame) << " leaves the screen";
+    EXPECT_TRUE(available.contains(statusLine)) << step << ": the status line leaves the screen";
+    EXPECT_FALSE(frame.intersects(button)) << step << ": over the main window's button";
+    if (roomBeside) EXPECT_FALSE(frame.intersects(mainFrame)) << step << ": over the main window";
+    if (!outer) outer = frame.size();
+    EXPECT_EQ(frame.size(), *outer) << step << ": the window changed its size";
+    EXPECT_EQ(form.geometry().size(), QSize(474, 316));  // the main window as it was
+  };
+
+  check("opened");
+  ASSERT_TRUE(test::WaitUntil([window] { return !window->MeasuringFigures(); }));
+  // With the chart closed every pane has room for the largest thumbnail at 1:1 wherever the
+  // screen has it, so "fit" shows it whole.
+  if (available.height() >= 900) {
+    for (QWidget* view : window->findChildren<PictureView*>()) {
+      EXPECT_GE(view->height() * view->devicePixelRatioF(), 220 - 1e-6) << view->accessibleName().toStdString();
+      EXPECT_GE(view->width() * view->devicePixelRatioF(), 220 - 1e-6) << view->accessibleName().toStdString();
+    }
+    EXPECT_TRUE(window->Zoom()->Geometry().ShowsWholePicture());
   }
-  EXPECT_TRUE(window->Zoom()->Geometry().ShowsWholePicture());
+
+  window->activateWindow();
+  test::WaitUntil(
+      [window] { return QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == window; });
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+  // The button shows its click before it toggles.
+  ASSERT_TRUE(test::WaitUntil([window] { return window->Sweep()->IsOpen(); })) << "Alt+A did not open the sweep";
+  ASSERT_TRUE(
+      test::WaitUntil([window] { return !window->Sweep()->Running() && !window->Sweep()->Chart()->Points().empty(); }));
+  check("Across sizes opened");
+  EXPECT_TRUE(
+      available.contains(QRect(window->Sweep()->Chart()->mapToGlobal(QPoint(0, 0)), window->Sweep()->Chart()->size())))
+      << "the chart leaves the screen";
+
+  window->StretchedPane()->ReferenceChoice()->click();
+  EXPECT_TRUE(window->StretchedPane()->ReferenceChoice()->isChecked());
+  check("reference shown");
+
+  SweepChart* chart = window->Sweep()->Chart();
+  QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(chart->XOf(100), chart->height() / 2));
+  ASSERT_TRUE(test::WaitUntil([window] { return !window->MakingSize() && !window->MeasuringFigures(); }));
+  EXPECT_EQ(window->SmoothPane()->View()->Picture().width(), 100);
+  check("size 100 clicked");
+
+  // Closed and opened again in the same run: where it was, of the same size.
+  window->close();
+  ASSERT_TRUE(test::WaitUntil([window] { return !window->isVisible(); }));
+  form.OpenCompareWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  check("closed and opened again");
 
   if (const QString shot = qEnvironmentVariable("VELMORA_PLACEMENT_SCREENSHOT"); !shot.isEmpty()) {
     screen->grabWindow(0).save(shot);

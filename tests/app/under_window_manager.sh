@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command on a virtual X screen of the given size with a window manager (openbox),
-# which frames windows with a title bar and tells programs where panels leave room:
+# Runs a command on a virtual X screen of the given size with a window manager (openbox) as a
+# new user has it, which frames windows with a title bar, places them its own way and tells
+# programs where panels leave room:
 #   under_window_manager.sh WIDTHxHEIGHT COMMAND [ARGUMENT]...
 set -euo pipefail
 
@@ -36,15 +37,9 @@ trap cleanup EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" HOME="$work"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-# New windows go to the top left, as many window managers place them (openbox's own default
-# centres them; VELMORA_WM_CENTRE=yes keeps that).
-mkdir -p "$XDG_CONFIG_HOME/openbox"
-cat >"$XDG_CONFIG_HOME/openbox/rc.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <placement><policy>Smart</policy><center>${VELMORA_WM_CENTRE:-no}</center></placement>
-</openbox_config>
-XML
+# Fresh settings: the configuration folder is empty, so openbox places windows its own way
+# (its system-wide defaults centre a new window) and the program finds no settings of its own.
+mkdir -p "$XDG_CONFIG_HOME"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do
