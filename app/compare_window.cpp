@@ -129,7 +129,8 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
   setMinimumSize(minimumSizeHint());
   // With room for the sweep's chart as well, where the screen has it, so that opening the
   // chart leaves every picture whole. A split's size hint leaves out its handle.
-  resize((sizeHint() + QSize(0, split_->handleWidth() + sweep_->OpenedExtraHeight())).expandedTo(QSize(1000, 0)));
+  resize(
+      (sizeHint() + QSize(0, split_->handleWidth() + sweep_->OpenedPreferredExtraHeight())).expandedTo(QSize(1000, 0)));
   ShowZoom();
 }
 
@@ -247,14 +248,17 @@ void CompareWindow::LayOut(QHBoxLayout* tools, QGridLayout* panes) {
 void CompareWindow::ShareWithSweep(bool open) {
   split_->handle(1)->setEnabled(open);
   // Once the pane's new contents are laid out: the split gives the sweep the height it asks
-  // for, as far as the pictures can give it up; the window keeps its size.
+  // for as far as the pictures keep theirs, and at least its smallest; the window keeps its
+  // size.
   QTimer::singleShot(0, this, [this] {
     const QList<int> sizes = split_->sizes();
     if (sizes.size() != 2) return;
     const int total = sizes[0] + sizes[1];
-    const int sweep =
-        std::clamp(sweep_->sizeHint().height(), sweep_->minimumSizeHint().height(),
-                   std::max(sweep_->minimumSizeHint().height(), total - split_->widget(0)->minimumSizeHint().height()));
+    const QWidget* pictures = split_->widget(0);
+    const int smallest = sweep_->minimumSizeHint().height();
+    const int most = std::max(smallest, total - pictures->minimumSizeHint().height());
+    const int sweep = std::clamp(total - pictures->sizeHint().height(), smallest,
+                                 std::clamp(sweep_->sizeHint().height(), smallest, most));
     split_->setSizes({total - sweep, sweep});
   });
 }

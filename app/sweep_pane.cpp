@@ -113,6 +113,8 @@ SweepPane::SweepPane(QWidget* parent)
 
 int SweepPane::OpenedExtraHeight() const { return layout()->spacing() + body_->minimumSizeHint().height(); }
 
+int SweepPane::OpenedPreferredExtraHeight() const { return layout()->spacing() + body_->sizeHint().height(); }
+
 SweepPane::~SweepPane() {
   if (running_) running_->cancelled = true;
 }

@@ -38,8 +38,10 @@ class SweepPane : public QWidget {
   void Clear();
   void OnSizeChosen(std::function<void(int size)> chosen) { chart_->OnClick(std::move(chosen)); }
 
-  // How much taller the pane is at its smallest when open than when closed.
+  // How much taller the pane is at its smallest when open than when closed, and at the size
+  // it asks for.
   int OpenedExtraHeight() const;
+  int OpenedPreferredExtraHeight() const;
 
   // The sizes a sweep works out for a viewed size.
   static std::vector<int> SweepSizes(int viewedSize);
