@@ -80,6 +80,13 @@ QString InfoLineText(const Comparison& comparison, QSize sourceSize) {
   return line;
 }
 
+// The height of one line of text in a label's font, as the label asks for it once it has one.
+int LineHeight(const QLabel* label) {
+  return label->fontMetrics()
+      .boundingRect(QRect(0, 0, 4000, 400), Qt::TextSingleLine, QStringLiteral("Ag \u00b7 \u00d7 \u2014 |"))
+      .height();
+}
+
 QToolButton* ToolButton(const QString& text, const QString& name, const QString& tip, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setText(text);
@@ -148,19 +155,16 @@ void CompareWindow::StyleLines() {
   info_->setFont(FormFont(13, true));
   info_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // Of its height before there is a text, so that the window is sized for it from the start.
-  info_->setMinimumHeight(info_->fontMetrics()
-                              .boundingRect(QRect(0, 0, 4000, 400), Qt::TextSingleLine,
-                                            QStringLiteral("Ag \u00b7 PNG \u00b7 200 \u00d7 150 px"))
-                              .height());
+  info_->setMinimumHeight(LineHeight(info_));
   note_->setWordWrap(true);
   note_->hide();
   // Its line is kept while there is no note, so that the panes do not move when one comes.
-  noteLine_->setMinimumHeight(note_->fontMetrics().height());
+  noteLine_->setMinimumHeight(LineHeight(note_));
   pictureNotes_->setWordWrap(true);
   pictureNotes_->hide();
   verdict_->setFont(FormFont(12, true));
   // Its line is kept while there is no verdict yet, so that the panes do not move when one comes.
-  verdict_->setMinimumHeight(verdict_->fontMetrics().height());
+  verdict_->setMinimumHeight(LineHeight(verdict_));
   verdict_->setToolTip(QString::fromUtf8(text::kFiguresToolTip));
   progress_->setRange(0, 0);  // working, for an unknown time
   progress_->setTextVisible(false);

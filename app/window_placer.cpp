@@ -13,7 +13,7 @@
 namespace velmora::app {
 namespace {
 
-constexpr int kFrameRetries = 20;
+constexpr int kFrameRetries = 40;
 constexpr int kGripAllowance = 8;
 constexpr int kFrameRetryMs = 50;
 
@@ -73,6 +73,8 @@ bool WindowPlacer::eventFilter(QObject* watched, QEvent* event) {
         break;
       case QEvent::Hide:
         if (placed_) Remember();
+        // The fit is for the first showing: shown again, the window keeps the frame it had.
+        fitted_ = placed_;
         break;
       default: break;
     }
