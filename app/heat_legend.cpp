@@ -27,7 +27,8 @@ void HeatLegend::SetThreshold(int threshold) {
 
 QSize HeatLegend::sizeHint() const { return {300, kMarkHeight + kRampHeight + fontMetrics().height() + 4}; }
 
-QSize HeatLegend::minimumSizeHint() const { return {160, sizeHint().height()}; }
+// Room for its six labels apart, and no more: it shares its line with the threshold.
+QSize HeatLegend::minimumSizeHint() const { return {130, sizeHint().height()}; }
 
 QRect HeatLegend::RampRect() const {
   const int margin = fontMetrics().horizontalAdvance(QStringLiteral("255")) / 2 + 1;
