@@ -180,7 +180,9 @@ void SweepChart::paintEvent(QPaintEvent*) {
     painter.drawLine(XOf(size), plot.top() + 1, XOf(size), plot.bottom() - 1);
     const QString text = QString::fromUtf8(label);
     const int width = metrics.horizontalAdvance(text);
-    const int x = std::clamp(XOf(size) - width / 2 + labelShift, 0, std::max(0, this->width() - width));
+    // Within the plot's width, clear of the value axis' labels on its left.
+    const int x =
+        std::clamp(XOf(size) - width / 2 + labelShift, plot.left(), std::max(plot.left(), this->width() - width));
     painter.setPen(textColour);
     painter.drawText(x, plot.top() - 3 - metrics.descent(), text);
   };
