@@ -94,6 +94,9 @@ inline constexpr char kBackToFilesKeys[] = "Backspace";
 inline constexpr char kDifferenceOf[] = "%1 \u2194 %2";
 // The other side when a method is held against its own reference.
 inline constexpr char kReferenceSide[] = "reference";
+inline constexpr char kSidesToolTip[] =
+    "The two pictures the map compares: the two thumbnails, or, while a pane shows its reference (\"Show the "
+    "reference\"), that method's thumbnail against its own reference.";
 inline constexpr char kThreshold[] = "pixels differing by more than";
 inline constexpr char kShare[] = "%1 %";  // the share of the map's pixels above the threshold
 // The share's tool tip: %1 the share, %2 the pixels of the map.

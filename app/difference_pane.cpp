@@ -75,6 +75,7 @@ DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
       QStringLiteral(": ") + QString::fromUtf8(text::kShare).arg(QStringLiteral("100.0"))));
   largest_->setMinimumWidth(
       largest_->fontMetrics().horizontalAdvance(QString::fromUtf8(text::kLargestDifference).arg(255)));
+  sides_->setToolTip(WrappedText(QString::fromUtf8(text::kSidesToolTip)));
   sides_->setMinimumWidth(sides_->fontMetrics().horizontalAdvance(SidesText(Sides::StretchDrawAndReference)));
 
   // "Difference  StretchDraw ↔ ScaleImage          largest difference: 240 of 255", then the

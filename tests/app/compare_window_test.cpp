@@ -544,6 +544,19 @@ TEST_F(Window, SweepPaneShowsBothMethodsAcrossTheSizesWithTheFiguresOfTheFiles) 
   EXPECT_TRUE(round(chart->ValueTicks()));
 }
 
+// The chart draws each method in the colour the report page gives it, the lighter one on a dark
+// background.
+TEST(SweepChart, DrawsEachMethodInItsSharedColourOnLightAndDark) {
+  QPalette light, dark;
+  light.setColor(QPalette::Base, Qt::white);
+  dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+  for (const compare::MethodFacts& m : compare::kMethods) {
+    EXPECT_EQ(MethodColour(m.method, light), QColor(QString::fromLatin1(m.colourOnLight))) << m.name;
+    EXPECT_EQ(MethodColour(m.method, dark), QColor(QString::fromLatin1(m.colourOnDark))) << m.name;
+  }
+  EXPECT_NE(MethodColour(compare::Method::StretchDraw, light), MethodColour(compare::Method::ScaleImage, light));
+}
+
 struct TicksCase {
   const char* name;
   double low, high;
