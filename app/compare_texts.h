@@ -1,11 +1,14 @@
 // The texts of the comparison window, in one place so that the window and its tests quote
-// the same constants. The method names are the main window's captions.
+// the same constants. The method names are the main window's captions, from the table the
+// command-line tool and the report page name them from too.
 #pragma once
+
+#include "compare/method_facts.h"
 
 namespace velmora::app::text {
 
-inline constexpr char kStretchDraw[] = "StretchDraw";
-inline constexpr char kScaleImage[] = "ScaleImage";
+inline constexpr const char* kStretchDraw = compare::FactsOf(compare::Method::StretchDraw).name;
+inline constexpr const char* kScaleImage = compare::FactsOf(compare::Method::ScaleImage).name;
 inline constexpr char kReference[] = "Reference";
 // When the two references differ (a transparent source, or thumbnails a pixel apart).
 inline constexpr char kReferenceForScaleImage[] = "Reference for ScaleImage";
@@ -43,15 +46,28 @@ inline constexpr const char* kStoredOrientation[9] = {"",
                                                       "stored rotated 90\u00b0"};
 inline constexpr char kStoredPixelsUsed[] = "; both methods use the stored pixels";
 inline constexpr char kColourProfile[] = "%1 profile: shown without colour management";
-// What the figures are, where they are shown.
+// What the figures are, where they are shown (wrapped for the tool tip).
 inline constexpr char kFiguresToolTip[] =
-    "PSNR and SSIM against a reference thumbnail of the same size made with a Mitchell filter in linear light: "
-    "higher is closer; SSIM 1 and PSNR \u221e mean identical.";
-// The one line that says which method came closer; %1 the method, %2 and %3 the SSIMs.
-inline constexpr char kVerdict[] = "%1 is closer to the reference: SSIM %2 against %3";
-inline constexpr char kVerdictTie[] = "ScaleImage and StretchDraw are equally close to the reference: SSIM %1";
+    "PSNR and SSIM hold each thumbnail against the reference: a thumbnail of the same size, made from the same "
+    "picture with a careful filter (Mitchell, in linear light). Higher is closer to it: SSIM 1 and PSNR \u221e "
+    "mean identical. Lower means the thumbnail strays further from it: SSIM falls towards 0, and PSNR, in "
+    "decibels, falls as the differences grow.";
+// The reference in words, for the verdict line.
+inline constexpr char kReferenceInWords[] = "a carefully filtered thumbnail of the same picture";
+// The one line that says which method came closer and by how much. %1 the method, %2 "clearly"
+// or "slightly", %3 the reference in words, %4 and %5 the SSIMs, %6 the gap, %7 the margin.
+inline constexpr char kVerdict[] =
+    "%1 is %2 closer to the reference, %3: SSIM %4 against %5, a gap of %6 (%7 or "
+    "less counts as equal)";
+inline constexpr char kClearly[] = "clearly";
+inline constexpr char kSlightly[] = "slightly";
+// %1 and %2 the methods in their order, %3 the reference in words, %4 and %5 the SSIMs, %6 the margin.
+inline constexpr char kVerdictTie[] =
+    "%1 and %2 are equally close to the reference, %3: SSIM %4 and %5, within %6 of each other";
 // After the information line's picture size when the thumbnails enlarge it; %1 the factor.
 inline constexpr char kEnlarged[] = "enlarged %1\u00d7";
+// The title's thumbnail size while the panes show thumbnails made in memory; %1 the size.
+inline constexpr char kTitleSizeInMemory[] = "%1 px in memory";
 
 // The sweep pane: both methods' figures across the sizes.
 inline constexpr char kSweepCaption[] = "Across sizes";
@@ -62,15 +78,35 @@ inline constexpr char kSweepWorking[] = "working out\u2026";
 inline constexpr char kSweepFailed[] = "No figures: %1";
 inline constexpr char kSweepHint[] = "Point at a size to read its figures; click it to see its thumbnails.";
 inline constexpr char kSweepToolTip[] =
-    "SSIM (or PSNR) of each method's thumbnail at sizes 50 to 220 against the reference (Mitchell filter, linear "
-    "light): higher is closer; SSIM 1 and PSNR \u221e mean identical. The dashed line is the size shown.";
+    "SSIM (or PSNR) of each method's thumbnail at sizes 50 to 220 against the reference at that size. Higher is "
+    "closer: SSIM 1 and PSNR \u221e mean identical; lower strays further. The dashed line marks the size of the "
+    "files; click a size to see its thumbnails, and the files' size to come back.";
+// The chart's axes, and the labels of its marked sizes.
+inline constexpr char kSizeAxis[] = "thumbnail size (px)";
+inline constexpr char kSsimAxis[] = "SSIM (1: identical)";
+inline constexpr char kPsnrAxis[] = "PSNR (dB)";
+inline constexpr char kFilesMark[] = "files";
+inline constexpr char kShownMark[] = "shown";
 // Above the thumbnails of a size clicked in the sweep pane; %1 the size.
-inline constexpr char kInMemory[] =
-    "Thumbnails at %1 px made in memory for the sweep \u2014 not written to disk. Press the main window's button "
-    "for the files.";
-inline constexpr char kThreshold[] = "differ by more than";
-inline constexpr char kLargestDifference[] = "largest %1";
-inline constexpr char kDimmedNote[] = "up to the threshold: dimmed";
+inline constexpr char kInMemory[] = "Thumbnails at %1 px made in memory for the sweep \u2014 not written to disk.";
+// The way back from them; %1 the files' size.
+inline constexpr char kBackToFiles[] = "Back to the files (%1 px)";
+inline constexpr char kBackToFilesKeys[] = "Backspace";
+// The difference pane's caption: what it compares. %1 and %2 the two sides.
+inline constexpr char kDifferenceOf[] = "%1 \u2194 %2";
+// The other side when a method is held against its own reference.
+inline constexpr char kReferenceSide[] = "reference";
+inline constexpr char kSidesToolTip[] =
+    "The two pictures the map compares: the two thumbnails, or, while a pane shows its reference (\"Show the "
+    "reference\"), that method's thumbnail against its own reference.";
+inline constexpr char kThreshold[] = "pixels differing by more than";
+inline constexpr char kShare[] = "%1 %";  // the share of the map's pixels above the threshold
+// The share's tool tip: %1 the share, %2 the pixels of the map.
+inline constexpr char kShareToolTip[] = "%1 % of the %2 pixels the two pictures have in common";
+inline constexpr char kLargestDifference[] = "largest difference: %1 of 255";
+inline constexpr char kThresholdToolTip[] =
+    "Pixels whose largest channel difference is above this are counted and shown bright; the others are dimmed, "
+    "on the map and on the legend.";
 inline constexpr char kReadOutHint[] = "Point at a pixel to read its values.";
 inline constexpr char kZoomHint[] = "Ctrl+wheel or + \u2212 zoom, 0 fits, 1 is 1:1; drag or arrow keys pan; Esc closes";
 // For assistive tools: what the controls and pictures are.
@@ -80,7 +116,8 @@ inline constexpr char kFlickerPairName[] = "Pictures to flicker between";
 inline constexpr char kThresholdName[] = "Threshold: pixels that differ by more are counted and shown bright";
 inline constexpr char kDifferenceMapName[] = "Difference map";
 inline constexpr char kDifferenceMapDescription[] =
-    "The largest channel difference of each pixel as a heat colour; pixels not above the threshold are dimmed.";
+    "The largest channel difference of each pixel between the two pictures the caption names, as a heat colour; "
+    "pixels not above the threshold are dimmed.";
 inline constexpr char kLegendName[] = "Heat colour legend from a difference of 0 to 255";
 inline constexpr char kFit[] = "Fit";
 inline constexpr char kFitTip[] = "The largest whole zoom at which the whole thumbnail shows (0 or Ctrl+0)";

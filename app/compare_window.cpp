@@ -40,6 +40,7 @@
 #include "thumbnail/thumbnail.h"
 #include "thumbnail_pane.h"
 #include "verdict.h"
+#include "wrapped_text.h"
 
 namespace velmora::app {
 namespace {
@@ -75,7 +76,8 @@ QString InfoLineText(const Comparison& comparison, QSize sourceSize) {
                           SizeText(sourceSize, QStringLiteral(" \u00d7 ")));
   const double scale = compare::ThumbnailScale(sourceSize.width(), sourceSize.height(), comparison.thumbSize);
   if (sourceSize.isValid() && compare::Enlarges(scale)) {
-    line += QStringLiteral(" \u00b7 ") + QString::fromUtf8(text::kEnlarged).arg(QString::number(scale, 'f', 2));
+    const std::string factor = compare::ScaleText(sourceSize.width(), sourceSize.height(), comparison.thumbSize);
+    line += QStringLiteral(" \u00b7 ") + QString::fromUtf8(text::kEnlarged).arg(QString::fromStdString(factor));
   }
   return line;
 }
@@ -91,17 +93,18 @@ QToolButton* ToolButton(const QString& text, const QString& name, const QString&
   auto* button = new QToolButton(parent);
   button->setText(text);
   button->setAccessibleName(name);
-  button->setToolTip(tip);
+  button->setToolTip(WrappedText(tip));
   return button;
 }
 
 }  // namespace
 
-QString CompareWindowTitle(const QString& sourcePicture, QSize sourceSize, int thumbSize, const QString& caption) {
-  return QStringLiteral("%1 \u2014 %2 \u2014 %3 px \u2014 %4")
-      .arg(QFileInfo(sourcePicture).fileName(), SizeText(sourceSize, QStringLiteral("\u00d7")))
-      .arg(thumbSize)
-      .arg(caption);
+QString CompareWindowTitle(const QString& sourcePicture, QSize sourceSize, int thumbSize, const QString& caption,
+                           bool inMemory) {
+  const QString size =
+      inMemory ? QString::fromUtf8(text::kTitleSizeInMemory).arg(thumbSize) : QStringLiteral("%1 px").arg(thumbSize);
+  return QStringLiteral("%1 \u2014 %2 \u2014 %3 \u2014 %4")
+      .arg(QFileInfo(sourcePicture).fileName(), SizeText(sourceSize, QStringLiteral("\u00d7")), size, caption);
 }
 
 CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
@@ -115,8 +118,8 @@ CompareWindow::CompareWindow(QWidget* parent, const QString& applicationCaption)
       verdict_(new QLabel(this)),
       zoomLevel_(new QLabel(this)),
       progress_(new QProgressBar(this)),
-      stretchedPane_(new ThumbnailPane(QString::fromUtf8(text::kStretchDraw), zoom_, this)),
-      smoothPane_(new ThumbnailPane(QString::fromUtf8(text::kScaleImage), zoom_, this)),
+      stretchedPane_(new ThumbnailPane(compare::Method::StretchDraw, zoom_, this)),
+      smoothPane_(new ThumbnailPane(compare::Method::ScaleImage, zoom_, this)),
       flicker_(new FlickerPane(zoom_, this)),
       difference_(new DifferencePane(zoom_, this)),
       readOut_(new QLabel(this)),
@@ -157,6 +160,7 @@ void CompareWindow::StyleLines() {
   // Of its height before there is a text, so that the window is sized for it from the start.
   info_->setMinimumHeight(LineHeight(info_));
   note_->setWordWrap(true);
+  note_->setTextFormat(Qt::PlainText);
   note_->hide();
   // Its line is kept while there is no note, so that the panes do not move when one comes.
   noteLine_->setMinimumHeight(LineHeight(note_));
@@ -164,8 +168,10 @@ void CompareWindow::StyleLines() {
   pictureNotes_->hide();
   verdict_->setFont(FormFont(12, true));
   // Its line is kept while there is no verdict yet, so that the panes do not move when one comes.
-  verdict_->setMinimumHeight(LineHeight(verdict_));
-  verdict_->setToolTip(QString::fromUtf8(text::kFiguresToolTip));
+  // Two lines: the verdict names the reference and the margin, and wraps in a narrow window.
+  verdict_->setMinimumHeight(2 * verdict_->fontMetrics().lineSpacing());
+  verdict_->setWordWrap(true);
+  verdict_->setToolTip(WrappedText(QString::fromUtf8(text::kFiguresToolTip)));
   progress_->setRange(0, 0);  // working, for an unknown time
   progress_->setTextVisible(false);
   progress_->setFixedWidth(160);
@@ -273,7 +279,15 @@ void CompareWindow::ConnectSignals(const ToolRow& toolRow) {
   connect(toolRow.fit, &QToolButton::clicked, zoom_, &SharedZoom::Fit);
   connect(toolRow.oneToOne, &QToolButton::clicked, zoom_, [this] { zoom_->SetZoom(1); });
   connect(zoom_, &SharedZoom::Changed, this, &CompareWindow::ShowZoom);
-  sweep_->OnSizeChosen([this](int size) { ShowSizeInMemory(size); });
+  sweep_->OnSizeChosen([this](int size) {
+    if (filesComparison_ && size == filesComparison_->thumbSize) return BackToFiles();
+    ShowSizeInMemory(size);
+  });
+  connect(note_, &QLabel::linkActivated, this, &CompareWindow::BackToFiles);
+  for (ThumbnailPane* pane : {stretchedPane_, smoothPane_}) {
+    connect(pane->ReferenceChoice(), &QCheckBox::toggled, this,
+            [this, pane](bool shown) { FollowReferenceChoice(pane, shown); });
+  }
   connect(sweep_->OpenButton(), &QToolButton::toggled, this, &CompareWindow::ShareWithSweep);
   for (PictureView* view : {stretchedPane_->View(), smoothPane_->View(), flicker_->View(), difference_->View()}) {
     connect(view, &PictureView::PointerMoved, this, &CompareWindow::ShowReadOut);
@@ -349,6 +363,9 @@ void CompareWindow::ShowComparison(const Comparison& comparison) {
 
 void CompareWindow::ShowFiles(const Comparison& comparison, const ComparisonFiles& files) {
   shownKey_ = files.key;
+  filesComparison_ = comparison;
+  files_ = files;
+  sizeInMemory_ = 0;
   const QSize sourceSize = files.sourceSize;
   setWindowTitle(CompareWindowTitle(comparison.sourcePicture, sourceSize, comparison.thumbSize, applicationCaption_));
   info_->setText(InfoLineText(comparison, sourceSize));
@@ -358,6 +375,7 @@ void CompareWindow::ShowFiles(const Comparison& comparison, const ComparisonFile
 
   // The thumbnails as their files hold them, like the main window's views.
   const QImage stretched = files.stretched, smooth = files.smooth;
+  note_->setTextFormat(Qt::PlainText);
   note_->hide();
   if (!files.error.isEmpty()) {
     note_->setText(QString::fromUtf8(text::kThumbnailsFailed).arg(files.error));
@@ -377,9 +395,12 @@ void CompareWindow::ShowFiles(const Comparison& comparison, const ComparisonFile
 
   pictures_ = {stretched, smooth, {}, {}, false};
   ShowReadOut(pointer_);
-  sourcePath_.clear();
+  const bool keepSweep = std::exchange(keepSweep_, false);
+  if (!keepSweep) {
+    sourcePath_.clear();
+    sweep_->Clear();
+  }
   makingSize_ = sweepSize_ = 0;
-  sweep_->Clear();
   if (stretched.isNull() || smooth.isNull()) {
     measuring_ = false;
     progress_->hide();
@@ -388,7 +409,11 @@ void CompareWindow::ShowFiles(const Comparison& comparison, const ComparisonFile
   }
   sourcePath_ = QFile::encodeName(comparison.sourcePicture).toStdString();
   // The sweep starts once the figures of the files are known: they come first.
-  sweepSize_ = comparison.thumbSize;
+  if (keepSweep) {
+    sweep_->MarkSize(comparison.thumbSize);
+  } else {
+    sweepSize_ = comparison.thumbSize;
+  }
   if (figures_ && figuresKey_ == shownKey_) {
     measuring_ = false;
     ShowFigures(*figures_);  // the same comparison again: its figures are known
@@ -474,6 +499,7 @@ void CompareWindow::ShowFigures(const FiguresOutcome& outcome) {
   stretchedPane_->SetReference(stretchedReference);
   smoothPane_->SetReference(smoothReference);
   flicker_->SetReferences(stretchedReference, smoothReference);
+  difference_->SetReferences(report.stretched.reference, report.smooth.reference);
   if (report.sourceHasTransparency) {
     note_->setText(QString::fromUtf8(text::kTransparentSource)
                        .arg(QString::fromStdString(compare::DescribeFlattening(report.flattenings.smooth)),
@@ -517,6 +543,11 @@ void CompareWindow::ShowSizeInMemory(int thumbSize) {
 // The panes as ShowComparison fills them, from thumbnails that have no file.
 void CompareWindow::ShowMadeInMemory(int thumbSize, const compare::QualityReport& report) {
   shownKey_ = QStringLiteral("in memory\n%1").arg(thumbSize);  // the files' figures no longer apply
+  sizeInMemory_ = thumbSize;
+  if (filesComparison_ && files_) {
+    setWindowTitle(
+        CompareWindowTitle(filesComparison_->sourcePicture, files_->sourceSize, thumbSize, applicationCaption_, true));
+  }
   const QImage stretched = ToQImage(report.stretched.thumbnail), smooth = ToQImage(report.smooth.thumbnail);
   stretchedPane_->SetThumbnail(stretched, -1);
   smoothPane_->SetThumbnail(smooth, -1);
@@ -524,12 +555,44 @@ void CompareWindow::ShowMadeInMemory(int thumbSize, const compare::QualityReport
   difference_->SetThumbnails(report.stretched.thumbnail, report.smooth.thumbnail);
   zoom_->SetPictureSize(std::max(stretched.width(), smooth.width()), std::max(stretched.height(), smooth.height()));
   pictures_ = {stretched, smooth, {}, {}, false};
+  note_->setTextFormat(Qt::PlainText);
   note_->hide();
   ShowFigures(FiguresOutcome{report, {}});
-  const QString inMemory = QString::fromUtf8(text::kInMemory).arg(thumbSize);
-  note_->setText(note_->isHidden() ? inMemory : inMemory + QStringLiteral("\n") + note_->text());
+  // The way back to the files, as a link in the note: one click, or the keys it names.
+  QString inMemory = QString::fromUtf8(text::kInMemory).arg(thumbSize).toHtmlEscaped();
+  if (filesComparison_) {
+    inMemory += QStringLiteral(" <a href=\"files\">%1</a> (%2)")
+                    .arg(QString::fromUtf8(text::kBackToFiles).arg(filesComparison_->thumbSize),
+                         QString::fromUtf8(text::kBackToFilesKeys));
+  }
+  const QString other = note_->isHidden() ? QString() : note_->text();
+  note_->setTextFormat(Qt::RichText);
+  note_->setText(other.isEmpty() ? inMemory : inMemory + QStringLiteral("<br>") + other.toHtmlEscaped());
   note_->show();
   sweep_->MarkSize(thumbSize);
+}
+
+void CompareWindow::BackToFiles() {
+  if (sizeInMemory_ == 0 && makingSize_ == 0) return;
+  if (!filesComparison_ || !files_) return;
+  makingSize_ = 0;  // a size still being made is no longer wanted
+  measuring_ = false;
+  progress_->hide();
+  keepSweep_ = true;
+  const Comparison comparison = *filesComparison_;
+  const ComparisonFiles files = *files_;
+  ShowFiles(comparison, files);
+}
+
+void CompareWindow::FollowReferenceChoice(ThumbnailPane* pane, bool shown) {
+  using Sides = DifferencePane::Sides;
+  const auto own = [this](ThumbnailPane* p) {
+    return p == stretchedPane_ ? Sides::StretchDrawAndReference : Sides::ScaleImageAndReference;
+  };
+  if (shown) return difference_->Compare(own(pane));
+  // Back to the other pane's reference while that pane still shows it, else to the thumbnails.
+  ThumbnailPane* other = pane == stretchedPane_ ? smoothPane_ : stretchedPane_;
+  difference_->Compare(other->ReferenceChoice()->isChecked() ? own(other) : Sides::StretchDrawAndScaleImage);
 }
 
 void CompareWindow::ShowReadOut(std::optional<PixelPoint> pixel) {
@@ -557,6 +620,12 @@ void CompareWindow::ShowZoom() {
 void CompareWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     close();
+    return;
+  }
+  const bool back = (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier) ||
+                    (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
+  if (back && (sizeInMemory_ != 0 || makingSize_ != 0)) {
+    BackToFiles();
     return;
   }
   QWidget::keyPressEvent(event);

@@ -12,6 +12,7 @@
 
 #include "compare/thumbnail_quality.h"
 #include "comparison.h"
+#include "comparison_files.h"
 #include "pixel_read_out.h"
 #include "zoom_geometry.h"
 
@@ -24,7 +25,6 @@ class QToolButton;
 
 namespace velmora::app {
 
-struct ComparisonFiles;
 class DifferencePane;
 class FlickerPane;
 class SharedZoom;
@@ -65,6 +65,11 @@ class CompareWindow : public QWidget {
   void ShowSizeInMemory(int thumbSize);
   // True while the thumbnails of a size clicked are being made.
   bool MakingSize() const { return makingSize_ != 0; }
+  // Back from thumbnails made in memory to those of the files, as they were shown: one click
+  // on the note's link, Backspace or Alt+Left, or a click on the files' size in the chart.
+  void BackToFiles();
+  // The size whose thumbnails made in memory the panes show; 0 while they show the files'.
+  int SizeInMemory() const { return sizeInMemory_; }
   const QLabel* ReadOut() const { return readOut_; }
   const QProgressBar* Progress() const { return progress_; }
   // The pictures and the sweep pane, one above the other.
@@ -123,6 +128,8 @@ class CompareWindow : public QWidget {
   // The sweep pane opened or closed: the split between it and the pictures follows.
   void ShareWithSweep(bool open);
   void ShowZoom();
+  // The difference pane compares a method with its reference while its pane shows it.
+  void FollowReferenceChoice(ThumbnailPane* pane, bool shown);
 
   QString applicationCaption_;
   QualityMeasure measure_;
@@ -141,6 +148,11 @@ class CompareWindow : public QWidget {
   std::string sourcePath_;  // the comparison's source, in the file system's encoding
   int makingSize_ = 0;      // the size clicked whose thumbnails are being made; 0 for none
   int sweepSize_ = 0;       // the size viewed, while the sweep waits for the files' figures
+  int sizeInMemory_ = 0;    // the size clicked whose thumbnails the panes show; 0 for the files'
+  // The files last shown, to come back to from a size clicked without reading them again.
+  std::optional<Comparison> filesComparison_;
+  std::optional<ComparisonFiles> files_;
+  bool keepSweep_ = false;  // coming back to the files: the sweep of their source stands
 
   SharedZoom* zoom_;
   QLabel* info_;
@@ -159,7 +171,9 @@ class CompareWindow : public QWidget {
   QWidget* noteLine_;  // holds the note, and its line while there is none
 };
 
-// "<file name> — <W>×<H> — <size> px — <caption>"; an unknown picture size reads "?×?".
-QString CompareWindowTitle(const QString& sourcePicture, QSize sourceSize, int thumbSize, const QString& caption);
+// "<file name> — <W>×<H> — <size> px — <caption>"; an unknown picture size reads "?×?"; for
+// thumbnails made in memory, "<size> px in memory".
+QString CompareWindowTitle(const QString& sourcePicture, QSize sourceSize, int thumbSize, const QString& caption,
+                           bool inMemory = false);
 
 }  // namespace velmora::app

@@ -13,18 +13,37 @@
 #include "picture_view.h"
 #include "rgb_image_conversion.h"
 #include "thumbnail/thumb_size.h"
+#include "wrapped_text.h"
 
 namespace velmora::app {
 
 QString ShareText(const compare::DifferenceMap& map, int threshold) {
+  return QString::fromUtf8(text::kShare).arg(QString::number(map.ShareAbove(threshold) * 100.0, 'f', 1));
+}
+
+QString ShareToolTip(const compare::DifferenceMap& map, int threshold) {
   const qint64 pixels = qint64(map.Width()) * map.Height();
-  const QString percent = QString::number(map.ShareAbove(threshold) * 100.0, 'f', 1);
-  return QStringLiteral("%1 % of %2 pixels").arg(percent, QLocale::c().toString(pixels));
+  return QString::fromUtf8(text::kShareToolTip)
+      .arg(QString::number(map.ShareAbove(threshold) * 100.0, 'f', 1), QLocale::c().toString(pixels));
+}
+
+QString SidesText(DifferencePane::Sides sides) {
+  const QString stretchDraw = QString::fromUtf8(text::kStretchDraw), scaleImage = QString::fromUtf8(text::kScaleImage);
+  const QString reference = QString::fromUtf8(text::kReferenceSide);
+  switch (sides) {
+    case DifferencePane::Sides::StretchDrawAndReference:
+      return QString::fromUtf8(text::kDifferenceOf).arg(stretchDraw, reference);
+    case DifferencePane::Sides::ScaleImageAndReference:
+      return QString::fromUtf8(text::kDifferenceOf).arg(scaleImage, reference);
+    case DifferencePane::Sides::StretchDrawAndScaleImage: break;
+  }
+  return QString::fromUtf8(text::kDifferenceOf).arg(stretchDraw, scaleImage);
 }
 
 DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
     : QWidget(parent),
       header_(new QWidget(this)),
+      sides_(new QLabel(header_)),
       threshold_(new QSpinBox(header_)),
       share_(new QLabel(header_)),
       largest_(new QLabel(header_)),
@@ -38,6 +57,10 @@ DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
   view_->setAccessibleName(QString::fromUtf8(text::kDifferenceMapName));
   view_->setAccessibleDescription(QString::fromUtf8(text::kDifferenceMapDescription));
   legend_->setAccessibleName(QString::fromUtf8(text::kLegendName));
+  const QString thresholdTip = WrappedText(QString::fromUtf8(text::kThresholdToolTip));
+  for (QWidget* widget : std::initializer_list<QWidget*>{thresholdLabel, threshold_, legend_}) {
+    widget->setToolTip(thresholdTip);
+  }
   threshold_->setRange(0, 254);
   threshold_->setValue(0);
   thresholdLabel->setBuddy(threshold_);
@@ -46,35 +69,77 @@ DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
     ShowMap();
     ShowShare();
   });
-  auto* dimmed = new QLabel(QString::fromUtf8(text::kDimmedNote), header_);
   // Room for the widest texts from the start: a pane that widened when a comparison fills them
   // in would make its column wider than the others, and the panes would no longer show one region.
-  const qint64 mostPixels = qint64(thumbnail::kMaxThumbSize) * thumbnail::kMaxThumbSize;
   share_->setMinimumWidth(share_->fontMetrics().horizontalAdvance(
-      QStringLiteral("100.0 % of %1 pixels").arg(QLocale::c().toString(mostPixels))));
+      QStringLiteral(": ") + QString::fromUtf8(text::kShare).arg(QStringLiteral("100.0"))));
   largest_->setMinimumWidth(
       largest_->fontMetrics().horizontalAdvance(QString::fromUtf8(text::kLargestDifference).arg(255)));
+  sides_->setToolTip(WrappedText(QString::fromUtf8(text::kSidesToolTip)));
+  sides_->setMinimumWidth(sides_->fontMetrics().horizontalAdvance(SidesText(Sides::StretchDrawAndReference)));
 
-  // "12.3 % of 30000 pixels differ by more than [4]", then the legend.
-  // Close together: the rows are read as sentences, and are the widest of the panes.
+  // "Difference  StretchDraw ↔ ScaleImage          largest difference: 240 of 255", then the
+  // legend and "pixels differing by more than [4]: 12.3 % of 30,000".
+  // Narrow enough for two columns of panes beside the main window on a laptop's screen.
   auto* firstRow = new QHBoxLayout;
   firstRow->setSpacing(4);
   firstRow->addWidget(caption);
-  firstRow->addStretch(1);
-  firstRow->addWidget(share_);
-  firstRow->addWidget(thresholdLabel);
-  firstRow->addWidget(threshold_);
+  firstRow->addWidget(sides_, 1);
+  firstRow->addWidget(largest_);
   auto* secondRow = new QHBoxLayout;
   secondRow->setSpacing(4);
   secondRow->addWidget(legend_, 1);
-  secondRow->addWidget(dimmed, 0, Qt::AlignTop);
-  secondRow->addSpacing(8);
-  secondRow->addWidget(largest_, 0, Qt::AlignTop);
+  // The threshold's phrase reads as one: "pixels differing by more than [4]: 12.3 % of 30000".
+  auto* threshold = new QHBoxLayout;
+  threshold->setSpacing(2);
+  threshold->addWidget(thresholdLabel);
+  threshold->addSpacing(3);
+  threshold->addWidget(threshold_);
+  threshold->addWidget(share_);
+  secondRow->addLayout(threshold);
+  secondRow->setAlignment(threshold, Qt::AlignTop);
   LayOutPane(this, header_, firstRow, secondRow, view_);
+  sides_->setText(SidesText(shown_));
 }
 
 void DifferencePane::SetThumbnails(const compare::RgbImage& stretched, const compare::RgbImage& smooth) {
-  map_.emplace(stretched, smooth);
+  stretched_ = stretched;
+  smooth_ = smooth;
+  stretchedReference_ = {};
+  smoothReference_ = {};
+  MapChosenSides();
+}
+
+void DifferencePane::SetReferences(const compare::RgbImage& stretchedReference,
+                                   const compare::RgbImage& smoothReference) {
+  stretchedReference_ = stretchedReference;
+  smoothReference_ = smoothReference;
+  MapChosenSides();
+}
+
+void DifferencePane::Compare(Sides sides) {
+  chosen_ = sides;
+  MapChosenSides();
+}
+
+void DifferencePane::MapChosenSides() {
+  const compare::RgbImage* a = &stretched_;
+  const compare::RgbImage* b = &smooth_;
+  shown_ = Sides::StretchDrawAndScaleImage;
+  if (chosen_ == Sides::StretchDrawAndReference && stretchedReference_.width > 0) {
+    b = &stretchedReference_;
+    shown_ = chosen_;
+  } else if (chosen_ == Sides::ScaleImageAndReference && smoothReference_.width > 0) {
+    a = &smooth_;
+    b = &smoothReference_;
+    shown_ = chosen_;
+  }
+  sides_->setText(SidesText(shown_));
+  if (a->width > 0 && b->width > 0) {
+    map_.emplace(*a, *b);
+  } else {
+    map_.reset();
+  }
   ShowMap();
   ShowShare();
 }
@@ -84,9 +149,8 @@ void DifferencePane::ShowMap() {
 }
 
 void DifferencePane::Clear() {
-  map_.reset();
-  view_->SetPicture({});
-  ShowShare();
+  stretched_ = smooth_ = stretchedReference_ = smoothReference_ = {};
+  MapChosenSides();
 }
 
 void DifferencePane::SetThreshold(int threshold) { threshold_->setValue(threshold); }
@@ -100,7 +164,8 @@ QString DifferencePane::LargestText() const {
 }
 
 void DifferencePane::ShowShare() {
-  share_->setText(ShareText());
+  share_->setText(map_ ? QStringLiteral(": ") + ShareText() : QString());
+  share_->setToolTip(map_ ? ShareToolTip(*map_, Threshold()) : QString());
   largest_->setText(LargestText());
 }
 

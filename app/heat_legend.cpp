@@ -27,6 +27,7 @@ void HeatLegend::SetThreshold(int threshold) {
 
 QSize HeatLegend::sizeHint() const { return {300, kMarkHeight + kRampHeight + fontMetrics().height() + 4}; }
 
+// Room for its six labels apart, and no more: it shares its line with the threshold.
 QSize HeatLegend::minimumSizeHint() const { return {130, sizeHint().height()}; }
 
 QRect HeatLegend::RampRect() const {

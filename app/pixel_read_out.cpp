@@ -26,8 +26,8 @@ QString PixelReadOut(std::optional<PixelPoint> pixel, const ReadOutPictures& pic
   parts << Entry(text::kStretchDraw, pictures.stretched, *pixel);
   parts << Entry(text::kScaleImage, pictures.smooth, *pixel);
   if (pictures.referencesDiffer) {
-    parts << Entry(text::kReferenceForScaleImage, pictures.smoothReference, *pixel);
     parts << Entry(text::kReferenceForStretchDraw, pictures.stretchedReference, *pixel);
+    parts << Entry(text::kReferenceForScaleImage, pictures.smoothReference, *pixel);
   } else if (!pictures.smoothReference.isNull()) {
     parts << Entry(text::kReference, pictures.smoothReference, *pixel);
   }

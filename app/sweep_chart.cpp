@@ -1,5 +1,6 @@
 #include "sweep_chart.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,16 +10,30 @@
 #include <iterator>
 #include <limits>
 
+#include "chart_ticks.h"
+#include "compare_texts.h"
 #include "thumbnail/thumb_size.h"
 
 namespace velmora::app {
 namespace {
 
-constexpr int kLeftMargin = 44, kRightMargin = 10, kTopMargin = 8, kBottomMargin = 22;
-const QColor kSmoothColor(0x1f, 0x77, 0xb4);     // ScaleImage
-const QColor kStretchedColor(0xd6, 0x27, 0x28);  // StretchDraw
+constexpr int kRightMargin = 10;
+constexpr int kTickLength = 3;
+constexpr int kLegendSample = 18;  // the length of a legend's line
+// The value axis gets at most this many steps: about one a line of text in the chart's height.
+constexpr int kMostValueSteps = 5;
+// Sizes are labelled every 50 px, round numbers a reader counts in.
+constexpr int kSizeLabelStep = 50;
+
+QString AxisName(bool psnr) { return QString::fromUtf8(psnr ? text::kPsnrAxis : text::kSsimAxis); }
 
 }  // namespace
+
+QColor MethodColour(compare::Method method, const QPalette& palette) {
+  const compare::MethodFacts& facts = compare::FactsOf(method);
+  const bool dark = palette.color(QPalette::Base).lightness() < 128;
+  return QColor(QString::fromLatin1(dark ? facts.colourOnDark : facts.colourOnLight));
+}
 
 SweepChart::SweepChart(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
@@ -32,8 +47,13 @@ void SweepChart::SetPoints(std::vector<SweepPoint> points) {
   update();
 }
 
-void SweepChart::SetMarkedSize(int size) {
-  marked_ = size;
+void SweepChart::SetFilesSize(int size) {
+  files_ = size;
+  update();
+}
+
+void SweepChart::SetShownSize(int size) {
+  shown_ = size;
   update();
 }
 
@@ -42,7 +62,15 @@ void SweepChart::ShowPsnr(bool psnr) {
   update();
 }
 
-QRect SweepChart::PlotRect() const { return rect().adjusted(kLeftMargin, kTopMargin, -kRightMargin, -kBottomMargin); }
+// Room on the left for the value axis' name (turned upright) and its widest label, above for
+// the labels of the marked sizes, below for the size labels, the size axis' name and the legend.
+QRect SweepChart::PlotRect() const {
+  const QFontMetrics metrics = fontMetrics();
+  const int left = metrics.height() + 4 + metrics.horizontalAdvance(QStringLiteral("0.00")) + 6;
+  const int top = metrics.height() + 2;
+  const int bottom = kTickLength + 1 + 2 * metrics.height() + 2;
+  return rect().adjusted(left, top, -kRightMargin, -bottom);
+}
 
 int SweepChart::XOf(int size) const {
   const QRect plot = PlotRect();
@@ -56,11 +84,10 @@ double SweepChart::Value(const SweepPoint& p, bool smooth) const {
   return smooth ? p.smoothPsnr : p.stretchedPsnr;
 }
 
-// SSIM from a tenth below the lowest to 1; PSNR over the finite values, an infinite one drawn
-// at the top.
-void SweepChart::Range(double& low, double& high) const {
-  low = std::numeric_limits<double>::infinity();
-  high = -low;
+// SSIM up to 1 from a round value at or below the lowest; PSNR over the finite values (an
+// infinite one is drawn at the top), both between round ticks.
+SweepChart::Axis SweepChart::ValueAxis() const {
+  double low = std::numeric_limits<double>::infinity(), high = -low;
   for (const SweepPoint& p : points_) {
     for (bool smooth : {true, false}) {
       const double v = Value(p, smooth);
@@ -68,16 +95,16 @@ void SweepChart::Range(double& low, double& high) const {
     }
   }
   if (!psnr_) {
-    low = std::isfinite(low) ? std::floor(low * 10.0) / 10.0 : 0.0;
+    low = std::isfinite(low) ? std::min(low, 0.99) : 0.0;
     high = 1.0;
   } else if (!std::isfinite(low)) {
     low = 0, high = 50;
-  } else {
-    low = std::floor(low / 5.0) * 5.0;
-    high = std::max(low + 5.0, std::ceil(high / 5.0) * 5.0);
   }
-  if (high <= low) high = low + 1;
+  const ChartTicks ticks = RoundTicks(low, high, kMostValueSteps);
+  return {ticks.low, ticks.high, ticks.values, ticks.decimals};
 }
+
+std::vector<double> SweepChart::ValueTicks() const { return ValueAxis().ticks; }
 
 std::optional<SweepPoint> SweepChart::PointNear(int x) const {
   std::optional<SweepPoint> nearest;
@@ -93,6 +120,8 @@ void SweepChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRect plot = PlotRect();
+  const QFontMetrics metrics = fontMetrics();
+  const QColor textColour = palette().color(QPalette::WindowText);
   painter.fillRect(plot, palette().base());
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(plot.adjusted(0, 0, -1, -1));
@@ -101,44 +130,81 @@ void SweepChart::paintEvent(QPaintEvent*) {
     painter.drawRect(QRectF(plot).adjusted(-1, -1, 0, 0));
   }
 
-  double low = 0, high = 1;
-  Range(low, high);
+  const Axis axis = ValueAxis();
   const auto yOf = [&](double v) {
     if (!std::isfinite(v)) return double(plot.top());
-    return plot.bottom() - (std::clamp(v, low, high) - low) / (high - low) * plot.height();
+    return plot.bottom() - (std::clamp(v, axis.low, axis.high) - axis.low) / (axis.high - axis.low) * plot.height();
   };
 
-  // Axes: sizes every 10 px below, the figure's range on the left.
-  painter.setPen(palette().color(QPalette::WindowText));
-  const QFontMetrics metrics = fontMetrics();
+  // The size axis: a tick every 10 px, labelled at the round fifties; its name under them.
+  painter.setPen(textColour);
+  const int labelBaseline = plot.bottom() + kTickLength + 1 + metrics.ascent();
   for (int size = thumbnail::kMinThumbSize; size <= thumbnail::kMaxThumbSize; size += 10) {
     const int x = XOf(size);
-    painter.drawLine(x, plot.bottom(), x, plot.bottom() + 3);
-    if (size % 50 == 0 || size == thumbnail::kMaxThumbSize) {
+    painter.drawLine(x, plot.bottom(), x, plot.bottom() + kTickLength);
+    if (size % kSizeLabelStep == 0) {
       const QString label = QString::number(size);
-      painter.drawText(x - metrics.horizontalAdvance(label) / 2, plot.bottom() + 4 + metrics.ascent(), label);
+      painter.drawText(x - metrics.horizontalAdvance(label) / 2, labelBaseline, label);
     }
   }
-  for (int i = 0; i <= 4; ++i) {
-    const double v = low + (high - low) * i / 4.0;
+  const int nameBaseline = labelBaseline + metrics.height();
+  painter.drawText(plot.left(), nameBaseline, QString::fromUtf8(text::kSizeAxis));
+
+  // The value axis: its round ticks as grid lines, its name upright along the left edge.
+  for (const double v : axis.ticks) {
     const int y = static_cast<int>(std::lround(yOf(v)));
-    const QString label = psnr_ ? QString::number(v, 'f', 0) : QString::number(v, 'f', 2);
-    painter.drawText(plot.left() - 4 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2, label);
+    const QString label = QString::number(v, 'f', axis.decimals);
+    painter.setPen(textColour);
+    painter.drawText(plot.left() - 4 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2 - 1, label);
     painter.setPen(palette().color(QPalette::Midlight));
-    painter.drawLine(plot.left() + 1, y, plot.right() - 1, y);
-    painter.setPen(palette().color(QPalette::WindowText));
+    if (y > plot.top() && y < plot.bottom()) painter.drawLine(plot.left() + 1, y, plot.right() - 1, y);
   }
-  painter.drawText(plot.left() + 4, plot.top() + metrics.ascent() + 2,
-                   psnr_ ? QStringLiteral("PSNR (dB)") : QStringLiteral("SSIM"));
+  painter.save();
+  painter.setPen(textColour);
+  painter.translate(metrics.ascent(), plot.center().y() + metrics.horizontalAdvance(AxisName(psnr_)) / 2);
+  painter.rotate(-90);
+  painter.drawText(0, 0, AxisName(psnr_));
+  painter.restore();
 
-  // The size being viewed.
-  if (marked_ >= thumbnail::kMinThumbSize && marked_ <= thumbnail::kMaxThumbSize) {
-    QPen pen(palette().color(QPalette::Highlight), 2, Qt::DashLine);
-    painter.setPen(pen);
-    painter.drawLine(XOf(marked_), plot.top() + 1, XOf(marked_), plot.bottom() - 1);
+  // The legend, under the plot at the right, where no line runs.
+  int legendX = plot.right();
+  for (auto m = compare::kMethods.rbegin(); m != compare::kMethods.rend(); ++m) {
+    const QString name = QString::fromUtf8(m->name);
+    legendX -= metrics.horizontalAdvance(name);
+    painter.setPen(textColour);
+    painter.drawText(legendX, nameBaseline, name);
+    legendX -= 4 + kLegendSample;
+    painter.setPen(QPen(MethodColour(m->method, palette()), 2));
+    const int lineY = nameBaseline - metrics.ascent() / 2 + 1;
+    painter.drawLine(legendX, lineY, legendX + kLegendSample, lineY);
+    legendX -= 14;
   }
 
-  for (bool smooth : {true, false}) {
+  // The files' size (dashed) and the size shown, when another, each labelled above the plot.
+  const auto mark = [&](int size, Qt::PenStyle style, const char* label, int labelShift) {
+    if (size < thumbnail::kMinThumbSize || size > thumbnail::kMaxThumbSize) return;
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2, style));
+    painter.drawLine(XOf(size), plot.top() + 1, XOf(size), plot.bottom() - 1);
+    const QString text = QString::fromUtf8(label);
+    const int width = metrics.horizontalAdvance(text);
+    // Within the plot's width, clear of the value axis' labels on its left.
+    const int x =
+        std::clamp(XOf(size) - width / 2 + labelShift, plot.left(), std::max(plot.left(), this->width() - width));
+    painter.setPen(textColour);
+    painter.drawText(x, plot.top() - 3 - metrics.descent(), text);
+  };
+  mark(files_, Qt::DashLine, text::kFilesMark, 0);
+  if (shown_ != files_ && shown_ != 0) {
+    // Labels of sizes close together go to either side, so that neither covers the other.
+    const int apart = XOf(shown_) - XOf(files_);
+    const int room = metrics.horizontalAdvance(QString::fromUtf8(text::kFilesMark) + QStringLiteral("  ") +
+                                               QString::fromUtf8(text::kShownMark));
+    const int shift = files_ != 0 && std::abs(apart) < room ? (apart >= 0 ? 1 : -1) * (room - std::abs(apart)) : 0;
+    mark(shown_, Qt::SolidLine, text::kShownMark, shift);
+  }
+
+  for (const compare::MethodFacts& m : compare::kMethods) {
+    const bool smooth = m.method == compare::Method::ScaleImage;
     QPainterPath path;
     bool started = false;
     for (const SweepPoint& p : points_) {
@@ -150,7 +216,7 @@ void SweepChart::paintEvent(QPaintEvent*) {
         started = true;
       }
     }
-    const QColor color = smooth ? kSmoothColor : kStretchedColor;
+    const QColor color = MethodColour(m.method, palette());
     painter.setPen(QPen(color, 2));
     painter.drawPath(path);
     painter.setBrush(color);
@@ -160,19 +226,16 @@ void SweepChart::paintEvent(QPaintEvent*) {
   if (hovered_) {
     for (const SweepPoint& p : points_) {
       if (p.size != *hovered_) continue;
-      painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+      painter.setPen(QPen(textColour, 1));
       for (bool smooth : {true, false}) painter.drawEllipse(QPointF(XOf(p.size), yOf(Value(p, smooth))), 5, 5);
     }
   }
-  // The legend.
-  int x = plot.right() - 8;
-  for (bool smooth : {false, true}) {
-    const QString name = smooth ? QStringLiteral("ScaleImage") : QStringLiteral("StretchDraw");
-    x -= metrics.horizontalAdvance(name);
-    painter.setPen(smooth ? kSmoothColor : kStretchedColor);
-    painter.drawText(x, plot.top() + metrics.ascent() + 2, name);
-    x -= 16;
-  }
+}
+
+void SweepChart::changeEvent(QEvent* event) {
+  // The methods' colours follow a light or dark palette.
+  if (event->type() == QEvent::PaletteChange) update();
+  QWidget::changeEvent(event);
 }
 
 void SweepChart::Hover(std::optional<SweepPoint> point) {

@@ -19,6 +19,7 @@
 #include "compare_texts.h"
 #include "form_font.h"
 #include "thumbnail/thumb_size.h"
+#include "wrapped_text.h"
 
 namespace velmora::app {
 namespace {
@@ -45,10 +46,14 @@ struct SweepPane::Shared {
 };
 
 QString SweepReadOut(const SweepPoint& p) {
-  QString text = QStringLiteral("%1 px: ScaleImage SSIM %2 \u00b7 PSNR %3; StretchDraw SSIM %4 \u00b7 PSNR %5")
-                     .arg(p.size)
-                     .arg(QString::number(p.smoothSsim, 'f', 4), Decibels(p.smoothPsnr),
-                          QString::number(p.stretchedSsim, 'f', 4), Decibels(p.stretchedPsnr));
+  QString text = QStringLiteral("%1 px:").arg(p.size);
+  for (const compare::MethodFacts& m : compare::kMethods) {
+    const bool smooth = m.method == compare::Method::ScaleImage;
+    text += QStringLiteral("%1 %2 SSIM %3 \u00b7 PSNR %4")
+                .arg(m.method == compare::kMethods.front().method ? QString() : QStringLiteral(";"),
+                     QString::fromUtf8(m.name), QString::number(smooth ? p.smoothSsim : p.stretchedSsim, 'f', 4),
+                     Decibels(smooth ? p.smoothPsnr : p.stretchedPsnr));
+  }
   if (p.enlarges) text += QStringLiteral(" \u00b7 enlarged");
   return text;
 }
@@ -79,9 +84,9 @@ SweepPane::SweepPane(QWidget* parent)
   open_->setAutoRaise(true);
   open_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   open_->setArrowType(Qt::RightArrow);
-  open_->setToolTip(QString::fromUtf8(text::kSweepOpenToolTip));
+  open_->setToolTip(WrappedText(QString::fromUtf8(text::kSweepOpenToolTip)));
   connect(open_, &QToolButton::toggled, this, &SweepPane::SetOpen);
-  chart_->setToolTip(QString::fromUtf8(text::kSweepToolTip));
+  chart_->setToolTip(WrappedText(QString::fromUtf8(text::kSweepToolTip)));
   readOut_->setText(QString::fromUtf8(text::kSweepHint));
   readOut_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   connect(psnr_, &QCheckBox::toggled, chart_, [this](bool on) { chart_->ShowPsnr(on); });
@@ -134,7 +139,8 @@ void SweepPane::SetSource(const std::string& sourcePath, int viewedSize) {
   Clear();
   sourcePath_ = sourcePath;
   viewedSize_ = viewedSize;
-  chart_->SetMarkedSize(viewedSize);
+  chart_->SetFilesSize(viewedSize);
+  chart_->SetShownSize(viewedSize);
   if (IsOpen()) Start();
 }
 
@@ -145,7 +151,8 @@ void SweepPane::Clear() {
   running_.reset();
   poll_->stop();
   chart_->SetPoints({});
-  chart_->SetMarkedSize(0);
+  chart_->SetFilesSize(0);
+  chart_->SetShownSize(0);
   status_->clear();
 }
 

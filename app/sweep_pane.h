@@ -1,7 +1,7 @@
 // The comparison window's pane of both methods' figures across the thumbnail sizes 50 to 220:
 // worked out off the interface thread from one decode of the source and drawn as each size
-// arrives, the size being viewed marked, the figures under the pointer read out. Clicking a
-// size asks for that size's thumbnails, made in memory.
+// arrives, the size of the files and the size shown marked, the figures under the pointer
+// read out. Clicking a size asks for that size's thumbnails, made in memory.
 #pragma once
 
 #include <QString>
@@ -34,7 +34,7 @@ class SweepPane : public QWidget {
   void SetOpen(bool open);
   bool IsOpen() const;
   // The size the window shows (after a click, the size clicked).
-  void MarkSize(int size) { chart_->SetMarkedSize(size); }
+  void MarkSize(int size) { chart_->SetShownSize(size); }
   void Clear();
   void OnSizeChosen(std::function<void(int size)> chosen) { chart_->OnClick(std::move(chosen)); }
 
@@ -72,7 +72,7 @@ class SweepPane : public QWidget {
   bool started_ = false;  // for the source set
 };
 
-// "120 px: ScaleImage SSIM 0.9821 · PSNR 33.14 dB; StretchDraw SSIM 0.6171 · PSNR 25.37 dB",
+// "120 px: StretchDraw SSIM 0.6171 · PSNR 25.37 dB; ScaleImage SSIM 0.9821 · PSNR 33.14 dB",
 // and " · enlarged" for an enlargement.
 QString SweepReadOut(const SweepPoint& point);
 

@@ -13,6 +13,7 @@
 #include "pane_layout.h"
 #include "picture_view.h"
 #include "thumbnail/thumb_size.h"
+#include "wrapped_text.h"
 
 namespace velmora::app {
 
@@ -37,21 +38,24 @@ QString ReferenceDetails(QSize size) {
   return QString::fromUtf8(text::kReferenceDetails).arg(size.width()).arg(size.height());
 }
 
-ThumbnailPane::ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* parent)
+ThumbnailPane::ThumbnailPane(compare::Method method, SharedZoom* zoom, QWidget* parent)
     : QWidget(parent),
-      method_(method),
+      method_(QString::fromUtf8(compare::FactsOf(method).name)),
       header_(new QWidget(this)),
-      caption_(new QLabel(method, header_)),
+      caption_(new QLabel(method_, header_)),
+      subtitle_(new QLabel(QString::fromStdString(compare::MethodSubtitle(method)), header_)),
       details_(new QLabel(header_)),
       figures_(new QLabel(header_)),
       showReference_(new QCheckBox(QString::fromUtf8(text::kShowReference), header_)),
       view_(new PictureView(zoom, this)) {
   caption_->setFont(FormFont(13, true));
   figures_->setFont(FormFont(13, false));
-  figures_->setToolTip(QString::fromUtf8(text::kFiguresToolTip));
+  figures_->setToolTip(WrappedText(QString::fromUtf8(text::kFiguresToolTip)));
+  subtitle_->setForegroundRole(QPalette::PlaceholderText);
   showReference_->setEnabled(false);
-  setAccessibleName(method);
-  view_->setAccessibleName(method + QStringLiteral(" thumbnail"));
+  setAccessibleName(method_);
+  setAccessibleDescription(subtitle_->text());
+  view_->setAccessibleName(method_ + QStringLiteral(" thumbnail"));
   view_->setAccessibleDescription(QString::fromUtf8(text::kViewDescription));
   connect(showReference_, &QCheckBox::toggled, this, &ThumbnailPane::ShowChosenPicture);
 
@@ -66,17 +70,21 @@ ThumbnailPane::ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* p
   }
   details_->setMinimumWidth(detailsWidth);
 
-  // The caption with the reference's box, the size line under it, then the figures: narrow
-  // enough for two panes side by side beside the main window's button on a laptop's screen.
-  auto* captionRow = new QHBoxLayout;
-  captionRow->addWidget(caption_);
-  captionRow->addStretch(1);
-  captionRow->addWidget(showReference_);
-  auto* firstRows = new QVBoxLayout;
-  firstRows->setSpacing(0);
-  firstRows->addLayout(captionRow);
-  firstRows->addWidget(details_);
-  LayOutPane(this, header_, firstRows, figures_, view_);
+  // The name with the reference's switch; under it what the method does, with the sizes; then
+  // the figures.
+  auto* firstRow = new QHBoxLayout;
+  firstRow->addWidget(caption_);
+  firstRow->addStretch(1);
+  firstRow->addWidget(showReference_);
+  auto* details = new QHBoxLayout;
+  details->addWidget(subtitle_);
+  details->addStretch(1);
+  details->addWidget(details_);
+  auto* rest = new QVBoxLayout;
+  rest->setSpacing(3);
+  rest->addLayout(details);
+  rest->addWidget(figures_);
+  LayOutPane(this, header_, firstRow, rest, view_);
 }
 
 void ThumbnailPane::SetThumbnail(const QImage& thumbnail, qint64 fileBytes) {

@@ -1,11 +1,13 @@
-// One thumbnail in the comparison window: its method's name, its pixel and file size, its
-// PSNR and SSIM against the reference, and the magnified picture, which can show the
-// reference in its place.
+// One thumbnail in the comparison window: its method's name and what the method does, its
+// pixel and file size, its PSNR and SSIM against the reference, and the magnified picture,
+// which can show the reference in its place.
 #pragma once
 
 #include <QImage>
 #include <QString>
 #include <QWidget>
+
+#include "compare/method_facts.h"
 
 class QCheckBox;
 class QLabel;
@@ -17,8 +19,7 @@ class SharedZoom;
 
 class ThumbnailPane : public QWidget {
  public:
-  // method: the main window's caption of the method (StretchDraw or ScaleImage).
-  ThumbnailPane(const QString& method, SharedZoom* zoom, QWidget* parent);
+  ThumbnailPane(compare::Method method, SharedZoom* zoom, QWidget* parent);
 
   // The thumbnail file's pixels and its size on disk (below 0: made in memory, no file).
   void SetThumbnail(const QImage& thumbnail, qint64 fileBytes);
@@ -35,6 +36,8 @@ class ThumbnailPane : public QWidget {
   // that the pictures of all panes are of one size.
   QWidget* Header() const { return header_; }
   const QLabel* Caption() const { return caption_; }
+  // What the method does and its file's prefix, under the caption.
+  const QLabel* Subtitle() const { return subtitle_; }
   const QLabel* Details() const { return details_; }
   const QLabel* Figures() const { return figures_; }
   QCheckBox* ReferenceChoice() const { return showReference_; }
@@ -45,6 +48,7 @@ class ThumbnailPane : public QWidget {
   QString method_;
   QWidget* header_;
   QLabel* caption_;
+  QLabel* subtitle_;
   QLabel* details_;
   QLabel* figures_;
   QCheckBox* showReference_;

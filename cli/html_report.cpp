@@ -13,6 +13,8 @@
 #include "cli/page_link.h"
 #include "cli/report.h"
 #include "cli/report_page_sources.h"
+#include "compare/enlargement.h"
+#include "compare/method_facts.h"
 #include "graphics/core/output_file.h"
 #include "graphics/core/paths.h"
 
@@ -64,8 +66,9 @@ Json SizeEntry(int size, int longerSide, const ThumbnailOutcome& smooth, const T
   entry["size"] = size;
   const Scaling scaling = ScalingAt(longerSide, size);
   entry["scaling"] = ScalingName(scaling);
-  // The factor the smooth thumbnail is made with.
-  entry["factor"] = longerSide > 0 ? Json(RoundedFigure(static_cast<double>(size) / longerSide, 3)) : Json(nullptr);
+  // The factor both thumbnails are made with, rounded as the window and --metrics write it.
+  entry["factor"] =
+      longerSide > 0 ? Json(compare::ScaleHundredths(longerSide, longerSide, size) / 100.0) : Json(nullptr);
   const std::pair<const char*, const ThumbnailOutcome*> methods[] = {{"smooth", &smooth}, {"stretched", &stretched}};
   for (const auto& [key, t] : methods) {
     Json figures = Json::object();
@@ -99,6 +102,17 @@ PictureFigures FiguresOf(const FileResult& r, const ThumbnailOutcome& smooth, co
   p.stretchedSsim = Ssim4(stretched);
   p.stretchedPsnr = Psnr2(stretched);
   return p;
+}
+
+// Each method's colour as the page's style variable named after its key (--stretched), for a
+// light page and for a dark one: the colours the window's chart draws them in.
+std::string MethodColours() {
+  std::string light, dark;
+  for (const compare::MethodFacts& m : compare::kMethods) {
+    light += std::string("--") + m.key + ": " + m.colourOnLight + "; ";
+    dark += std::string("--") + m.key + ": " + m.colourOnDark + "; ";
+  }
+  return ":root { " + light + "}\n@media (prefers-color-scheme: dark) {\n  :root { " + dark + "}\n}\n";
 }
 
 std::string HtmlEscaped(const std::string& text) {
@@ -188,6 +202,12 @@ std::string HtmlReport::Data() const {
   data["size"] = written;
   data["sizes"] = settings_.sizes;
   data["embed"] = settings_.embed;
+  // Both methods in the order the page shows them, with the names and words it uses.
+  Json methods = Json::array();
+  for (const compare::MethodFacts& m : compare::kMethods) {
+    methods.push_back(Json{{"key", m.key}, {"name", m.name}, {"does", m.does}, {"filePrefix", m.filePrefix}});
+  }
+  data["methods"] = std::move(methods);
 
   Json pictures = Json::array();
   Json failures = Json::array();
@@ -280,9 +300,13 @@ std::string FillReportPage(const std::string& title, const std::string& jsonData
     }
   }
   const std::string escapedTitle = HtmlEscaped(title);
+  const std::string methodColours = MethodColours();
   // In the order they stand in the template.
-  const std::pair<std::string_view, std::string_view> parts[] = {
-      {"@TITLE@", escapedTitle}, {"/*@STYLE@*/", kReportCss}, {"@DATA@", data}, {"/*@SCRIPT@*/", kReportJs}};
+  const std::pair<std::string_view, std::string_view> parts[] = {{"@TITLE@", escapedTitle},
+                                                                 {"/*@METHOD-COLOURS@*/", methodColours},
+                                                                 {"/*@STYLE@*/", kReportCss},
+                                                                 {"@DATA@", data},
+                                                                 {"/*@SCRIPT@*/", kReportJs}};
   return Filled(kReportHtml, parts);
 }
 

@@ -42,16 +42,18 @@ inline constexpr char kNotReadKind[] = "%s \u00d7%zu";  // with kNoExtension for
 inline constexpr char kStdoutFailed[] = "cannot write to standard output: %s";
 inline constexpr char kOutOfMemoryRun[] = "there is not enough memory to go on";
 
-// --metrics: one line per thumbnail after the file's paths.
-inline constexpr char kQualityLine[] = "%s: PSNR %s dB, SSIM %s against a Mitchell reference in linear light";
+// --metrics: one line per thumbnail after the file's paths, StretchDraw's first; %s the path,
+// then its method.
+inline constexpr char kQualityLine[] = "%s (%s): PSNR %s dB, SSIM %s against a Mitchell reference in linear light";
 // Then how a transparent source was flattened for that thumbnail's reference ("flattened over
 // black"), and the factor of an enlargement.
 inline constexpr char kQualityBackdrop[] = ", %s";
-inline constexpr char kQualityEnlarged[] = ", enlarged %.2f times";
+inline constexpr char kQualityEnlarged[] = ", enlarged %s times";
 
-// --sweep: one line per size; %s the picture, %d the size, then each method's size and figures.
-inline constexpr char kSweepLine[] =
-    "%s: %d px: ScaleImage %dx%d PSNR %s dB SSIM %s, StretchDraw %dx%d PSNR %s dB SSIM %s";
+// --sweep: one line per size; %s the picture, %d the size, then for each method in turn
+// (kSweepMethod, joined by ", ") its name with its file's prefix, its size and figures.
+inline constexpr char kSweepLine[] = "%s: %d px: %s";
+inline constexpr char kSweepMethod[] = "%s %dx%d PSNR %s dB SSIM %s";
 
 // --report: the page could not be written (the run's figures are lost, status 1).
 inline constexpr char kCannotWriteReport[] = "cannot write the report %s: %s";  // path, the system's reason

@@ -14,35 +14,57 @@ namespace {
 
 std::string PsnrText(double psnr) { return std::isinf(psnr) ? std::string("inf") : Format("%.2f", psnr); }
 
+// The factor a thumbnail of `size` enlarges the width x height picture by (scale, from the
+// figures' own decode, says whether it does); empty when it does not.
+std::string EnlargedBy(std::optional<double> scale, int width, int height, int size) {
+  if (!scale || !compare::Enlarges(*scale)) return {};
+  return compare::ScaleText(width, height, size);
+}
+
 }  // namespace
 
-std::string TextReport::QualityLine(const ThumbnailOutcome& thumbnail, std::optional<double> scale) {
-  std::string line = Format(msg::kQualityLine, thumbnail.path.c_str(), PsnrText(thumbnail.psnr.value_or(0)).c_str(),
-                            Format("%.4f", thumbnail.ssim.value_or(0)).c_str());
+std::string TextReport::QualityLine(compare::Method method, const ThumbnailOutcome& thumbnail,
+                                    const std::string& enlargedBy) {
+  std::string line =
+      Format(msg::kQualityLine, thumbnail.path.c_str(), compare::FactsOf(method).name,
+             PsnrText(thumbnail.psnr.value_or(0)).c_str(), Format("%.4f", thumbnail.ssim.value_or(0)).c_str());
   if (thumbnail.backdrop) line += Format(msg::kQualityBackdrop, thumbnail.backdrop->c_str());
-  if (scale && compare::Enlarges(*scale)) line += Format(msg::kQualityEnlarged, *scale);
+  if (!enlargedBy.empty()) line += Format(msg::kQualityEnlarged, enlargedBy.c_str());
   return line;
 }
 
-std::string TextReport::SweepLine(const std::string& source, const SweepRow& row) {
-  std::string line =
-      Format(msg::kSweepLine, source.c_str(), row.size, row.smoothWidth, row.smoothHeight,
-             PsnrText(row.smoothPsnr).c_str(), Format("%.4f", row.smoothSsim).c_str(), row.stretchedWidth,
-             row.stretchedHeight, PsnrText(row.stretchedPsnr).c_str(), Format("%.4f", row.stretchedSsim).c_str());
-  if (compare::Enlarges(row.scale)) line += Format(msg::kQualityEnlarged, row.scale);
+std::string TextReport::SweepLine(const std::string& source, int width, int height, const SweepRow& row) {
+  std::string methods;
+  for (const compare::MethodFacts& m : compare::kMethods) {
+    const bool smooth = m.method == compare::Method::ScaleImage;
+    if (!methods.empty()) methods += ", ";
+    methods += Format(msg::kSweepMethod, compare::NameWithFilePrefix(m.method).c_str(),
+                      smooth ? row.smoothWidth : row.stretchedWidth, smooth ? row.smoothHeight : row.stretchedHeight,
+                      PsnrText(smooth ? row.smoothPsnr : row.stretchedPsnr).c_str(),
+                      Format("%.4f", smooth ? row.smoothSsim : row.stretchedSsim).c_str());
+  }
+  std::string line = Format(msg::kSweepLine, source.c_str(), row.size, methods.c_str());
+  const std::string enlargedBy = EnlargedBy(row.scale, width, height, row.size);
+  if (!enlargedBy.empty()) line += Format(msg::kQualityEnlarged, enlargedBy.c_str());
   return line;
 }
 
 void TextReport::Emit(const FileResult& result) {
   if (Replaced(result)) diagnostics_.Line(CollisionWarning(result));
   if (result.sweep) {
-    for (const SweepRow& row : *result.sweep) out_.Line(SweepLine(result.source, row));
+    for (const SweepRow& row : *result.sweep) {
+      out_.Line(SweepLine(result.source, result.width.value_or(0), result.height.value_or(0), row));
+    }
   }
   if (result.smooth) out_.Line(result.smooth->path);
   if (result.stretched) out_.Line(result.stretched->path);
   if (result.transparent && result.smooth && result.stretched) {
-    out_.Line(QualityLine(*result.smooth, result.scale));
-    out_.Line(QualityLine(*result.stretched, result.scale));
+    const std::string enlargedBy =
+        EnlargedBy(result.scale, result.width.value_or(0), result.height.value_or(0), result.size);
+    for (const compare::MethodFacts& m : compare::kMethods) {
+      out_.Line(QualityLine(m.method, m.method == compare::Method::ScaleImage ? *result.smooth : *result.stretched,
+                            enlargedBy));
+    }
   }
   out_.EndRecord();
   if (result.error) diagnostics_.FileFailed(result.source, *result.error);

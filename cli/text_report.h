@@ -8,6 +8,7 @@
 #include "cli/diagnostics.h"
 #include "cli/output_stream.h"
 #include "cli/report.h"
+#include "compare/method_facts.h"
 
 namespace velmora::cli {
 
@@ -16,13 +17,16 @@ class TextReport : public Report {
   TextReport(OutputStream& out, Diagnostics& diagnostics) : out_(out), diagnostics_(diagnostics) {}
   void Emit(const FileResult& result) override;
 
-  // "PATH: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light", PSNR
-  // "inf" for a thumbnail equal to its reference, then how a transparent source was flattened
-  // (", flattened over black") and an enlargement's factor (", enlarged 4.40 times").
-  static std::string QualityLine(const ThumbnailOutcome& thumbnail, std::optional<double> scale);
-  // --sweep: "FILE: 50 px: ScaleImage 50x33 PSNR 34.12 dB SSIM 0.9731, StretchDraw 50x33 PSNR
-  // 27.80 dB SSIM 0.9012", and ", enlarged 1.25 times" for an enlargement.
-  static std::string SweepLine(const std::string& source, const SweepRow& row);
+  // "PATH (ScaleImage): PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear
+  // light", PSNR "inf" for a thumbnail equal to its reference, then how a transparent source
+  // was flattened (", flattened over black") and, unless enlargedBy is empty, the factor of an
+  // enlargement (", enlarged 4.40 times").
+  static std::string QualityLine(compare::Method method, const ThumbnailOutcome& thumbnail,
+                                 const std::string& enlargedBy);
+  // --sweep: "FILE: 50 px: StretchDraw (thumb1_) 50x33 PSNR 27.80 dB SSIM 0.9012, ScaleImage
+  // (thumb_) 50x33 PSNR 34.12 dB SSIM 0.9731", and ", enlarged 1.25 times" for an enlargement
+  // of the picture's width x height.
+  static std::string SweepLine(const std::string& source, int width, int height, const SweepRow& row);
 
  private:
   OutputStream& out_;

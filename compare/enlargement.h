@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 
 namespace velmora::compare {
 
@@ -14,5 +15,13 @@ inline double ThumbnailScale(int width, int height, int thumbSize) {
 }
 
 inline bool Enlarges(double scale) { return scale > 1.0; }
+
+// The same factor in hundredths, rounded half up from the whole numbers themselves: 3.125
+// (200 over 64) is 313 wherever it is shown, where rounding the double would give 3.12 in one
+// printf and 3.13 in another. 0 for an empty picture.
+long long ScaleHundredths(int width, int height, int thumbSize);
+
+// "3.13": the factor as the window, the tool and the report page write it.
+std::string ScaleText(int width, int height, int thumbSize);
 
 }  // namespace velmora::compare

@@ -137,23 +137,25 @@ TEST(QualityLines, FollowEachFilesPathsAndSayHowATransparentSourceWasFlattenedAn
   const std::string figures =
       R"(: PSNR ([0-9]+\.[0-9]{2}|inf) dB, SSIM -?[01]\.[0-9]{4} against a Mitchell reference in linear light)";
   for (std::size_t file = 0; file < 3; ++file) {
-    const std::string smooth = lines[file * 4], stretched = lines[file * 4 + 1];
+    // The paths as without --metrics, then the figures in the methods' order: StretchDraw's
+    // thumbnail first, each named.
+    const std::string smooth = lines[file * 4] + " (ScaleImage)", stretched = lines[file * 4 + 1] + " (StretchDraw)";
     // 64 x 48 shrinks to 50; 40 x 40 and 20 x 20 are enlarged.
     const std::string enlarged[] = {"", ", enlarged 1\\.25 times", ", enlarged 2\\.50 times"};
     const std::string suffix = (file == 2 ? ", flattened over black" : "") + enlarged[file];
     EXPECT_TRUE(std::regex_match(
-        lines[file * 4 + 2],
+        lines[file * 4 + 3],
         std::regex(std::regex_replace(smooth, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + figures + suffix)))
-        << lines[file * 4 + 2];
+        << lines[file * 4 + 3];
     const std::string stretchedSuffix = (file == 2 ? ", flattened onto white" : "") + enlarged[file];
     EXPECT_TRUE(std::regex_match(
-        lines[file * 4 + 3], std::regex(std::regex_replace(stretched, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+        lines[file * 4 + 2], std::regex(std::regex_replace(stretched, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
                                         figures + stretchedSuffix)))
-        << lines[file * 4 + 3];
+        << lines[file * 4 + 2];
   }
   // A flat picture's thumbnails equal their references.
-  EXPECT_NE(lines[6].find("PSNR inf dB, SSIM 1.0000"), std::string::npos) << lines[6];
-  EXPECT_EQ(lines[2].find("inf"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[7].find("PSNR inf dB, SSIM 1.0000"), std::string::npos) << lines[7];
+  EXPECT_EQ(lines[3].find("inf"), std::string::npos) << lines[3];
 }
 
 // --- Sweep ----------------------------------------------------------------------------------
@@ -203,8 +205,8 @@ TEST(Sweep, FiguresAtEachSizeAreThoseOfMetricsAndNoFileIsWritten) {
   ASSERT_EQ(rows.size(), 3u) << text.out;
   EXPECT_TRUE(
       std::regex_match(rows[0], std::regex(std::regex_replace(clear, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-                                           R"(: 50 px: ScaleImage 50x38 PSNR [0-9.]+ dB SSIM [0-9.]+, )"
-                                           R"(StretchDraw 50x37 PSNR [0-9.]+ dB SSIM [0-9.]+)")))
+                                           R"(: 50 px: StretchDraw \(thumb1_\) 50x37 PSNR [0-9.]+ dB SSIM [0-9.]+, )"
+                                           R"(ScaleImage \(thumb_\) 50x38 PSNR [0-9.]+ dB SSIM [0-9.]+)")))
       << rows[0];
   EXPECT_TRUE(rows[2].ends_with(", enlarged 3.67 times")) << rows[2];
 }

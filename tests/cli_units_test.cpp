@@ -703,26 +703,41 @@ TEST(ScanOperands, KeepsTheFilesLeftOutAsDataWithTheirFolder) {
   EXPECT_EQ(scan.notRead, (std::vector<std::string>{dir.File("b.jpeg"), dir.File("c.TIF")}));
 }
 
-TEST(QualityLine, NamesTheThumbnailWithItsFiguresHowItWasFlattenedAndAnEnlargement) {
+TEST(QualityLine, NamesTheThumbnailAndItsMethodWithItsFiguresHowItWasFlattenedAndAnEnlargement) {
   ThumbnailOutcome t;
   t.path = "d/thumb_a.png";
   t.psnr = 34.123;
   t.ssim = 0.97314;
-  EXPECT_EQ(TextReport::QualityLine(t, 0.5),
-            "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light");
-  EXPECT_EQ(TextReport::QualityLine(t, 1.0),
-            "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light");
+  EXPECT_EQ(TextReport::QualityLine(compare::Method::ScaleImage, t, ""),
+            "d/thumb_a.png (ScaleImage): PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light");
   t.backdrop = "flattened over the background colour #FF0000";
-  EXPECT_EQ(TextReport::QualityLine(t, 0.5),
-            "d/thumb_a.png: PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light, flattened over "
-            "the background colour #FF0000");
+  EXPECT_EQ(TextReport::QualityLine(compare::Method::ScaleImage, t, ""),
+            "d/thumb_a.png (ScaleImage): PSNR 34.12 dB, SSIM 0.9731 against a Mitchell reference in linear light, "
+            "flattened over the background colour #FF0000");
   t.path = "d/thumb1_a.png";
   t.psnr = std::numeric_limits<double>::infinity();
   t.ssim = 1.0;
   t.backdrop = "flattened onto white";
-  EXPECT_EQ(TextReport::QualityLine(t, 4.4),
-            "d/thumb1_a.png: PSNR inf dB, SSIM 1.0000 against a Mitchell reference in linear light, flattened onto "
-            "white, enlarged 4.40 times");
+  EXPECT_EQ(TextReport::QualityLine(compare::Method::StretchDraw, t, "4.40"),
+            "d/thumb1_a.png (StretchDraw): PSNR inf dB, SSIM 1.0000 against a Mitchell reference in linear light, "
+            "flattened onto white, enlarged 4.40 times");
+}
+
+// The factor as the window and the page write it: 200 over 64 is 3.125, which "%.2f" alone
+// would print as 3.12.
+TEST(SweepLine, NamesStretchDrawFirstWithEachFilePrefixAndTheSharedFactor) {
+  SweepRow row;
+  row.size = 200;
+  row.scale = 200.0 / 64;
+  row.smoothWidth = 200, row.smoothHeight = 150, row.smoothPsnr = 30.954, row.smoothSsim = 0.90051;
+  row.stretchedWidth = 200, row.stretchedHeight = 150;
+  row.stretchedPsnr = std::numeric_limits<double>::infinity(), row.stretchedSsim = 1;
+  EXPECT_EQ(TextReport::SweepLine("d/a.png", 64, 48, row),
+            "d/a.png: 200 px: StretchDraw (thumb1_) 200x150 PSNR inf dB SSIM 1.0000, ScaleImage (thumb_) 200x150 PSNR "
+            "30.95 dB SSIM 0.9005, enlarged 3.13 times");
+  row.size = 50;
+  row.scale = 50.0 / 64;
+  EXPECT_FALSE(TextReport::SweepLine("d/a.png", 64, 48, row).ends_with("times"));
 }
 
 std::string Base64Decode(const std::string& text) {

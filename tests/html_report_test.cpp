@@ -15,6 +15,7 @@
 #include "cli/html_report.h"
 #include "cli/page_link.h"
 #include "cli_fixtures.h"
+#include "compare/method_facts.h"
 #include "graphics/core/messages.h"
 
 namespace velmora {
@@ -163,6 +164,21 @@ TEST(ReportPage, NeedsNothingBeyondItself) {
   EXPECT_NE(page.find("default-src 'none'"), std::string::npos);
 }
 
+// The methods' colours are those of the window's chart, from the one table, before the page's
+// own style so that it can use them.
+TEST(ReportPage, ColoursEachMethodAsTheWindowDoes) {
+  const std::string page = cli::FillReportPage("t", "{}");
+  const std::size_t style = page.find("<style>");
+  ASSERT_NE(style, std::string::npos);
+  const std::size_t dark = page.find("prefers-color-scheme: dark", style);
+  for (const compare::MethodFacts& m : compare::kMethods) {
+    const std::size_t light = page.find(std::string("--") + m.key + ": " + m.colourOnLight + ";", style);
+    EXPECT_LT(light, dark) << m.name;
+    EXPECT_NE(page.find(std::string("--") + m.key + ": " + m.colourOnDark + ";", dark), std::string::npos) << m.name;
+  }
+  EXPECT_LT(page.find("--stretched:"), page.find("--bg:")) << "the colours stand before the style that uses them";
+}
+
 // --- The tool --------------------------------------------------------------------------------
 
 nlohmann::json PageData(const std::string& pagePath) {
@@ -204,6 +220,14 @@ TEST(ReportTool, WritesThePageAndPrintsWhatItWouldWithoutIt) {
   EXPECT_EQ(a["scaling"], "reduced");
   EXPECT_EQ(data["pictures"][1]["scaling"], "enlarged");
   EXPECT_EQ(data["pictures"][1]["factor"], 5.0);
+  EXPECT_EQ(a["factor"], 0.67);  // 200 over 300, to the hundredth as the window and --metrics write it
+  // The methods in the window's order, named as the window and the tool name them.
+  ASSERT_EQ(data["methods"].size(), compare::kMethods.size());
+  for (std::size_t i = 0; i < compare::kMethods.size(); ++i) {
+    EXPECT_EQ(data["methods"][i]["key"], compare::kMethods[i].key);
+    EXPECT_EQ(data["methods"][i]["name"], compare::kMethods[i].name);
+    EXPECT_EQ(data["methods"][i]["filePrefix"], compare::kMethods[i].filePrefix);
+  }
   for (const char* method : {"smooth", "stretched"}) {
     const std::string src = a[method]["src"];
     EXPECT_EQ(src, std::string("../pics/") + (std::string(method) == "smooth" ? "thumb_" : "thumb1_") + "a%20b.png");

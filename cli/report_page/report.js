@@ -3,9 +3,9 @@
 'use strict';
 (() => {
   const data = JSON.parse(document.getElementById('report-data').textContent);
-  const NAMES = { smooth: 'ScaleImage', stretched: 'StretchDraw' };
-  // Left to right as the comparison window shows them.
-  const METHODS = ['stretched', 'smooth'];
+  // The methods' names and their order, left to right, as the tool and the windows give them.
+  const NAMES = Object.fromEntries(data.methods.map((m) => [m.key, m.name]));
+  const METHODS = data.methods.map((m) => m.key);
   const GROUPS = {
     all: 'All pictures', reduced: 'Reductions', enlarged: 'Enlargements', kept: 'Kept at their size',
     jpeg: 'JPEG', png: 'PNG', gif: 'GIF', bmp: 'BMP', transparent: 'Transparent sources ◐', opaque: 'Opaque sources',
@@ -52,9 +52,9 @@
   const devicePx = (n) => `${n / window.devicePixelRatio}px`;
   const snapToDevice = (cssPx) => Math.round(cssPx * window.devicePixelRatio) / window.devicePixelRatio;
   function scalingNote(entry) {
-    if (entry.scaling === 'enlarged') return `enlarged ×${entry.factor}`;
+    if (entry.scaling === 'enlarged') return `enlarged ×${entry.factor.toFixed(2)}`;
     if (entry.scaling === 'kept') return 'kept at its size';
-    return `reduced ×${entry.factor}`;
+    return `reduced ×${entry.factor.toFixed(2)}`;
   }
 
   // --- Header ------------------------------------------------------------------------------
@@ -279,7 +279,7 @@
     { key: 'name', label: 'Picture', value: (p) => p.name, text: false },
     { key: 'kind', label: 'Kind', value: (p) => p.kind || '', text: (p) => (p.kind || '').toUpperCase() },
     { key: 'pixels', label: 'Source', value: (p) => p.width * p.height, text: (p) => `${p.width}×${p.height}` },
-    { key: 'factor', label: 'Scale', value: (p) => p.factor, text: (p) => `×${p.factor}` },
+    { key: 'factor', label: 'Scale', value: (p) => p.factor, text: (p) => `×${p.factor.toFixed(2)}` },
     { key: 'stretched-ssim', label: 'SSIM StretchDraw', value: (p) => p.stretched.ssim, text: (p) => ssimText(p.stretched.ssim) },
     { key: 'smooth-ssim', label: 'SSIM ScaleImage', value: (p) => p.smooth.ssim, text: (p) => ssimText(p.smooth.ssim) },
     { key: 'stretched-psnr', label: 'PSNR StretchDraw', value: (p) => psnrNumber(p.stretched.psnr), text: (p) => psnrText(p.stretched.psnr) },

@@ -19,7 +19,10 @@
 #include <filesystem>
 #include <future>
 
+#include "chart_ticks.h"
+#include "compare/enlargement.h"
 #include "compare/heat_color.h"
+#include "compare/method_facts.h"
 #include "compare/size_sweep.h"
 #include "compare/thumbnail_quality.h"
 #include "compare_texts.h"
@@ -38,6 +41,7 @@
 #include "thumbnail_pane.h"
 #include "verdict.h"
 #include "window_fixtures.h"
+#include "wrapped_text.h"
 
 namespace velmora::app {
 namespace {
@@ -89,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
             "x 0, y 0 \u00b7 StretchDraw 255 255 255 \u00b7 ScaleImage 250 248 251 \u00b7 Reference 251 249 250"},
         ReadOutCase{"two references", PixelPoint{1, 1}, true, true,
                     "x 1, y 1 \u00b7 StretchDraw 255 255 255 \u00b7 ScaleImage 250 248 251 \u00b7 Reference for "
-                    "ScaleImage 251 249 250 \u00b7 Reference for StretchDraw 7 8 9"}),
+                    "StretchDraw 7 8 9 \u00b7 Reference for ScaleImage 251 249 250"}),
     [](const auto& info) { return test::CaseName(info.param.name); });
 
 // ---- The difference pane ------------------------------------------------------------------
@@ -128,10 +132,12 @@ TEST(DifferencePane, MapsTheLargestChannelDifferenceOverTheCommonAreaAndCountsTh
     EXPECT_EQ(shown.pixel(x, y) & 0xFFFFFF, qRgb(rgb[0], rgb[1], rgb[2]) & 0xFFFFFF) << x << "," << y;
   }
 
-  EXPECT_EQ(pane.ShareText(), QStringLiteral("75.0 % of 4 pixels"));  // above 0: three of four
-  EXPECT_EQ(pane.LargestText(), QStringLiteral("largest 255"));
+  EXPECT_EQ(pane.SidesLabel()->text(), QStringLiteral("StretchDraw \u2194 ScaleImage"));
+  EXPECT_EQ(pane.ShareText(), QStringLiteral("75.0 %"));  // above 0: three of four
+  EXPECT_EQ(ShareToolTip(*pane.Map(), 0), QStringLiteral("75.0 % of the 4 pixels the two pictures have in common"));
+  EXPECT_EQ(pane.LargestText(), QStringLiteral("largest difference: 255 of 255"));
   pane.ThresholdChoice()->setValue(3);  // as the user sets it
-  EXPECT_EQ(pane.ShareText(), QStringLiteral("50.0 % of 4 pixels"));
+  EXPECT_EQ(pane.ShareText(), QStringLiteral("50.0 %"));
   // The map marks which pixels pass: the others dimmed.
   const QImage marked = pane.View()->Picture();
   for (auto [x, y, difference] :
@@ -143,7 +149,36 @@ TEST(DifferencePane, MapsTheLargestChannelDifferenceOverTheCommonAreaAndCountsTh
   EXPECT_NE(compare::DimmedHeatColor(3), compare::HeatColor(3));
   EXPECT_EQ(pane.Legend()->Threshold(), 3);
   pane.SetThreshold(30);
-  EXPECT_EQ(pane.ShareText(), QStringLiteral("25.0 % of 4 pixels"));
+  EXPECT_EQ(pane.ShareText(), QStringLiteral("25.0 %"));
+}
+
+// Each method against its own reference, once there is one; the caption names the two sides.
+TEST(DifferencePane, ComparesAMethodWithItsReferenceWhenAskedAndSaysSo) {
+  using Sides = DifferencePane::Sides;
+  SharedZoom zoom;
+  DifferencePane pane(&zoom, nullptr);
+  const compare::RgbImage stretched = Rgb(2, 1, {0, 0, 0, 100, 100, 100});
+  const compare::RgbImage smooth = Rgb(2, 1, {10, 10, 10, 90, 90, 90});
+  pane.SetThumbnails(stretched, smooth);
+  pane.Compare(Sides::ScaleImageAndReference);
+  // No reference yet: the thumbnails stay compared, and the caption says so.
+  EXPECT_EQ(pane.Compared(), Sides::StretchDrawAndScaleImage);
+  EXPECT_EQ(pane.Map()->Max(), 10);
+
+  pane.SetReferences(Rgb(2, 1, {0, 0, 0, 140, 140, 140}), Rgb(2, 1, {13, 13, 13, 90, 90, 90}));
+  EXPECT_EQ(pane.Compared(), Sides::ScaleImageAndReference);
+  EXPECT_EQ(pane.SidesLabel()->text(), QStringLiteral("ScaleImage \u2194 reference"));
+  EXPECT_EQ(pane.Map()->At(0, 0), 3);
+  EXPECT_EQ(pane.Map()->At(1, 0), 0);
+  EXPECT_EQ(pane.LargestText(), QStringLiteral("largest difference: 3 of 255"));
+  pane.Compare(Sides::StretchDrawAndReference);
+  EXPECT_EQ(pane.SidesLabel()->text(), QStringLiteral("StretchDraw \u2194 reference"));
+  EXPECT_EQ(pane.Map()->Max(), 40);
+  EXPECT_EQ(pane.ShareText(), QStringLiteral("50.0 %"));
+  // New thumbnails drop the old references: the thumbnails are compared until new ones come.
+  pane.SetThumbnails(stretched, smooth);
+  EXPECT_EQ(pane.Compared(), Sides::StretchDrawAndScaleImage);
+  EXPECT_EQ(pane.SidesLabel()->text(), QStringLiteral("StretchDraw \u2194 ScaleImage"));
 }
 
 // ---- The flicker pane ---------------------------------------------------------------------
@@ -277,14 +312,17 @@ TEST_F(Window, IsTitledAfterTheSourceItsSizeAndTheThumbnailSize) {
             QStringLiteral("b.jpg \u2014 ?\u00d7? \u2014 50 px \u2014 Velmora"));
 }
 
-// The figures of an enlargement judge another job than a reduction's: the line says so.
+// The figures of an enlargement judge another job than a reduction's: the line says so, with
+// the factor rounded as the tool and the report round it (200 over 64 is 3.125).
 TEST_F(Window, InformationLineSaysWhenTheThumbnailsEnlargeAndByWhatFactor) {
   const std::string source = dir.File("small.png");
-  test::WritePng(source, 40, 30, test::FineColumns);
-  const Thumbnails made = Compare(source, 150);
+  test::WritePng(source, 64, 40, test::FineColumns);
+  const Thumbnails made = Compare(source, 200);
   ShowAndMeasure(made.comparison);
   EXPECT_EQ(window.InfoLine()->text(),
-            QStringLiteral("small.png \u00b7 PNG \u00b7 40 \u00d7 30 px \u00b7 enlarged 3.75\u00d7"));
+            QStringLiteral("small.png \u00b7 PNG \u00b7 64 \u00d7 40 px \u00b7 enlarged %1\u00d7")
+                .arg(QString::fromStdString(compare::ScaleText(64, 40, 200))));
+  EXPECT_TRUE(window.InfoLine()->text().endsWith(QStringLiteral("enlarged 3.13\u00d7")));
 }
 
 struct VerdictCase {
@@ -299,14 +337,26 @@ TEST_P(Verdict, NamesTheCloserMethodWithBothSsims) {
   EXPECT_EQ(VerdictText(GetParam().smoothSsim, GetParam().stretchedSsim), QString::fromUtf8(GetParam().text));
 }
 
+// The gap is told against the margin of 0.005 SSIM: within it the methods are equal, up to four
+// margins one is slightly closer, beyond that clearly.
 INSTANTIATE_TEST_SUITE_P(
     Figures, Verdict,
-    ::testing::Values(VerdictCase{"ScaleImageCloser", 0.98213, 0.6171,
-                                  "ScaleImage is closer to the reference: SSIM 0.982 against 0.617"},
-                      VerdictCase{"StretchDrawCloser", 0.5, 0.9,
-                                  "StretchDraw is closer to the reference: SSIM 0.900 against 0.500"},
-                      VerdictCase{"AlikeAtThreeDecimals", 0.90012, 0.90038,
-                                  "ScaleImage and StretchDraw are equally close to the reference: SSIM 0.900"}),
+    ::testing::Values(
+        VerdictCase{"ScaleImageClearlyCloser", 0.98213, 0.6171,
+                    "ScaleImage is clearly closer to the reference, a carefully filtered thumbnail of the same "
+                    "picture: SSIM 0.9821 against 0.6171, a gap of 0.3650 (0.005 or less counts as equal)"},
+        VerdictCase{"StretchDrawClearlyCloser", 0.5, 0.9,
+                    "StretchDraw is clearly closer to the reference, a carefully filtered thumbnail of the same "
+                    "picture: SSIM 0.9000 against 0.5000, a gap of 0.4000 (0.005 or less counts as equal)"},
+        VerdictCase{"SlightlyCloser", 0.91, 0.903,
+                    "ScaleImage is slightly closer to the reference, a carefully filtered thumbnail of the same "
+                    "picture: SSIM 0.9100 against 0.9030, a gap of 0.0070 (0.005 or less counts as equal)"},
+        VerdictCase{"FourMarginsIsStillSlight", 0.88, 0.90,
+                    "StretchDraw is slightly closer to the reference, a carefully filtered thumbnail of the same "
+                    "picture: SSIM 0.9000 against 0.8800, a gap of 0.0200 (0.005 or less counts as equal)"},
+        VerdictCase{"GapOfTheMarginIsEqual", 0.905, 0.90002,
+                    "StretchDraw and ScaleImage are equally close to the reference, a carefully filtered thumbnail "
+                    "of the same picture: SSIM 0.9000 and 0.9050, within 0.005 of each other"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
@@ -319,6 +369,10 @@ TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
   EXPECT_EQ(window.SmoothPane()->View()->Picture(), made.smooth);
   EXPECT_EQ(window.StretchedPane()->Caption()->text(), Text(text::kStretchDraw));
   EXPECT_EQ(window.SmoothPane()->Caption()->text(), Text(text::kScaleImage));
+  // What each method does, with its file, under its name.
+  EXPECT_EQ(window.StretchedPane()->Subtitle()->text(), QStringLiteral("picks pixels \u00b7 thumb1_"));
+  EXPECT_EQ(window.SmoothPane()->Subtitle()->text(),
+            QString::fromStdString(compare::MethodSubtitle(compare::Method::ScaleImage)));
   const auto bytes = [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).size(); };
   EXPECT_EQ(window.StretchedPane()->Details()->text(),
             ThumbnailDetails(made.stretched.size(), bytes(made.comparison.stretchedPath)));
@@ -334,8 +388,10 @@ TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
   EXPECT_FALSE(window.Progress()->isVisible());
   EXPECT_EQ(window.Verdict()->text(), VerdictText(report.smooth.ssim, report.stretched.ssim));
   // What the figures mean, where they are shown.
-  EXPECT_TRUE(window.SmoothPane()->Figures()->toolTip().contains(QStringLiteral("higher is closer")));
-  EXPECT_TRUE(window.SmoothPane()->Figures()->toolTip().contains(QStringLiteral("Mitchell filter in linear light")));
+  const QString figuresTip = window.SmoothPane()->Figures()->toolTip().replace(QLatin1Char('\n'), QLatin1Char(' '));
+  EXPECT_TRUE(figuresTip.contains(QStringLiteral("Higher is closer"))) << figuresTip.toStdString();
+  EXPECT_TRUE(figuresTip.contains(QStringLiteral("Lower means"))) << figuresTip.toStdString();
+  EXPECT_TRUE(figuresTip.contains(QStringLiteral("Mitchell, in linear light"))) << figuresTip.toStdString();
 
   // The reference in place of a thumbnail.
   QCheckBox* choice = window.SmoothPane()->ReferenceChoice();
@@ -352,6 +408,71 @@ TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
   EXPECT_EQ(window.SmoothPane()->View()->Picture(), made.smooth);
   EXPECT_EQ(window.SmoothPane()->Details()->text(),
             ThumbnailDetails(made.smooth.size(), bytes(made.comparison.smoothPath)));
+}
+
+// What a first-time user reads: the verdict names the reference in words; every tool tip is
+// wrapped to a readable width; the difference pane names what it compares, and follows "Show
+// the reference" to each method against its own reference.
+TEST_F(Window, CaptionsAndToolTipsSayWhatEachPaneShowsWithAndWithoutTheReference) {
+  using Sides = DifferencePane::Sides;
+  const std::string source = dir.File("words.png");
+  test::WritePng(source, 300, 202, test::FineColumns);
+  const Thumbnails made = Compare(source);
+  ShowAndMeasure(made.comparison);
+  const compare::QualityReport report =
+      compare::MeasureThumbnails(source, made.comparison.smoothPath, made.comparison.stretchedPath);
+
+  EXPECT_TRUE(window.Verdict()->text().contains(Text(text::kReferenceInWords)))
+      << window.Verdict()->text().toStdString();
+  EXPECT_TRUE(window.Verdict()->text().contains(QStringLiteral("a gap of"))) << window.Verdict()->text().toStdString();
+  int tips = 0;
+  for (const QWidget* widget : window.findChildren<QWidget*>()) {
+    if (widget->toolTip().isEmpty()) continue;
+    ++tips;
+    for (const QString& line : widget->toolTip().split(QLatin1Char('\n'))) {
+      EXPECT_LE(line.size(), 60) << widget->metaObject()->className() << ": " << line.toStdString();
+    }
+  }
+  EXPECT_GE(tips, 8);
+
+  const DifferencePane* difference = window.Difference();
+  const auto sides = [difference] { return difference->SidesLabel()->text(); };
+  EXPECT_EQ(sides(), QStringLiteral("StretchDraw \u2194 ScaleImage"));
+  EXPECT_TRUE(difference->LargestText().startsWith(QStringLiteral("largest difference: ")));
+  EXPECT_TRUE(difference->LargestText().endsWith(QStringLiteral(" of 255")));
+  EXPECT_EQ(difference->Map()->Max(),
+            compare::DifferenceMap(report.stretched.thumbnail, report.smooth.thumbnail).Max());
+  const QLabel* thresholdLabel = nullptr;
+  for (const QLabel* label : difference->findChildren<QLabel*>()) {
+    if (label->buddy() == difference->ThresholdChoice()) thresholdLabel = label;
+  }
+  ASSERT_NE(thresholdLabel, nullptr);
+  EXPECT_EQ(thresholdLabel->text(), QStringLiteral("pixels differing by more than"));
+
+  // ScaleImage's reference shown: the map holds ScaleImage against it, and says so.
+  window.SmoothPane()->ReferenceChoice()->click();
+  EXPECT_EQ(difference->Compared(), Sides::ScaleImageAndReference);
+  EXPECT_EQ(sides(), QStringLiteral("ScaleImage \u2194 reference"));
+  const compare::DifferenceMap smoothAgainstReference(report.smooth.thumbnail, report.smooth.reference);
+  ASSERT_EQ(difference->Map()->Width(), smoothAgainstReference.Width());
+  EXPECT_EQ(difference->Map()->Max(), smoothAgainstReference.Max());
+  EXPECT_EQ(difference->ShareText(), ShareText(smoothAgainstReference, difference->Threshold()));
+  // Then StretchDraw's too: the latest one asked for; hidden again, back to the one still shown.
+  window.StretchedPane()->ReferenceChoice()->click();
+  EXPECT_EQ(sides(), QStringLiteral("StretchDraw \u2194 reference"));
+  EXPECT_EQ(difference->Map()->Max(),
+            compare::DifferenceMap(report.stretched.thumbnail, report.stretched.reference).Max());
+  window.StretchedPane()->ReferenceChoice()->click();
+  EXPECT_EQ(sides(), QStringLiteral("ScaleImage \u2194 reference"));
+  window.SmoothPane()->ReferenceChoice()->click();
+  EXPECT_EQ(sides(), QStringLiteral("StretchDraw \u2194 ScaleImage"));
+}
+
+TEST(WrappedText, BreaksAtSpacesWithinTheWidthAndKeepsItsOwnBreaks) {
+  EXPECT_EQ(WrappedText(QStringLiteral("one two three four"), 9), QStringLiteral("one two\nthree\nfour"));
+  EXPECT_EQ(WrappedText(QStringLiteral("a\nb c"), 60), QStringLiteral("a\nb c"));
+  EXPECT_EQ(WrappedText(QStringLiteral("unbreakable word"), 4), QStringLiteral("unbreakable\nword"));
+  EXPECT_EQ(WrappedText(QString(), 60), QString());
 }
 
 TEST_F(Window, NamesTheBackdropOfEachReferenceOfATransparentSource) {
@@ -404,9 +525,69 @@ TEST_F(Window, SweepPaneShowsBothMethodsAcrossTheSizesWithTheFiguresOfTheFiles) 
   ASSERT_TRUE(
       test::WaitUntil([this] { return window.Sweep()->ReadOut()->text().startsWith(QStringLiteral("200 px: ")); }));
   EXPECT_EQ(window.Sweep()->ReadOut()->text(), SweepReadOut(*chart->PointNear(chart->XOf(200))));
+  EXPECT_TRUE(window.Sweep()->ReadOut()->text().startsWith(QStringLiteral("200 px: StretchDraw SSIM ")));
+  // The files' size is marked, and the value axis is ticked at round numbers.
+  EXPECT_EQ(chart->FilesSize(), 135);
+  EXPECT_EQ(chart->ShownSize(), 135);
+  const auto round = [](const std::vector<double>& ticks) {
+    if (ticks.size() < 2) return false;
+    const double step = ticks[1] - ticks[0];
+    for (const double t : ticks) {
+      if (std::abs(t / step - std::round(t / step)) > 1e-6) return false;
+    }
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    return std::abs(mantissa - 1) < 1e-6 || std::abs(mantissa - 2) < 1e-6 || std::abs(mantissa - 5) < 1e-6;
+  };
+  EXPECT_TRUE(round(chart->ValueTicks()));
+  EXPECT_DOUBLE_EQ(chart->ValueTicks().back(), 1.0);
   window.Sweep()->PsnrChoice()->click();
   EXPECT_TRUE(chart->ShowingPsnr());
+  EXPECT_TRUE(round(chart->ValueTicks()));
 }
+
+// The chart draws each method in the colour the report page gives it, the lighter one on a dark
+// background.
+TEST(SweepChart, DrawsEachMethodInItsSharedColourOnLightAndDark) {
+  QPalette light, dark;
+  light.setColor(QPalette::Base, Qt::white);
+  dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+  for (const compare::MethodFacts& m : compare::kMethods) {
+    EXPECT_EQ(MethodColour(m.method, light), QColor(QString::fromLatin1(m.colourOnLight))) << m.name;
+    EXPECT_EQ(MethodColour(m.method, dark), QColor(QString::fromLatin1(m.colourOnDark))) << m.name;
+  }
+  EXPECT_NE(MethodColour(compare::Method::StretchDraw, light), MethodColour(compare::Method::ScaleImage, light));
+}
+
+struct TicksCase {
+  const char* name;
+  double low, high;
+  int most;
+  std::vector<double> ticks;
+  int decimals;
+};
+
+class Ticks : public ::testing::TestWithParam<TicksCase> {};
+
+TEST_P(Ticks, FallOnRoundNumbersThatCoverTheRange) {
+  const TicksCase& c = GetParam();
+  const ChartTicks ticks = RoundTicks(c.low, c.high, c.most);
+  ASSERT_EQ(ticks.values.size(), c.ticks.size());
+  for (std::size_t i = 0; i < c.ticks.size(); ++i) EXPECT_NEAR(ticks.values[i], c.ticks[i], 1e-12) << i;
+  EXPECT_EQ(ticks.decimals, c.decimals);
+  EXPECT_EQ(ticks.low, ticks.values.front());
+  EXPECT_EQ(ticks.high, ticks.values.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, Ticks,
+                         ::testing::Values(
+                             // PSNR from 15.2 to 29.7 dB: 15, 20, 25, 30 rather than 15, 18.75, 22.5...
+                             TicksCase{"Psnr", 15.2, 29.7, 5, {15, 20, 25, 30}, 0},
+                             TicksCase{"SsimFromSixTenths", 0.61, 1.0, 5, {0.6, 0.7, 0.8, 0.9, 1.0}, 1},
+                             TicksCase{"SsimFromZero", 0.0, 1.0, 5, {0, 0.2, 0.4, 0.6, 0.8, 1.0}, 1},
+                             TicksCase{"SsimNearOne", 0.953, 1.0, 5, {0.95, 0.96, 0.97, 0.98, 0.99, 1.0}, 2},
+                             TicksCase{"NegativeSsim", -0.12, 1.0, 5, {-0.5, 0, 0.5, 1.0}, 1},
+                             TicksCase{"OneValue", 30, 30, 5, {30, 31, 32, 33}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Window, ClickingASizeShowsItsThumbnailsMadeInMemoryAndWritesNothing) {
   const std::string source = dir.File("click.png");
@@ -431,6 +612,39 @@ TEST_F(Window, ClickingASizeShowsItsThumbnailsMadeInMemoryAndWritesNothing) {
   EXPECT_TRUE(window.Note()->text().startsWith(Text(text::kInMemory).arg(60)));
   const compare::QualityReport report = compare::MeasureSize(source, 60);
   EXPECT_EQ(window.SmoothPane()->Figures()->text(), FiguresText(report.smooth.psnr, report.smooth.ssim));
+  EXPECT_EQ(files(), before);
+  // The title follows the size shown; the chart marks it beside the files' size.
+  EXPECT_EQ(window.windowTitle(),
+            QStringLiteral("click.png \u2014 300\u00d7202 \u2014 60 px in memory \u2014 Velmora"));
+  EXPECT_EQ(chart->ShownSize(), 60);
+  EXPECT_EQ(chart->FilesSize(), 200);
+  EXPECT_TRUE(window.Note()->text().contains(QStringLiteral("<a href=")));
+  EXPECT_TRUE(window.Note()->text().contains(Text(text::kBackToFiles).arg(200)));
+
+  // One key back to the files, as they were shown, with their figures; the sweep stands.
+  const compare::QualityReport filesReport =
+      compare::MeasureThumbnails(source, made.comparison.smoothPath, made.comparison.stretchedPath);
+  const auto showsTheFiles = [&] {
+    EXPECT_EQ(window.SizeInMemory(), 0);
+    EXPECT_EQ(window.SmoothPane()->View()->Picture(), made.smooth);
+    EXPECT_EQ(window.StretchedPane()->View()->Picture(), made.stretched);
+    EXPECT_EQ(window.SmoothPane()->Figures()->text(), FiguresText(filesReport.smooth.psnr, filesReport.smooth.ssim));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("click.png \u2014 300\u00d7202 \u2014 200 px \u2014 Velmora"));
+    EXPECT_TRUE(window.Note()->isHidden());
+    EXPECT_EQ(chart->ShownSize(), 200);
+    EXPECT_FALSE(window.Sweep()->Running());
+    EXPECT_FALSE(chart->Points().empty());
+  };
+  window.activateWindow();
+  QTest::keyClick(&window, Qt::Key_Backspace);
+  ASSERT_TRUE(test::WaitUntil([this] { return !window.MeasuringFigures(); }));
+  showsTheFiles();
+  // A click on the files' size in the chart comes back the same way.
+  QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(chart->XOf(60), chart->height() / 2));
+  ASSERT_TRUE(test::WaitUntil([this] { return window.SizeInMemory() == 60 && !window.MeasuringFigures(); }));
+  QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(chart->XOf(200), chart->height() / 2));
+  ASSERT_TRUE(test::WaitUntil([this] { return !window.MeasuringFigures(); }));
+  showsTheFiles();
   EXPECT_EQ(files(), before);
 }
 

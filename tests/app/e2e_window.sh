@@ -7,7 +7,9 @@
 # double-click on a view, zooms it to 4x and checks from the screen that every pixel of
 # both thumbnail files became a whole 4 x 4 block of its colour. Then closes the windows and
 # expects exit 0. With VELMORA_SCREENSHOT=FILE it also saves the main window as it then
-# looks, and with VELMORA_COMPARE_SCREENSHOT=FILE the comparison window at 8x.
+# looks, and with VELMORA_COMPARE_SCREENSHOT=FILE the comparison window at 8x; with
+# VELMORA_REFERENCE_SCREENSHOT=FILE also with ScaleImage's reference shown, and with
+# VELMORA_SIZES_SCREENSHOT=FILE with "Across sizes" open.
 set -euo pipefail
 
 if [ -z "${VELMORA_E2E_INNER:-}" ]; then
@@ -181,6 +183,33 @@ if [ -n "${VELMORA_COMPARE_SCREENSHOT:-}" ]; then
   convert "$work/screen.png" -crop "${compare_width}x${compare_height}+${compare_x}+${compare_y}" +repage \
     "$VELMORA_COMPARE_SCREENSHOT"
   echo "saved $VELMORA_COMPARE_SCREENSHOT"
+fi
+if [ -n "${VELMORA_REFERENCE_SCREENSHOT:-}" ]; then
+  # "Show the reference" in the ScaleImage pane, three controls back from the flicker pane's
+  # picture, which has the keyboard: the difference pane then holds ScaleImage against it.
+  xdotool key --delay 60 shift+Tab shift+Tab shift+Tab space
+  sleep 0.5
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop "${compare_width}x${compare_height}+${compare_x}+${compare_y}" +repage \
+    "$VELMORA_REFERENCE_SCREENSHOT"
+  echo "saved $VELMORA_REFERENCE_SCREENSHOT"
+  xdotool key --delay 60 space
+fi
+if [ -n "${VELMORA_SIZES_SCREENSHOT:-}" ]; then
+  # "Across sizes" from its header line at the bottom left, then the pointer on the chart's
+  # 120 px once the sweep has drawn it.
+  xdotool mousemove $((compare_x + 50)) $((compare_y + compare_height - 20)) click 1
+  # Room for the chart below the panes: without a window manager nothing makes it.
+  xdotool windowsize "$compare_window" "$compare_width" $((compare_height + 230))
+  sleep 4
+  eval "$(xdotool getwindowgeometry --shell "$compare_window")"
+  compare_x=$X compare_y=$Y compare_width=$WIDTH compare_height=$HEIGHT
+  xdotool mousemove $((compare_x + compare_width * 2 / 5)) $((compare_y + compare_height - 100))
+  sleep 0.5
+  import -window root "$work/screen.png"
+  convert "$work/screen.png" -crop "${compare_width}x${compare_height}+${compare_x}+${compare_y}" +repage \
+    "$VELMORA_SIZES_SCREENSHOT"
+  echo "saved $VELMORA_SIZES_SCREENSHOT"
 fi
 "$close_window" "$compare_window"
 wait_for test -z "$(xdotool search --onlyvisible --name '^sample[.]bmp ' 2>/dev/null)" ||
