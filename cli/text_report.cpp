@@ -34,7 +34,7 @@ std::string TextReport::SweepLine(const std::string& source, const SweepRow& row
 }
 
 void TextReport::Emit(const FileResult& result) {
-  if (Replaced(result)) diagnostics_.Line(CollisionWarning(result));
+  if (Replaced(result)) diagnostics_.Warning(CollisionWarning(result));
   if (result.sweep) {
     for (const SweepRow& row : *result.sweep) out_.Line(SweepLine(result.source, row));
   }

@@ -157,6 +157,8 @@ TEST(ReportPage, NeedsNothingBeyondItself) {
   const std::string svgNamespace = "'http://www.w3.org/2000/svg'";
   ASSERT_NE(page.find(svgNamespace), std::string::npos);
   page.erase(page.find(svgNamespace), svgNamespace.size());
+  // A reference to a part of the page itself ("url(#filter)") reaches nothing beyond it.
+  for (std::size_t at; (at = page.find("url(#")) != std::string::npos;) page.erase(at, 5);
   for (const char* outside : {"http:", "https:", "//cdn", "@import", "url("}) {
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
   }
@@ -222,9 +224,10 @@ TEST(ReportTool, OtherSizesAreFiguredInMemoryAsFilesMadeAtThemWouldBe) {
     test::WriteBytes(dir.File(std::string(folder) + "/b.bmp"), BusyBmp(90, 60, 4));
   }
   const std::string pagePath = dir.File("report.html");
-  const ToolRun run = RunThumbsTool({"--report", pagePath, "--sizes", "150,90", "--json", dir.File("pics")});
+  const ToolRun run =
+      RunThumbsTool({"--report", pagePath, "--size", "150", "--sizes", "90,150", "--json", dir.File("pics")});
   ASSERT_EQ(run.status, 0) << run.err;
-  // The files hold the first size, as --size 150 writes them.
+  // The files hold --size, wherever --sizes lists it.
   for (const nlohmann::json& line : JsonLines(run.out)) EXPECT_EQ(line["size"], 150);
   ASSERT_EQ(RunThumbsTool({"--size", "150", dir.File("at90")}).status, 0);
   EXPECT_EQ(test::ReadBytes(dir.File("pics/thumb_a.png")), test::ReadBytes(dir.File("at90/thumb_a.png")));
@@ -263,7 +266,7 @@ TEST(ReportTool, OtherSizesOfTransparentPicturesAreFiguredAsMetricsFiguresThem) 
     }
   }
   const std::string pagePath = dir.File("report.html");
-  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "--sizes", "150,90", dir.File("pics")}).status, 0);
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "-s", "150", "--sizes", "90", dir.File("pics")}).status, 0);
   const ToolRun at90 = RunThumbsTool({"--size", "90", "--json", "--metrics", dir.File("at90")});
   ASSERT_EQ(at90.status, 0) << at90.err;
   const std::vector<nlohmann::json> files90 = JsonLines(at90.out);
@@ -290,7 +293,7 @@ TEST(ReportTool, ASizeWithoutAThumbnailSaysWhyAndTheOtherSizesStillCount) {
     test::WriteBytes(dir.File(std::string(folder) + "/thin.bmp"), BusyBmp(400, 2, 6));
   }
   const std::string pagePath = dir.File("report.html");
-  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "--sizes", "220,50,200", dir.File("pics")}).status, 0);
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "-s", "220", "--sizes", "50,200", dir.File("pics")}).status, 0);
   const ToolRun at200 = RunThumbsTool({"--size", "200", "--json", "--metrics", dir.File("at200")});
   ASSERT_EQ(at200.status, 0) << at200.err;
   const std::vector<nlohmann::json> files200 = JsonLines(at200.out);
@@ -338,7 +341,41 @@ TEST(ReportTool, AnEntryWhoseThumbnailsALaterFileReplacedShowsNoPictures) {
   EXPECT_TRUE(earlier["stretched"]["src"].is_null());
   EXPECT_EQ(data["pictures"][1]["smooth"]["src"], "thumb_a.png");
   ASSERT_EQ(data["warnings"].size(), 1u);
-  EXPECT_NE(data["warnings"][0].get<std::string>().find("both make"), std::string::npos);
+  EXPECT_EQ(data["warnings"][0], "warning: " + dir.File("a.png") + " replaced the thumbnails of " + dir.File("a.bmp"));
+}
+
+// A list typed in order, the written size among the others: the files are still written at
+// --size (200 by default), over none of the thumbnails already there at another size, and the
+// page gives the figures at every size listed.
+TEST(ReportTool, SizesListsFiguresAndTheFilesKeepTheSizeAskedFor) {
+  test::TempDir dir;
+  for (const char* folder : {"pics", "at200"}) {
+    fs::create_directories(dir.Path() / folder);
+    test::WriteBytes(dir.File(std::string(folder) + "/a.bmp"), BusyBmp(300, 200, 3));
+  }
+  ASSERT_EQ(RunThumbsTool({dir.File("at200")}).status, 0);
+  const std::string pagePath = dir.File("report.html");
+  const ToolRun run = RunThumbsTool({"--report", pagePath, "--sizes", "50,100,150,200", "--json", dir.File("pics")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const nlohmann::json& line : JsonLines(run.out)) EXPECT_EQ(line["size"], 200);
+  EXPECT_EQ(test::ReadBytes(dir.File("pics/thumb_a.png")), test::ReadBytes(dir.File("at200/thumb_a.png")));
+  EXPECT_EQ(test::ReadBytes(dir.File("pics/thumb1_a.png")), test::ReadBytes(dir.File("at200/thumb1_a.png")));
+  const nlohmann::json data = PageData(pagePath);
+  EXPECT_EQ(data["size"], 200);
+  EXPECT_EQ(data["sizes"], nlohmann::json::array({200, 50, 100, 150}));
+  EXPECT_EQ(data["verdicts"].size(), 4u);
+}
+
+// The run ends with one line naming the page: its path as given and its address.
+TEST(ReportTool, TheRunNamesThePageItWrote) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("a.bmp"), BusyBmp(120, 90, 5));
+  const std::string pagePath = dir.File("the report #1.html");
+  const ToolRun run = RunThumbsTool({"-q", "--report", pagePath, dir.File("a.bmp")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The temporary folder's name holds no byte that needs encoding.
+  const std::string address = "file://" + dir.Path().lexically_normal().string() + "/the%20report%20%231.html";
+  EXPECT_EQ(run.err, "velmora-thumbs: report: " + pagePath + " (" + address + ")\n");
 }
 
 TEST(ReportTool, APageThatCannotBeWrittenFailsTheRunAndSaysWhy) {
@@ -351,6 +388,7 @@ TEST(ReportTool, APageThatCannotBeWrittenFailsTheRunAndSaysWhy) {
             std::string::npos)
       << run.err;
   EXPECT_TRUE(fs::exists(dir.File("thumb_a.png"))) << "the thumbnails are made all the same";
+  EXPECT_EQ(run.err.find("velmora-thumbs: report: "), std::string::npos) << "no page is named";
 }
 
 }  // namespace
