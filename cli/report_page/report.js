@@ -419,10 +419,8 @@
 
   function entryNotes(p) {
     const notes = [];
-    if (p.scaling === 'enlarged') {
-      notes.push('the thumbnail is larger than the picture; StretchDraw repeats pixels, ScaleImage blends them');
-    }
-    if (p.transparent) notes.push(`transparent source: references flattened ${p.stretched.backdrop} (StretchDraw) and ${p.smooth.backdrop} (ScaleImage)`);
+    if (p.scaling === 'enlarged') notes.push('StretchDraw repeats pixels, ScaleImage blends them');
+    if (p.transparent) notes.push(`references flattened ${p.stretched.backdrop} (StretchDraw), ${p.smooth.backdrop} (ScaleImage)`);
     if (p.replacedBy) notes.push(`its thumbnail files now hold those of ${p.replacedBy}, made later in the run`);
     if (p.skipped) notes.push('thumbnails found up to date (--skip-fresh)');
     return notes;
@@ -436,7 +434,7 @@
     }
     for (const m of METHODS) {
       box.append(el('figure', { class: 'pic' }, thumbnailImage(p, m, 1, true),
-        el('figcaption', {}, el('b', { class: methodClass(m), text: NAMES[m] }), ` ${p[m].width}×${p[m].height}`)));
+        el('figcaption', {}, el('b', { class: methodClass(m), text: NAMES[m] }))));
     }
     const zoom = gallery.zoom;
     if (!zoom) return box;
@@ -460,9 +458,11 @@
     const sorted = (key) => (gallery.sort === key ? 'sorted' : null);
     const who = p.closer === 'equal' ? 'equal' : NAMES[p.closer];
     const figures = el('table', { class: 'figures card-figures' },
-      el('thead', {}, el('tr', {}, el('th', {}), el('th', { text: 'SSIM' }), el('th', { text: 'PSNR' }))),
+      el('thead', {}, el('tr', {}, el('th', {}), el('th', { text: 'Size' }), el('th', { text: 'SSIM' }),
+        el('th', { text: 'PSNR' }))),
       el('tbody', {}, METHODS.map((m) => el('tr', {},
         el('th', { scope: 'row', class: methodClass(m), text: NAMES[m] }),
+        el('td', { text: `${p[m].width}×${p[m].height}` }),
         el('td', { class: sorted(`${m}-ssim`), 'data-column': `${m}-ssim`, text: ssimText(p[m].ssim) }),
         el('td', { class: sorted(`${m}-psnr`), 'data-column': `${m}-psnr`, text: psnrText(p[m].psnr) })))));
     const facts = el('div', { class: 'facts' },

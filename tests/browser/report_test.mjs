@@ -150,11 +150,14 @@ await check('the page loads every thumbnail by its relative path, and asks nothi
   assertEqual(problems, [], 'console errors, failed or outside requests');
 });
 
-// The README's pictures of the page, when asked for: the top of the page, and the detail
-// view in swipe mode.
+// The README's pictures of the page, when asked for: the top of the page at a laptop's
+// 1366 px, and the detail view of the photo side by side with its reference.
 const screenshotPath = process.env.VELMORA_REPORT_SCREENSHOT;
 if (screenshotPath) {
-  await page.screenshot({ path: screenshotPath, clip: { x: 0, y: 0, width: 1280, height: 1560 }, fullPage: true });
+  const shot = await open(reportPath);
+  await shot.setViewportSize({ width: 1366, height: 768 });
+  await shot.screenshot({ path: screenshotPath, clip: { x: 0, y: 0, width: 1366, height: 1500 }, fullPage: true });
+  await shot.close();
 }
 
 await check('the verdict at each size equals the figures of --json --metrics at that size', async () => {
@@ -257,13 +260,14 @@ await check('blink shows ScaleImage in place of StretchDraw while Space or the m
 
 const detailShotPath = process.env.VELMORA_REPORT_DETAIL_SCREENSHOT;
 if (detailShotPath) {
-  await openEntry(page, measured.findIndex((r) => r.source.endsWith('rgb24.bmp')));
-  await page.click('dialog#detail [data-mode="swipe"]');
-  await page.selectOption('#detail-zoom', '3');
-  await page.locator('dialog#detail').screenshot({ path: detailShotPath });
-  await page.click('#detail-close');
+  const shot = await open(reportPath);
+  await shot.setViewportSize({ width: 1366, height: 768 });
+  await openEntry(shot, measured.findIndex((r) => r.source.endsWith('photo.jpg')));
+  await shot.selectOption('#detail-zoom', '2');
+  await shot.waitForFunction(() => [...document.querySelectorAll('#detail-view img')].every((i) => i.complete && i.naturalWidth));
+  await shot.screenshot({ path: detailShotPath });
+  await shot.close();
 }
-
 
 // --- Both screens: a laptop's 1366 x 768 and a phone's 390 x 844 ---------------------------
 
@@ -406,6 +410,29 @@ for (const [screen, width, height] of [['1366 x 768', 1366, 768], ['390 x 844', 
   });
   await at.close();
 }
+
+await check('at 100 px a 1366 x 768 screen shows at least 8 whole pictures, under a bar that stays', async () => {
+  makeFolder('small');
+  runTool(['-q', '--size', '100', '--report', 'small.html', 'small']);
+  const small = await open(join(work, 'small.html'));
+  await small.setViewportSize({ width: 1366, height: 768 });
+  // The cards' first row just under the bar, which has stuck to the top.
+  await small.evaluate(() => window.scrollBy(0, document.getElementById('gallery-body').getBoundingClientRect().top -
+    document.querySelector('.gallery-bar').offsetHeight));
+  await small.evaluate(() => Promise.all([...document.images].map((i) => i.decode().catch(() => {}))));
+  if (process.env.VELMORA_SMALL_SHOT) await small.screenshot({ path: process.env.VELMORA_SMALL_SHOT });
+  // Whole on the screen and not under the bar.
+  const whole = await small.$$eval('#gallery-body .entry', (entries) => entries.filter((e) => {
+    const r = e.getBoundingClientRect(), bar = document.querySelector('.gallery-bar').getBoundingClientRect();
+    return r.top >= bar.bottom - 1 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth;
+  }).length);
+  assert(whole >= 8, `${whole} whole pictures on the screen: ${JSON.stringify(await small.$$eval('#gallery-body .entry',
+    (entries) => entries.map((e) => [e.getBoundingClientRect().top, e.getBoundingClientRect().bottom])))}`);
+  const bar = await small.$eval('.gallery-bar', (b) => b.getBoundingClientRect().top);
+  assertEqual(bar, 0, 'the bar with the sort at the top of the screen');
+  assertEqual(await small.evaluate(() => document.documentElement.scrollWidth - innerWidth), 0, 'sideways scroll');
+  await small.close();
+});
 
 await check('the failures and the files left out are listed with their messages', async () => {
   const failures = await page.$$eval('#failure-list tbody tr', (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
