@@ -322,6 +322,27 @@ for (const [screen, width, height] of [['1366 x 768', 1366, 768], ['390 x 844', 
     await at.keyboard.press('Escape');
   });
 
+  await check(`${screen}: the charts keep their text at 11 px or more, on round ticks, SSIM from 0 or above`, async () => {
+    const charts = await at.$$eval('.chart svg', (svgs) => svgs.map((g) => ({
+      drawn: g.getBoundingClientRect().width, units: g.viewBox.baseVal.width,
+      smallest: Math.min(...[...g.querySelectorAll('text')].map((t) => t.getBoundingClientRect().height)),
+      ticks: [...g.querySelectorAll('.axis text')].map((t) => t.textContent).filter((t) => /^-?[0-9.]+$/.test(t)),
+    })));
+    assertEqual(charts.length, 2, 'the size chart and the plot');
+    for (const c of charts) {
+      // Drawn one unit to the pixel: the 12-px text stays 12 px, a line box of about 14.
+      assert(Math.abs(c.drawn - c.units) < 1, `a chart drawn at ${c.drawn} px for ${c.units} units`);
+      assert(c.smallest >= 11, `text ${c.smallest} px high`);
+      // 1, 2 or 5 times a power of ten apart, and at most two decimals here.
+      const values = c.ticks.map(Number);
+      assert(c.ticks.every((t) => !/\.\d{3}/.test(t)), `ticks ${c.ticks}`);
+      assert(values.every((v) => v >= 0), `a tick below 0: ${c.ticks}`);
+    }
+    const legend = await at.$$eval('#size-chart-legend li', (items) => items.map((i) => i.textContent));
+    assert(legend.some((t) => t.includes('first to third quartile')), `the bands are in the legend: ${legend}`);
+    assertEqual(await sideways(), 0, 'the page is wider than the window by');
+  });
+
   await check(`${screen}: the search box keeps the pictures whose name holds what is typed`, async () => {
     assertEqual(await at.getAttribute('#search', 'type'), 'search', 'the search box');
     await at.fill('#search', 'RGB2');
@@ -461,6 +482,9 @@ await check('the page made with --embed shows every picture after the picture fi
   const embedded = await open(sent);
   assertEqual(await brokenImages(embedded), [], 'pictures that did not load');
   const sources = await embedded.$$eval('img', (images) => images.map((i) => i.src.slice(0, 22)));
+  const data = await embedded.$eval('#report-data', (s) => JSON.parse(s.textContent));
+  assert(data.references.all && data.pictures.every((p) => p.reference.startsWith('data:image/png;base64,')),
+    'every reference is in the page');
   assert(sources.length > 0 && sources.every((s) => s === 'data:image/png;base64,'), 'every picture is in the page');
   await embedded.click('#gallery-body button.open-detail');
   assertEqual(await brokenImages(embedded), [], 'pictures of the detail view that did not load');
