@@ -3,11 +3,14 @@
 // --embed. What the page does in a browser is tested in tests/browser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/base64.h"
@@ -15,6 +18,8 @@
 #include "cli/html_report.h"
 #include "cli/page_link.h"
 #include "cli_fixtures.h"
+#include "compare/heat_color.h"
+#include "compare/rgb_image.h"
 #include "graphics/core/messages.h"
 
 namespace velmora {
@@ -163,6 +168,90 @@ TEST(ReportPage, NeedsNothingBeyondItself) {
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
   }
   EXPECT_NE(page.find("default-src 'none'"), std::string::npos);
+}
+
+// --- The references the page carries -------------------------------------------------------
+
+// A measured file whose thumbnails' SSIMs differ by gap; its reference is a w x h picture of
+// one grey, its stretched reference another grey when flattenedApart.
+cli::FileResult MeasuredFile(const std::string& name, double gap, int w, int h, bool flattenedApart = false) {
+  cli::FileResult r;
+  r.source = "pics/" + name;
+  r.kind = graphics::PictureKind::Bitmap;
+  r.width = w * 2;
+  r.height = h * 2;
+  r.size = std::max(w, h);
+  for (const auto& [t, ssim, grey] :
+       {std::tuple{&r.smooth, 0.5 + gap, std::uint8_t{90}}, std::tuple{&r.stretched, 0.5, std::uint8_t{180}}}) {
+    *t = cli::ThumbnailOutcome{};
+    (*t)->path = "pics/thumb_" + name;
+    (*t)->width = w;
+    (*t)->height = h;
+    (*t)->psnr = 30;
+    (*t)->ssim = ssim;
+    compare::RgbImage reference = compare::MakeRgbImage(w, h);
+    std::fill(reference.rgb.begin(), reference.rgb.end(), flattenedApart ? grey : std::uint8_t{90});
+    (*t)->reference = std::move(reference);
+  }
+  return r;
+}
+
+// Without --embed the page carries the references of the pictures the gallery shows first
+// (the larger gap first), as many as the budget holds, and says whether it carries all; a
+// picture's come in only when every picture before it has its own.
+TEST(ReportReferences, ThoseOfTheLargestGapsUpToTheBudget) {
+  cli::HtmlReportSettings settings;
+  settings.path = "report.html";
+  settings.sizes = {200};
+  // Each file's reference is one PNG of about the same size; the budget holds two of them.
+  cli::HtmlReport probe(settings);
+  probe.Add(MeasuredFile("probe.bmp", 0.1, 120, 80));
+  const std::size_t one = nlohmann::json::parse(probe.Data())["pictures"][0]["reference"].get<std::string>().size();
+  settings.referenceBudget = 2 * one + one / 2;
+  cli::HtmlReport report(settings);
+  // In the order of the run; the gallery's order is c (0.3), a (0.2), e (0.2, later), b, d.
+  const std::pair<const char*, double> files[] = {
+      {"a.bmp", 0.2}, {"b.bmp", 0.05}, {"c.bmp", -0.3}, {"d.bmp", 0.01}, {"e.bmp", 0.2}};
+  for (const auto& [name, gap] : files) report.Add(MeasuredFile(name, gap, 120, 80));
+  const nlohmann::json data = nlohmann::json::parse(report.Data());
+  std::vector<std::string> carried;
+  for (const nlohmann::json& p : data["pictures"]) {
+    if (!p["reference"].is_null()) carried.push_back(p["name"]);
+    EXPECT_FALSE(p.contains("stretchedReference")) << "one reference for both methods of an opaque picture";
+  }
+  EXPECT_EQ(carried, std::vector<std::string>({"a.bmp", "c.bmp"}));
+  EXPECT_EQ(data["references"]["carried"], 2);
+  EXPECT_EQ(data["references"]["all"], false);
+
+  // With --embed every one, and a transparent picture's two references each as its method's.
+  settings.embed = true;
+  cli::HtmlReport embedded(settings);
+  for (const auto& [name, gap] : files) embedded.Add(MeasuredFile(name, gap, 120, 80));
+  embedded.Add(MeasuredFile("t.bmp", 0.1, 60, 40, true));
+  const nlohmann::json all = nlohmann::json::parse(embedded.Data());
+  EXPECT_EQ(all["references"]["all"], true);
+  for (const nlohmann::json& p : all["pictures"]) EXPECT_TRUE(p["reference"].is_string()) << p["name"];
+  const nlohmann::json& transparent = all["pictures"].back();
+  ASSERT_TRUE(transparent.contains("stretchedReference"));
+  const std::string uri = transparent["stretchedReference"];
+  EXPECT_EQ(uri.rfind("data:image/png;base64,", 0), 0u);
+  EXPECT_NE(transparent["reference"], transparent["stretchedReference"]);
+}
+
+// The difference view's colours are the window's, one for each difference.
+TEST(ReportReferences, TheDifferenceColoursAreTheWindowsScale) {
+  cli::HtmlReportSettings settings;
+  settings.path = "r.html";
+  settings.sizes = {200};
+  cli::HtmlReport report(settings);
+  const nlohmann::json colors = nlohmann::json::parse(report.Data())["heatColors"];
+  ASSERT_EQ(colors.size(), 256u);
+  for (int d : {0, 1, 64, 200, 255}) {
+    const auto c = compare::HeatColor(static_cast<std::uint8_t>(d));
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c[0], c[1], c[2]);
+    EXPECT_EQ(colors[static_cast<std::size_t>(d)], text) << d;
+  }
 }
 
 // --- The tool --------------------------------------------------------------------------------
