@@ -776,7 +776,15 @@
   }
 
   function stepDetail(step) {
-    const order = gallery.order;
+    // A picture the search or the filter leaves out (opened from the plot or by its address)
+    // steps through every picture in the gallery's sort.
+    let order = gallery.order;
+    if (!order.includes(detail.id)) {
+      const saved = { search: gallery.search, filter: gallery.filter };
+      Object.assign(gallery, { search: '', filter: 'all' });
+      order = galleryOrder();
+      Object.assign(gallery, saved);
+    }
     const at = order.indexOf(detail.id);
     if (at < 0 || !order.length) return;
     openDetail(order[(at + step + order.length) % order.length]);
