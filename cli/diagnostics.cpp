@@ -17,6 +17,11 @@ void Diagnostics::FileFailed(const std::string& file, const std::string& text) {
 
 void Diagnostics::Line(const std::string& text) { Write(QuoteNamesIn(text, {})); }
 
+void Diagnostics::Warning(const std::string& text) {
+  ++warnings_;
+  Line(text);
+}
+
 void Diagnostics::Write(const std::string& text) {
   progress_.Erase();
   const std::string line = std::string(msg::kProgram) + ": " + text + "\n";

@@ -19,12 +19,16 @@ class Diagnostics {
   // "velmora-thumbs: text"; a name in text must already be quoted: any control character
   // left becomes an escape.
   void Line(const std::string& text);
+  // A warning line, as Line, counted for the run's summary.
+  void Warning(const std::string& text);
+  std::size_t Warnings() const { return warnings_; }
 
  private:
   void Write(const std::string& text);
 
   ProgressLine& progress_;
   std::FILE* stream_;
+  std::size_t warnings_ = 0;
 };
 
 }  // namespace velmora::cli

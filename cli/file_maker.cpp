@@ -187,6 +187,10 @@ void FileMaker::Measure(FileResult& result, compare::FiguresTap* tap) const {
   result.smooth->ssim = report.smooth.ssim;
   result.stretched->psnr = report.stretched.psnr;
   result.stretched->ssim = report.stretched.ssim;
+  if (settings_.references) {
+    result.smooth->reference = report.smooth.reference;
+    result.stretched->reference = report.stretched.reference;
+  }
   result.transparent = report.sourceHasTransparency;
   if (report.sourceHasTransparency) {
     result.smooth->backdrop = compare::DescribeFlattening(report.flattenings.smooth);

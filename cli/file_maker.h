@@ -27,6 +27,7 @@ struct MakerSettings {
   std::vector<int> otherSizes;  // --sizes: figures at these sizes too, made in memory
   std::vector<int> sweepSizes;  // --sweep: figures at these sizes, no thumbnail written
   int fileThreads = 1;          // threads one file's work may use: all of them for a lone file
+  bool references = false;      // each thumbnail's reference kept in the result, for the page
 };
 
 class FileMaker {

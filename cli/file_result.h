@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/rgb_image.h"
 #include "graphics/picture.h"
 
 namespace velmora::cli {
@@ -16,6 +17,9 @@ struct ThumbnailOutcome {
   std::optional<std::uint64_t> bytes;
   std::optional<double> psnr, ssim;     // with --metrics
   std::optional<std::string> backdrop;  // with --metrics, a transparent source: how it was flattened
+  // For the page of --report: the reference the figures hold this thumbnail against, made in
+  // memory and never written to a file.
+  std::optional<compare::RgbImage> reference;
 };
 
 // --sweep: both methods' thumbnail sizes and figures at one size.

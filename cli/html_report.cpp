@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -15,8 +16,10 @@
 #include "cli/report_page_sources.h"
 #include "compare/enlargement.h"
 #include "compare/method_facts.h"
+#include "compare/heat_color.h"
 #include "graphics/core/output_file.h"
 #include "graphics/core/paths.h"
+#include "graphics/png/png_image.h"
 
 namespace velmora::cli {
 
@@ -59,6 +62,49 @@ std::optional<std::string> ReadWhole(const std::string& path) {
   return bytes;
 }
 
+// The gap between the methods as the page shows and sorts it: ScaleImage's SSIM less
+// StretchDraw's, as --json prints both.
+double Gap(const ThumbnailOutcome& smooth, const ThumbnailOutcome& stretched) {
+  return RoundedFigure(Ssim4(smooth) - Ssim4(stretched), 4);
+}
+
+// A reference as the page shows it: its pixels as a PNG in a data URI.
+std::string PngDataUri(const compare::RgbImage& reference) {
+  compare::CheckLayout(reference);
+  graphics::TBitmap bitmap;
+  bitmap.AllocateUninitialised(reference.width, reference.height, graphics::TPixelFormat::pf24bit);
+  for (int y = 0; y < reference.height; ++y) {
+    const auto in = reference.Row(y);
+    const auto out = bitmap.MutableRow(y);
+    for (std::size_t x = 0; x + 2 < in.size(); x += 3) {  // blue, green, red in a bitmap
+      out[x] = in[x + 2];
+      out[x + 1] = in[x + 1];
+      out[x + 2] = in[x];
+    }
+  }
+  graphics::TPngImage image;
+  image.Assign(bitmap);
+  const std::vector<std::uint8_t> png = image.SaveToBytes();
+  return "data:image/png;base64," + Base64(std::string(png.begin(), png.end()));
+}
+
+bool SameImage(const compare::RgbImage& a, const compare::RgbImage& b) {
+  return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
+}
+
+// The colours of the difference view, as the window paints its difference pane: "#rrggbb"
+// for each difference from 0 to 255.
+Json HeatColors() {
+  Json colors = Json::array();
+  for (int d = 0; d < 256; ++d) {
+    const auto c = compare::HeatColor(static_cast<std::uint8_t>(d));
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c[0], c[1], c[2]);
+    colors.push_back(text);
+  }
+  return colors;
+}
+
 // What the figures of one size say: the two thumbnails' sizes and figures, the gap and
 // which method is the closer one.
 Json SizeEntry(int size, int longerSide, const ThumbnailOutcome& smooth, const ThumbnailOutcome& stretched) {
@@ -79,7 +125,7 @@ Json SizeEntry(int size, int longerSide, const ThumbnailOutcome& smooth, const T
     entry[key] = figures;
   }
   const double smoothSsim = Ssim4(smooth), stretchedSsim = Ssim4(stretched);
-  entry["gap"] = RoundedFigure(smoothSsim - stretchedSsim, 4);
+  entry["gap"] = Gap(smooth, stretched);
   entry["closer"] = smoothSsim > stretchedSsim ? "smooth" : stretchedSsim > smoothSsim ? "stretched" : "equal";
   return entry;
 }
@@ -147,7 +193,7 @@ std::string Filled(std::string_view page, std::span<const std::pair<std::string_
 // One measured picture at the written size: what it is, both thumbnails' figures, how each
 // reference was flattened, and where the page finds each thumbnail.
 Json PictureEntry(const FileResult& r, std::size_t id, int written, const HtmlReportSettings& settings,
-                  const std::string* replacedBy) {
+                  const std::string* replacedBy, const std::string* reference, const std::string* stretchedReference) {
   Json p = Json::object();
   p["id"] = id;
   p["source"] = r.source;
@@ -159,6 +205,10 @@ Json PictureEntry(const FileResult& r, std::size_t id, int written, const HtmlRe
   p["transparent"] = r.transparent.value_or(false);
   p["skipped"] = r.skipped;
   if (replacedBy) p["replacedBy"] = *replacedBy;
+  // The reference each thumbnail is held against, at its size; the stretched thumbnail's only
+  // where it differs (a transparent source, flattened as each method flattens it).
+  p["reference"] = reference && !replacedBy ? Json(*reference) : Json(nullptr);
+  if (stretchedReference && !stretchedReference->empty() && !replacedBy) p["stretchedReference"] = *stretchedReference;
   const Json at = SizeEntry(written, LongerSide(r), *r.smooth, *r.stretched);
   for (auto it = at.begin(); it != at.end(); ++it) p[it.key()] = it.value();
   const std::pair<const char*, const ThumbnailOutcome*> thumbnails[] = {{"smooth", &*r.smooth},
@@ -191,7 +241,39 @@ void HtmlReport::Add(const FileResult& result) {
     replacedBy_[result.replacesSource] = result.source;
     warnings_.push_back(CollisionWarning(result));
   }
+  const std::size_t index = results_.size();
   results_.push_back(result);
+  // The references' pixels are not kept past this point: only the PNGs that the page carries.
+  for (std::optional<ThumbnailOutcome>* t : {&results_.back().smooth, &results_.back().stretched}) {
+    if (*t) (*t)->reference.reset();
+  }
+  if (Measured(result)) KeepReferences(result, index);
+}
+
+// The references of the pictures that come first in the gallery's first order, as long as
+// they fit the budget: a picture's are kept only when every picture before it in that order
+// kept its own.
+void HtmlReport::KeepReferences(const FileResult& r, std::size_t index) {
+  if (!r.smooth->reference || !r.stretched->reference) return;
+  const Candidate candidate{std::abs(Gap(*r.smooth, *r.stretched)), index};
+  const bool unlimited = settings_.embed;
+  if (!unlimited && dropped_ && !(*dropped_ < candidate)) return;
+  References references;
+  references.smooth = PngDataUri(*r.smooth->reference);
+  if (!SameImage(*r.smooth->reference, *r.stretched->reference)) {
+    references.stretched = PngDataUri(*r.stretched->reference);
+  }
+  referenceBytes_ += references.Bytes();
+  references_[index] = std::move(references);
+  kept_.insert(candidate);
+  while (!unlimited && referenceBytes_ > settings_.referenceBudget) {
+    const Candidate last = *kept_.begin();
+    kept_.erase(kept_.begin());
+    const auto it = references_.find(last.index);
+    referenceBytes_ -= it->second.Bytes();
+    references_.erase(it);
+    if (!dropped_ || *dropped_ < last) dropped_ = last;
+  }
 }
 
 std::string HtmlReport::Data() const {
@@ -227,8 +309,11 @@ std::string HtmlReport::Data() const {
     }
     if (!Measured(r)) continue;
     const auto replaced = replacedBy_.find(r.source);
-    Json p = PictureEntry(r, pictures.size(), written, settings_,
-                          replaced == replacedBy_.end() ? nullptr : &replaced->second);
+    const auto references = references_.find(static_cast<std::size_t>(files - 1));
+    const bool carried = references != references_.end();
+    Json p = PictureEntry(
+        r, pictures.size(), written, settings_, replaced == replacedBy_.end() ? nullptr : &replaced->second,
+        carried ? &references->second.smooth : nullptr, carried ? &references->second.stretched : nullptr);
     bySize[sizeIndex(written)].push_back(FiguresOf(r, *r.smooth, *r.stretched));
     if (settings_.sizes.size() > 1) {
       // Every size in ascending order, the written one included, for the entry's own chart.
@@ -270,6 +355,9 @@ std::string HtmlReport::Data() const {
   data["failures"] = std::move(failures);
   data["leftOut"] = leftOut_ ? Json(*leftOut_) : Json(nullptr);
   data["warnings"] = warnings_;
+  // Whether every picture's reference is in the page, or those of the gallery's first only.
+  data["references"] = Json{{"carried", references_.size()}, {"all", !dropped_.has_value()}};
+  data["heatColors"] = HeatColors();
   return data.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

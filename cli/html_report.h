@@ -5,7 +5,10 @@
 // script only renders: every figure on the page is worked out here.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,11 +17,17 @@
 
 namespace velmora::cli {
 
+// What the page spends at most on references without --embed: those of the pictures with the
+// largest gap between the methods, the gallery's first, until they take this many bytes, so
+// that a page of thousands of pictures stays light. --embed carries every one.
+inline constexpr std::size_t kReferenceBudgetBytes = std::size_t{1} << 20;
+
 struct HtmlReportSettings {
   std::string path;        // the page to write
   std::vector<int> sizes;  // the written size first, then the others of --sizes
-  bool embed = false;      // the thumbnails go into the page as data URIs
-  std::string tool;        // "velmora-thumbs 0.4.0"
+  bool embed = false;      // the thumbnails (and every reference) go into the page as data URIs
+  std::size_t referenceBudget = kReferenceBudgetBytes;  // without embed
+  std::string tool;                                     // "velmora-thumbs 0.4.0"
   std::vector<std::string> arguments;
 };
 
@@ -26,7 +35,8 @@ class HtmlReport {
  public:
   explicit HtmlReport(HtmlReportSettings settings) : settings_(std::move(settings)) {}
 
-  // Each file's result, in the order of the output.
+  // Each file's result, in the order of the output. The thumbnails' references it carries
+  // are kept for the page, as PNG, within the budget.
   void Add(const FileResult& result);
   // Files of the folders that were not read because of their extension. Until it is called
   // the page says that the run did not list them, rather than that there were none.
@@ -43,8 +53,28 @@ class HtmlReport {
   void Write() const;
 
  private:
+  // A measured picture's references as data URIs; the stretched one empty when it is the
+  // smooth one's.
+  struct References {
+    std::string smooth, stretched;
+    std::size_t Bytes() const { return smooth.size() + stretched.size(); }
+  };
+  // The gallery's first order: the larger gap first, then the earlier file.
+  struct Candidate {
+    double gap = 0;  // its size
+    std::size_t index = 0;
+    bool operator<(const Candidate& other) const {
+      return gap != other.gap ? gap < other.gap : index > other.index;  // the last to show first
+    }
+  };
+  void KeepReferences(const FileResult& result, std::size_t index);
+
   HtmlReportSettings settings_;
   std::vector<FileResult> results_;
+  std::map<std::size_t, References> references_;  // by index in results_
+  std::set<Candidate> kept_;                      // the references kept, the last to show first
+  std::optional<Candidate> dropped_;              // the first to show of those left out
+  std::size_t referenceBytes_ = 0;
   std::unordered_map<std::string, std::string> replacedBy_;  // source -> the later source
   std::optional<std::vector<std::string>> leftOut_;
   std::vector<std::string> warnings_;

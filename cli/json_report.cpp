@@ -96,7 +96,7 @@ std::string JsonReport::Format(const FileResult& result) {
 }
 
 void JsonReport::Emit(const FileResult& result) {
-  if (Replaced(result)) diagnostics_.Line(CollisionWarning(result));
+  if (Replaced(result)) diagnostics_.Warning(CollisionWarning(result));
   out_.Line(Format(result));
   out_.EndRecord();
   if (result.error) diagnostics_.FileFailed(result.source, *result.error);

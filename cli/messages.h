@@ -13,7 +13,6 @@ inline constexpr char kJobsRange[] = "--jobs takes a number from 1 to %d";
 inline constexpr char kUnknownOption[] = "unknown option %s";
 inline constexpr char kNoOperand[] = "no picture file given";
 inline constexpr char kSizesList[] = "--sizes takes up to %d different sizes from %d to %d, separated by commas";
-inline constexpr char kSizeAndSizes[] = "--size and --sizes cannot both be given";
 inline constexpr char kNeedsReport[] = "%s is for the page of --report";
 inline constexpr char kReportPath[] = "--report takes the path of the page to write";
 inline constexpr char kSweepRange[] =
@@ -30,8 +29,10 @@ inline constexpr char kNoExtension[] = "no extension";
 inline constexpr char kOutOfMemory[] = "there is not enough memory to make the thumbnails of this picture";
 inline constexpr char kNotRegularFile[] = "not a regular file or folder";
 inline constexpr char kCannotReadFolder[] = "cannot read the folder: %s";  // the system's reason
-// Two files of one run that write the same thumbnails; the later one's are kept.
-inline constexpr char kCollision[] = "warning: %s and %s both make %s and %s; those of %s are kept";
+// Two files of one run that make the same thumbnails (a.jpg and a.png both make
+// thumb_a.png): the later one's are kept. One short line, so that many of them stay apart
+// from the failure lines on a terminal.
+inline constexpr char kCollision[] = "warning: %s replaced the thumbnails of %s";
 
 // Files of the folders that no picture kind reads: "12 files not read: .jpeg ×10, .tif ×2".
 inline constexpr char kNotRead[] = "warning: %zu files not read: %s";
@@ -55,11 +56,16 @@ inline constexpr char kQualityEnlarged[] = ", enlarged %s times";
 inline constexpr char kSweepLine[] = "%s: %d px: %s";
 inline constexpr char kSweepMethod[] = "%s %dx%d PSNR %s dB SSIM %s";
 
+// --report: where the page was written, its path and its file:// address, on the run's last
+// line but the summary.
+inline constexpr char kReportWritten[] = "report: %s (%s)";
 // --report: the page could not be written (the run's figures are lost, status 1).
 inline constexpr char kCannotWriteReport[] = "cannot write the report %s: %s";  // path, the system's reason
 
 // The progress line on a terminal, and the line that ends a run on one.
 inline constexpr char kProgress[] = "%zu/%zu files, %zu failed, %s pictures/s, %s left";
 inline constexpr char kSummary[] = "%zu files, %zu failed, %zu skipped, %s";
+inline constexpr char kSummaryWarning[] = "%zu files, %zu failed, %zu warning, %zu skipped, %s";
+inline constexpr char kSummaryWarnings[] = "%zu files, %zu failed, %zu warnings, %zu skipped, %s";
 
 }  // namespace velmora::cli::msg

@@ -21,94 +21,46 @@ using graphics::msg::Format;
 using thumbnail::kMaxThumbSize;
 using thumbnail::kMinThumbSize;
 
-// Kept in step with packaging/velmora-thumbs.1.in and the README's command-line section.
+// One screen: what each option does. The manual page (packaging/velmora-thumbs.1.in) holds
+// the rest, and the README's command-line section follows both.
 constexpr char kUsage[] =
     "Usage: velmora-thumbs [OPTION]... FILE|FOLDER...\n"
+    "Makes the two thumbnails of each .jpg, .png, .gif or .bmp picture and writes\n"
+    "them beside it: thumb_<name>.png by ScaleImage (averages blocks of pixels) and\n"
+    "thumb1_<name>.png by StretchDraw (picks pixels). Prints the two paths of each.\n"
+    "A FOLDER stands for its pictures in name order, leaving out the thumbnails.\n"
     "\n"
-    "Makes the two thumbnails of each picture (.jpg, .png, .gif or .bmp, the letters in any\n"
-    "case) and writes them beside it: thumb_<name>.png, resampled by averaging blocks of\n"
-    "pixels, and thumb1_<name>.png, stretched by picking pixels. Prints the two written\n"
-    "paths of each picture. A FOLDER stands for the regular files with these extensions in\n"
-    "it, in byte order of their names, leaving out the tool's own thumb_*.png and\n"
-    "thumb1_*.png; a folder without pictures is not an error. Pictures of other kinds in\n"
-    "a folder (.jpeg, .tif, .webp, ...) are counted in one warning naming their extensions.\n"
-    "\n"
-    "  -s, --size N     the length of the thumbnails' longer side, %d to %d (default %d)\n"
-    "  -r, --recursive  also the sub-folders of a FOLDER, each at its place in name order;\n"
-    "                   symbolic links to folders met there are not followed\n"
-    "  -j, --jobs N     make N files at once (default: the processor cores the tool may\n"
-    "                   use, here %d); the output is the same as with --jobs 1\n"
-    "  -q, --quiet      no progress line (it is shown only when standard error is a\n"
-    "                   terminal and there is more than one file; such a run ends with\n"
-    "                   a line saying how many files, failures and skipped files it had\n"
-    "                   and the time it took)\n"
-    "      --skip-fresh leave a picture alone when both its thumbnails are whole regular\n"
-    "                   files (not links) of the size asked for, dated exactly as the\n"
-    "                   picture was when they were made (the tool dates them so); its\n"
-    "                   two paths are printed as usual and it counts as a success\n"
-    "      --json       print one JSON object a line for each file instead of the paths\n"
-    "                   (the fields are listed in the README); a name that is not UTF-8\n"
-    "                   has U+FFFD for each invalid byte, and its bytes in base64 in a\n"
-    "                   field of the same name with _base64 added\n"
-    "      --metrics    after each file's two paths, one line for each thumbnail,\n"
-    "                   StretchDraw's (thumb1_) first, then ScaleImage's (thumb_):\n"
-    "                     PATH (StretchDraw): PSNR 27.80 dB, SSIM 0.9012 against a\n"
-    "                     Mitchell reference in linear light\n"
-    "                   PSNR is 'inf' for a thumbnail equal to its reference; higher is\n"
-    "                   closer. For a picture with transparency the reference is\n"
-    "                   flattened as each method flattens it, and the line says how\n"
-    "                   (', flattened over black', ', flattened onto white', ', flattened\n"
-    "                   over the background colour #RRGGBB', ', flattened through its\n"
-    "                   mask onto white', ', its transparent colour kept as it is');\n"
-    "                   when the thumbnails enlarge the picture, ', enlarged F times'\n"
-    "                   (F: the size over the picture's longer side, to two decimals)\n"
-    "                   ends it\n"
+    "  -s, --size N     the thumbnails' longer side, %d to %d (default %d)\n"
+    "  -r, --recursive  also the sub-folders of a FOLDER\n"
+    "  -j, --jobs N     make N files at once (default: the cores it may use, %d)\n"
+    "  -q, --quiet      no progress line on a terminal\n"
+    "      --skip-fresh leave a picture alone when both its thumbnails are fresh\n"
+    "      --json       one JSON object a line for each file instead of the paths\n"
+    "      --metrics    after each file's paths, each thumbnail's PSNR and SSIM\n"
+    "                   against a reference (higher is closer), StretchDraw's\n"
+    "                   (thumb1_) first, then ScaleImage's (thumb_)\n"
     "      --report FILE\n"
-    "                   also write FILE, one HTML page that shows the run: the verdict\n"
-    "                   (each method's median and quartiles of SSIM and PSNR, and on how\n"
-    "                   many pictures it is the closer one), a plot of every picture, a\n"
-    "                   gallery sorted by the gap between the two methods with a detail\n"
-    "                   view, the failures and the files left out; it opens from the disk\n"
-    "                   in a browser, with no network; the thumbnails are shown from their\n"
-    "                   files by paths relative to FILE\n"
+    "                   also write FILE, an HTML page of the run: the verdict, a\n"
+    "                   plot of every picture, a gallery with a detail view\n"
     "      --sizes A,B,C\n"
-    "                   with --report: the thumbnails are written at size A, as with\n"
-    "                   --size A; the page also gives the figures at B, C, ..., made in\n"
-    "                   memory (up to %d sizes)\n"
-    "      --embed      with --report: the page holds the thumbnails themselves, so that\n"
-    "                   the one file can be sent on\n"
+    "                   with --report: the page also gives the figures at these\n"
+    "                   sizes (up to %d), made in memory; the thumbnail files are\n"
+    "                   written at --size all the same\n"
+    "      --embed      with --report: the page holds the thumbnails themselves\n"
     "      --sweep FROM:TO[:STEP]\n"
-    "                   write no thumbnails; instead, for every size from FROM to TO\n"
-    "                   in steps of STEP (default 10), print both methods' thumbnail\n"
-    "                   sizes and figures, made in memory from one decode:\n"
-    "                     FILE: 50 px: StretchDraw (thumb1_) 50x33 PSNR 27.80 dB SSIM\n"
-    "                     0.9012, ScaleImage (thumb_) 50x33 PSNR 34.12 dB SSIM 0.9731\n"
-    "                   (one line, with ', enlarged F times' for an enlargement); the\n"
-    "                   figures at a size are those --metrics gives at that size. Not\n"
-    "                   with --size, --metrics or --skip-fresh\n"
-    "  -0, --null       end each line of standard output with NUL instead of a newline\n"
+    "                   write nothing; print both methods' figures at every size\n"
+    "                   from FROM to TO in steps of STEP (default 10); not with\n"
+    "                   --size, --metrics or --skip-fresh\n"
+    "  -0, --null       end each line of standard output with NUL, not a newline\n"
     "  -h, --help       show this text\n"
     "      --version    print the version\n"
     "\n"
-    "Output is in the order of the operands whatever the number of jobs. A file that fails\n"
-    "prints 'velmora-thumbs: FILE: message' on standard error in its place and the others\n"
-    "go on; a thumbnail that cannot be written gives 'cannot write THUMBNAIL: reason', and\n"
-    "an operand that is neither a regular file nor a folder fails without being opened. When\n"
-    "two files of one run make the same thumbnails (a.jpg and a.png both make thumb_a.png),\n"
-    "they are made one after the other, the later one's are kept, and a warning names both.\n"
-    "\n"
-    "Memory: the files being made at once share a budget, the least of half the physical\n"
-    "memory, the address space left (ulimit -v) and the control group's limit. Each\n"
-    "reserves what its reader holds, read from its header (width x height x 4 bytes and\n"
-    "its file's size, more for an interlaced PNG, a GIF's frames, a progressive JPEG,\n"
-    "--metrics and --sweep), and waits while the others' reservations leave too little;\n"
-    "a picture larger than the whole budget is made alone.\n"
-    "\n"
-    "SIGINT, SIGTERM and SIGHUP end the run at once, leaving every thumbnail whole and no\n"
-    "temporary file; a closed pipe on standard output ends it with status 1.\n"
-    "\n"
-    "Exit status: 0 when every file succeeded, 1 when any failed or standard output could\n"
-    "not be written, 2 for a usage error.\n";
+    "Output keeps the order of the operands whatever the number of jobs. A file\n"
+    "that fails prints 'velmora-thumbs: FILE: message' on standard error, and the\n"
+    "others go on. Exit status: 0 when every file succeeded, 1 when any failed or\n"
+    "standard output could not be written, 2 for a usage error.\n"
+    "man velmora-thumbs says more: memory, signals, transparent pictures, two\n"
+    "files that make the same thumbnails, and what the page shows.\n";
 
 std::optional<int> ParseNumber(std::string_view text, int low, int high) {
   if (text.empty() || text.size() > 9) return std::nullopt;
@@ -171,7 +123,7 @@ class Parser {
     }
   }
 
-  // "A,B,C": different sizes, each in the slider's range; the first is the one written.
+  // "A,B,C": different sizes, each in the slider's range.
   void Sizes(std::optional<std::string_view> value) {
     std::vector<int> sizes;
     bool good = value.has_value();
@@ -201,10 +153,8 @@ class Parser {
   // What the options mean together, once all are read.
   void CheckReportOptions() {
     Options& o = result_.options;
-    if (sizeGiven_ && !o.sizes.empty()) return Fail(msg::kSizeAndSizes);
     if (o.reportPath.empty() && !o.sizes.empty()) return Fail(Format(msg::kNeedsReport, "--sizes"));
     if (o.reportPath.empty() && o.embed) return Fail(Format(msg::kNeedsReport, "--embed"));
-    if (!o.sizes.empty()) o.size = o.sizes.front();
   }
 
   // FROM:TO[:STEP], each size within the slider's range.
@@ -287,6 +237,14 @@ class Parser {
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const char* const> arguments) { return Parser(arguments).Parse(); }
+
+std::vector<int> PageSizes(const Options& options) {
+  std::vector<int> sizes{options.size};
+  for (const int size : options.sizes) {
+    if (size != options.size) sizes.push_back(size);
+  }
+  return sizes;
+}
 
 std::string UsageText(int defaultJobs) {
   return Format(kUsage, kMinThumbSize, kMaxThumbSize, kDefaultSize, defaultJobs, kMaxThumbSize - kMinThumbSize + 1);

@@ -22,8 +22,8 @@ struct Options {
   bool nullTerminated = false;  // -0: each line of standard output ends with NUL
   // --report FILE: the page that shows the run's figures; empty when not asked for.
   std::string reportPath;
-  // --sizes A,B,C: the thumbnails are written at the first (which is then size); the page
-  // also shows the figures at the others, made in memory. Empty without --sizes.
+  // --sizes A,B,C: the page also shows the figures at these sizes, made in memory; the
+  // thumbnails are written at size whatever the list holds. Empty without --sizes.
   std::vector<int> sizes;
   bool embed = false;  // --embed: the page carries the thumbnails themselves
   // --sweep FROM:TO[:STEP]: the sizes whose figures are worked out, no thumbnail file written.
@@ -43,6 +43,10 @@ struct CommandLine {
 // option's value may follow "=" ("--size=120"). The first problem, --help or --version met
 // from the left decides.
 CommandLine ParseCommandLine(std::span<const char* const> arguments);
+
+// The sizes of the page's figures: the written size first, then those of --sizes that differ
+// from it, in their order.
+std::vector<int> PageSizes(const Options& options);
 
 // The --help text; the default number of jobs is filled in.
 std::string UsageText(int defaultJobs);

@@ -37,4 +37,8 @@ std::string LinkFromPage(const std::string& pagePath, const std::string& path) {
   return PercentEncoded(relative.string());
 }
 
+std::string FileAddress(const std::string& path) {
+  return "file://" + PercentEncoded(std::filesystem::absolute(path).lexically_normal().string());
+}
+
 }  // namespace velmora::cli

@@ -12,4 +12,8 @@ namespace velmora::cli {
 // reach the same file.
 std::string LinkFromPage(const std::string& pagePath, const std::string& path);
 
+// The file's address for a browser's address bar: "file:///home/ana/report%20one.html", its
+// path made absolute (relative to the working folder) and percent-encoded as above.
+std::string FileAddress(const std::string& path);
+
 }  // namespace velmora::cli

@@ -66,8 +66,11 @@ std::string ProgressLine::Render(std::size_t done, std::size_t total, std::size_
   return Format(msg::kProgress, done, total, failed, rate.c_str(), left.c_str());
 }
 
-std::string ProgressLine::Summary(std::size_t files, std::size_t failed, std::size_t skipped, double seconds) {
-  return Format(msg::kSummary, files, failed, skipped, Duration(seconds).c_str());
+std::string ProgressLine::Summary(std::size_t files, std::size_t failed, std::size_t skipped, double seconds,
+                                  std::size_t warnings) {
+  if (warnings == 0) return Format(msg::kSummary, files, failed, skipped, Duration(seconds).c_str());
+  return Format(warnings == 1 ? msg::kSummaryWarning : msg::kSummaryWarnings, files, failed, warnings, skipped,
+                Duration(seconds).c_str());
 }
 
 void ProgressLine::Show(std::size_t done, std::size_t failed, std::uint64_t doneBytes) {

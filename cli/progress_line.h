@@ -40,8 +40,11 @@ class ProgressLine {
   // picture among small ones does not make it swing.
   static std::string Render(std::size_t done, std::size_t total, std::size_t failed, double seconds,
                             std::uint64_t doneBytes = 0, std::uint64_t totalBytes = 0);
-  // "200 files, 1 failed, 3 skipped, 0:42" (files, failures, left alone as fresh, time taken).
-  static std::string Summary(std::size_t files, std::size_t failed, std::size_t skipped, double seconds);
+  // "200 files, 1 failed, 3 skipped, 0:42" (files, failures, left alone as fresh, time taken);
+  // with warnings, "200 files, 1 failed, 10 warnings, 3 skipped, 0:42": the failures always
+  // first, so that many warnings never hide them.
+  static std::string Summary(std::size_t files, std::size_t failed, std::size_t skipped, double seconds,
+                             std::size_t warnings = 0);
 
  private:
   std::FILE* terminal_;

@@ -50,7 +50,7 @@ std::string TextReport::SweepLine(const std::string& source, int width, int heig
 }
 
 void TextReport::Emit(const FileResult& result) {
-  if (Replaced(result)) diagnostics_.Line(CollisionWarning(result));
+  if (Replaced(result)) diagnostics_.Warning(CollisionWarning(result));
   if (result.sweep) {
     for (const SweepRow& row : *result.sweep) {
       out_.Line(SweepLine(result.source, result.width.value_or(0), result.height.value_or(0), row));

@@ -17,9 +17,11 @@
 #include "cli/json_report.h"
 #include "cli/memory_budget.h"
 #include "cli/messages.h"
+#include "cli/name_quoting.h"
 #include "cli/operand_scanner.h"
 #include "cli/options.h"
 #include "cli/output_stream.h"
+#include "cli/page_link.h"
 #include "cli/progress_line.h"
 #include "cli/signal_cleanup.h"
 #include "cli/system_memory.h"
@@ -82,7 +84,7 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   ProgressLine progress(ProgressLine::Wanted(options.quiet, tasks.size()) ? stderr : nullptr, tasks.size(), totalBytes);
   Diagnostics diagnostics(progress);
   // A folder of files no picture kind reads would otherwise print nothing at all.
-  if (!scan.notRead.empty()) diagnostics.Line(NotReadWarning(scan.notRead));
+  if (!scan.notRead.empty()) diagnostics.Warning(NotReadWarning(scan.notRead));
   // Results printed to the terminal the progress line is on go above it, not after it.
   const bool resultsOnProgressTerminal = progress.SharesTerminalWith(STDOUT_FILENO);
   OutputStream out(stdout, options.nullTerminated ? '\0' : '\n', diagnostics);
@@ -100,15 +102,15 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   if (wantsReport) {
     HtmlReportSettings settings;
     settings.path = options.reportPath;
-    settings.sizes = options.sizes.empty() ? std::vector<int>{options.size} : options.sizes;
+    settings.sizes = PageSizes(options);
     settings.embed = options.embed;
     settings.tool = std::string(msg::kProgram) + " " + version;
     settings.arguments.assign(arguments.begin(), arguments.end());
     page = std::make_unique<HtmlReport>(std::move(settings));
     page->SetLeftOut(scan.notRead);
   }
-  std::vector<int> otherSizes;
-  if (options.sizes.size() > 1) otherSizes.assign(options.sizes.begin() + 1, options.sizes.end());
+  std::vector<int> otherSizes = PageSizes(options);
+  otherSizes.erase(otherSizes.begin());  // the written size's figures are those of the files
   // Threads for files beyond the first: one file is made on this thread alone, and a lone file's
   // figures share their own work among them instead.
   const SystemMemory memory = ReadSystemMemory();
@@ -116,7 +118,7 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   const int threads =
       tasks.size() > 1 ? std::min<int>(jobs, static_cast<int>(std::min<std::size_t>(tasks.size(), kMaxJobs))) : 0;
   const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics || wantsReport, otherSizes,
-                                      options.sweepSizes, threads == 0 ? std::max(1, jobs) : 1});
+                                      options.sweepSizes, threads == 0 ? std::max(1, jobs) : 1, wantsReport});
   MemoryBudget budget(MemoryBudget::LimitFor(memory, threads));
   JobRunner runner(tasks, maker, budget);
   std::size_t failed = 0, skipped = 0;
@@ -144,10 +146,16 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
       diagnostics.Line(graphics::msg::Format(msg::kCannotWriteReport, options.reportPath.c_str(), e.Reason().c_str()));
       reportFailed = true;
     }
+    if (!reportFailed) {
+      diagnostics.Line(graphics::msg::Format(msg::kReportWritten, QuoteName(options.reportPath).c_str(),
+                                             FileAddress(options.reportPath).c_str()));
+    }
   }
   const bool written = out.Close();
   // An interactive run ends with what it did, where the progress line stood.
-  if (progress.Active()) diagnostics.Line(ProgressLine::Summary(tasks.size(), failed, skipped, progress.Seconds()));
+  if (progress.Active()) {
+    diagnostics.Line(ProgressLine::Summary(tasks.size(), failed, skipped, progress.Seconds(), diagnostics.Warnings()));
+  }
   return failed > 0 || reportFailed || !written ? 1 : 0;
 }
 

@@ -213,8 +213,7 @@ TEST_F(Folders, TwoPicturesWithOneThumbnailNameAreMadeInOrderAndTheLaterWins) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, PathsOf({bmp, png}));
   const std::string d = Folder() + "/";
-  EXPECT_EQ(run.err, "velmora-thumbs: warning: " + bmp + " and " + png + " both make " + d + "thumb_a.png and " + d +
-                         "thumb1_a.png; those of " + png + " are kept\n");
+  EXPECT_EQ(run.err, "velmora-thumbs: warning: " + png + " replaced the thumbnails of " + bmp + "\n");
   EXPECT_EQ(test::ReadBytes(d + "thumb_a.png"), test::ReadBytes(solo.File("thumb_a.png")));
   EXPECT_EQ(test::ReadBytes(d + "thumb1_a.png"), test::ReadBytes(solo.File("thumb1_a.png")));
 }
@@ -394,7 +393,9 @@ TEST(CollisionsThroughTwoPaths, AreFoundByTheFoldersIdentityWhateverTheJobs) {
     const ToolRun run = RunThumbsTool({"-j", jobs, first, second});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, PathsOf({first, second}));
-    EXPECT_NE(run.err.find("velmora-thumbs: warning: " + first + " and " + second), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("velmora-thumbs: warning: " + second + " replaced the thumbnails of " + first),
+              std::string::npos)
+        << run.err;
     // The GIF's thumbnails are 200 x 200 of a 4 x 4 picture; the bitmap's would be 200 x 133.
     const std::vector<std::uint8_t> kept = test::ReadBytes(d + "/thumb_a.png");
     EXPECT_EQ(test::DecodeWithLibpng(kept).height, 200) << jobs;

@@ -53,7 +53,7 @@ expected="$work/expected.txt"
 } >"$expected"
 grep -v -e '^status ' -e '^velmora-thumbs: 4 files' "$work/screen.txt" >"$work/results.txt" || true
 diff -u "$expected" "$work/results.txt" >"$work/diff.txt" || fail "the terminal does not show the results line for line: $(cat "$work/diff.txt")"
-summary=$(grep -c -E '^velmora-thumbs: 4 files, 0 failed, 0 skipped, [0-9]+:[0-9]{2}$' "$work/screen.txt" || true)
+summary=$(grep -c -E '^velmora-thumbs: 4 files, 0 failed, 1 warning, 0 skipped, [0-9]+:[0-9]{2}$' "$work/screen.txt" || true)
 [ "$summary" = 1 ] || fail "the run did not end with one summary line"
 [ "$(tail -n 2 "$work/screen.txt" | head -n 1)" = "$(grep -E '^velmora-thumbs: 4 files' "$work/screen.txt")" ] ||
   fail "the summary is not the run's last line"

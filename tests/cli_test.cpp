@@ -152,6 +152,15 @@ TEST_F(Tool, HelpExplainsTheTool) {
   const ToolRun run = RunTool("--help", dir_);
   EXPECT_NE(run.out.find("Usage: velmora-thumbs [OPTION]... FILE|FOLDER..."), std::string::npos);
   EXPECT_NE(run.out.find("thumb1_<name>.png"), std::string::npos);
+  // One screen of a terminal: about 40 lines, none wider than 79 columns; the manual page
+  // holds the rest.
+  std::size_t lines = 0;
+  for (std::size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    ++lines;
+    EXPECT_LE(end - start, 79u) << run.out.substr(start, end - start);
+  }
+  EXPECT_LE(lines, 40u) << run.out;
+  EXPECT_NE(run.out.find("man velmora-thumbs"), std::string::npos);
 }
 
 }  // namespace

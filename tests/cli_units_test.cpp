@@ -141,7 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
                          [](Options& o) {
                            o.reportPath = "r.html";
                            o.sizes = {120, 50, 220};
-                           o.size = 120;
                            o.embed = true;
                          }),
                     ""},
@@ -154,9 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"EmbedWithoutReport", {"--embed", "a"}, R::UsageError, {}, "--embed is for the page of --report"},
         CommandCase{"SizeAndSizes",
                     {"--report=r", "-s", "90", "--sizes=100,200", "a"},
-                    R::UsageError,
-                    {},
-                    "--size and --sizes cannot both be given"},
+                    R::Run,
+                    With({"a"},
+                         [](Options& o) {
+                           o.reportPath = "r";
+                           o.size = 90;
+                           o.sizes = {100, 200};
+                         }),
+                    ""},
         CommandCase{"SizesRepeated",
                     {"--report=r", "--sizes=100,100", "a"},
                     R::UsageError,
@@ -664,9 +668,22 @@ INSTANTIATE_TEST_SUITE_P(
         EstimateCase{"SizesUnknown", 2, 4, 2.0, 0, 0, "2/4 files, 0 failed, 1.0 pictures/s, 0:02 left"}),
     [](const ::testing::TestParamInfo<EstimateCase>& info) { return std::string(info.param.name); });
 
+// The page's sizes: the written one first whatever --sizes lists, each size once.
+TEST(PageSizes, TheWrittenSizeFirstThenTheOthersInTheirOrder) {
+  Options o;
+  EXPECT_EQ(PageSizes(o), std::vector<int>({200}));
+  o.sizes = {50, 100, 150, 200};
+  EXPECT_EQ(PageSizes(o), std::vector<int>({200, 50, 100, 150}));
+  o.size = 120;
+  EXPECT_EQ(PageSizes(o), std::vector<int>({120, 50, 100, 150, 200}));
+}
+
 TEST(ProgressSummary, GivesFilesFailuresSkippedAndTime) {
   EXPECT_EQ(ProgressLine::Summary(200, 1, 3, 42.4), "200 files, 1 failed, 3 skipped, 0:42");
   EXPECT_EQ(ProgressLine::Summary(2, 0, 0, 3725), "2 files, 0 failed, 0 skipped, 1:02:05");
+  // Warnings are counted after the failures, never before them.
+  EXPECT_EQ(ProgressLine::Summary(100, 8, 0, 42, 10), "100 files, 8 failed, 10 warnings, 0 skipped, 0:42");
+  EXPECT_EQ(ProgressLine::Summary(3, 0, 1, 42, 1), "3 files, 0 failed, 1 warning, 1 skipped, 0:42");
 }
 
 struct NotReadCase {
@@ -770,8 +787,14 @@ TEST_P(JsonNames, EveryNameGivesOneLineOfValidJsonThatKeepsItsBytes) {
   result.source = source;
   result.kind = graphics::PictureKind::Bitmap;
   result.size = 120;
-  result.smooth = ThumbnailOutcome{
-      "dir/thumb_" + GetParam().fileName + ".png", 120, 80, 999, std::nullopt, std::nullopt, std::nullopt};
+  result.smooth = ThumbnailOutcome{"dir/thumb_" + GetParam().fileName + ".png",
+                                   120,
+                                   80,
+                                   999,
+                                   std::nullopt,
+                                   std::nullopt,
+                                   std::nullopt,
+                                   std::nullopt};
   result.error = "Cannot open file \"" + source + "\". No such file or directory";
 
   const std::string line = JsonReport::Format(result);
@@ -808,9 +831,11 @@ TEST(JsonReportFields, ASuccessWithFiguresHasEveryField) {
   result.width = 640;
   result.height = 480;
   result.size = 200;
-  result.smooth = ThumbnailOutcome{"d/thumb_a.png",       200, 150, 1234, std::numeric_limits<double>::infinity(), 1.0,
-                                   "flattened over black"};
-  result.stretched = ThumbnailOutcome{"d/thumb1_a.png", 200, 150, 2345, 31.456, 0.912345, "flattened onto white"};
+  result.smooth =
+      ThumbnailOutcome{"d/thumb_a.png",        200,         150, 1234, std::numeric_limits<double>::infinity(), 1.0,
+                       "flattened over black", std::nullopt};
+  result.stretched =
+      ThumbnailOutcome{"d/thumb1_a.png", 200, 150, 2345, 31.456, 0.912345, "flattened onto white", std::nullopt};
   result.transparent = true;
   result.scale = 0.3125;
   result.milliseconds = 12.345;

@@ -3,11 +3,14 @@
 // --embed. What the page does in a browser is tested in tests/browser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/base64.h"
@@ -16,6 +19,8 @@
 #include "cli/page_link.h"
 #include "cli_fixtures.h"
 #include "compare/method_facts.h"
+#include "compare/heat_color.h"
+#include "compare/rgb_image.h"
 #include "graphics/core/messages.h"
 
 namespace velmora {
@@ -158,6 +163,8 @@ TEST(ReportPage, NeedsNothingBeyondItself) {
   const std::string svgNamespace = "'http://www.w3.org/2000/svg'";
   ASSERT_NE(page.find(svgNamespace), std::string::npos);
   page.erase(page.find(svgNamespace), svgNamespace.size());
+  // A reference to a part of the page itself ("url(#filter)") reaches nothing beyond it.
+  for (std::size_t at; (at = page.find("url(#")) != std::string::npos;) page.erase(at, 5);
   for (const char* outside : {"http:", "https:", "//cdn", "@import", "url("}) {
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
   }
@@ -177,6 +184,90 @@ TEST(ReportPage, ColoursEachMethodAsTheWindowDoes) {
     EXPECT_NE(page.find(std::string("--") + m.key + ": " + m.colourOnDark + ";", dark), std::string::npos) << m.name;
   }
   EXPECT_LT(page.find("--stretched:"), page.find("--bg:")) << "the colours stand before the style that uses them";
+}
+
+// --- The references the page carries -------------------------------------------------------
+
+// A measured file whose thumbnails' SSIMs differ by gap; its reference is a w x h picture of
+// one grey, its stretched reference another grey when flattenedApart.
+cli::FileResult MeasuredFile(const std::string& name, double gap, int w, int h, bool flattenedApart = false) {
+  cli::FileResult r;
+  r.source = "pics/" + name;
+  r.kind = graphics::PictureKind::Bitmap;
+  r.width = w * 2;
+  r.height = h * 2;
+  r.size = std::max(w, h);
+  for (const auto& [t, ssim, grey] :
+       {std::tuple{&r.smooth, 0.5 + gap, std::uint8_t{90}}, std::tuple{&r.stretched, 0.5, std::uint8_t{180}}}) {
+    *t = cli::ThumbnailOutcome{};
+    (*t)->path = "pics/thumb_" + name;
+    (*t)->width = w;
+    (*t)->height = h;
+    (*t)->psnr = 30;
+    (*t)->ssim = ssim;
+    compare::RgbImage reference = compare::MakeRgbImage(w, h);
+    std::fill(reference.rgb.begin(), reference.rgb.end(), flattenedApart ? grey : std::uint8_t{90});
+    (*t)->reference = std::move(reference);
+  }
+  return r;
+}
+
+// Without --embed the page carries the references of the pictures the gallery shows first
+// (the larger gap first), as many as the budget holds, and says whether it carries all; a
+// picture's come in only when every picture before it has its own.
+TEST(ReportReferences, ThoseOfTheLargestGapsUpToTheBudget) {
+  cli::HtmlReportSettings settings;
+  settings.path = "report.html";
+  settings.sizes = {200};
+  // Each file's reference is one PNG of about the same size; the budget holds two of them.
+  cli::HtmlReport probe(settings);
+  probe.Add(MeasuredFile("probe.bmp", 0.1, 120, 80));
+  const std::size_t one = nlohmann::json::parse(probe.Data())["pictures"][0]["reference"].get<std::string>().size();
+  settings.referenceBudget = 2 * one + one / 2;
+  cli::HtmlReport report(settings);
+  // In the order of the run; the gallery's order is c (0.3), a (0.2), e (0.2, later), b, d.
+  const std::pair<const char*, double> files[] = {
+      {"a.bmp", 0.2}, {"b.bmp", 0.05}, {"c.bmp", -0.3}, {"d.bmp", 0.01}, {"e.bmp", 0.2}};
+  for (const auto& [name, gap] : files) report.Add(MeasuredFile(name, gap, 120, 80));
+  const nlohmann::json data = nlohmann::json::parse(report.Data());
+  std::vector<std::string> carried;
+  for (const nlohmann::json& p : data["pictures"]) {
+    if (!p["reference"].is_null()) carried.push_back(p["name"]);
+    EXPECT_FALSE(p.contains("stretchedReference")) << "one reference for both methods of an opaque picture";
+  }
+  EXPECT_EQ(carried, std::vector<std::string>({"a.bmp", "c.bmp"}));
+  EXPECT_EQ(data["references"]["carried"], 2);
+  EXPECT_EQ(data["references"]["all"], false);
+
+  // With --embed every one, and a transparent picture's two references each as its method's.
+  settings.embed = true;
+  cli::HtmlReport embedded(settings);
+  for (const auto& [name, gap] : files) embedded.Add(MeasuredFile(name, gap, 120, 80));
+  embedded.Add(MeasuredFile("t.bmp", 0.1, 60, 40, true));
+  const nlohmann::json all = nlohmann::json::parse(embedded.Data());
+  EXPECT_EQ(all["references"]["all"], true);
+  for (const nlohmann::json& p : all["pictures"]) EXPECT_TRUE(p["reference"].is_string()) << p["name"];
+  const nlohmann::json& transparent = all["pictures"].back();
+  ASSERT_TRUE(transparent.contains("stretchedReference"));
+  const std::string uri = transparent["stretchedReference"];
+  EXPECT_EQ(uri.rfind("data:image/png;base64,", 0), 0u);
+  EXPECT_NE(transparent["reference"], transparent["stretchedReference"]);
+}
+
+// The difference view's colours are the window's, one for each difference.
+TEST(ReportReferences, TheDifferenceColoursAreTheWindowsScale) {
+  cli::HtmlReportSettings settings;
+  settings.path = "r.html";
+  settings.sizes = {200};
+  cli::HtmlReport report(settings);
+  const nlohmann::json colors = nlohmann::json::parse(report.Data())["heatColors"];
+  ASSERT_EQ(colors.size(), 256u);
+  for (int d : {0, 1, 64, 200, 255}) {
+    const auto c = compare::HeatColor(static_cast<std::uint8_t>(d));
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c[0], c[1], c[2]);
+    EXPECT_EQ(colors[static_cast<std::size_t>(d)], text) << d;
+  }
 }
 
 // --- The tool --------------------------------------------------------------------------------
@@ -246,9 +337,10 @@ TEST(ReportTool, OtherSizesAreFiguredInMemoryAsFilesMadeAtThemWouldBe) {
     test::WriteBytes(dir.File(std::string(folder) + "/b.bmp"), BusyBmp(90, 60, 4));
   }
   const std::string pagePath = dir.File("report.html");
-  const ToolRun run = RunThumbsTool({"--report", pagePath, "--sizes", "150,90", "--json", dir.File("pics")});
+  const ToolRun run =
+      RunThumbsTool({"--report", pagePath, "--size", "150", "--sizes", "90,150", "--json", dir.File("pics")});
   ASSERT_EQ(run.status, 0) << run.err;
-  // The files hold the first size, as --size 150 writes them.
+  // The files hold --size, wherever --sizes lists it.
   for (const nlohmann::json& line : JsonLines(run.out)) EXPECT_EQ(line["size"], 150);
   ASSERT_EQ(RunThumbsTool({"--size", "150", dir.File("at90")}).status, 0);
   EXPECT_EQ(test::ReadBytes(dir.File("pics/thumb_a.png")), test::ReadBytes(dir.File("at90/thumb_a.png")));
@@ -287,7 +379,7 @@ TEST(ReportTool, OtherSizesOfTransparentPicturesAreFiguredAsMetricsFiguresThem) 
     }
   }
   const std::string pagePath = dir.File("report.html");
-  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "--sizes", "150,90", dir.File("pics")}).status, 0);
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "-s", "150", "--sizes", "90", dir.File("pics")}).status, 0);
   const ToolRun at90 = RunThumbsTool({"--size", "90", "--json", "--metrics", dir.File("at90")});
   ASSERT_EQ(at90.status, 0) << at90.err;
   const std::vector<nlohmann::json> files90 = JsonLines(at90.out);
@@ -314,7 +406,7 @@ TEST(ReportTool, ASizeWithoutAThumbnailSaysWhyAndTheOtherSizesStillCount) {
     test::WriteBytes(dir.File(std::string(folder) + "/thin.bmp"), BusyBmp(400, 2, 6));
   }
   const std::string pagePath = dir.File("report.html");
-  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "--sizes", "220,50,200", dir.File("pics")}).status, 0);
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "-s", "220", "--sizes", "50,200", dir.File("pics")}).status, 0);
   const ToolRun at200 = RunThumbsTool({"--size", "200", "--json", "--metrics", dir.File("at200")});
   ASSERT_EQ(at200.status, 0) << at200.err;
   const std::vector<nlohmann::json> files200 = JsonLines(at200.out);
@@ -362,7 +454,41 @@ TEST(ReportTool, AnEntryWhoseThumbnailsALaterFileReplacedShowsNoPictures) {
   EXPECT_TRUE(earlier["stretched"]["src"].is_null());
   EXPECT_EQ(data["pictures"][1]["smooth"]["src"], "thumb_a.png");
   ASSERT_EQ(data["warnings"].size(), 1u);
-  EXPECT_NE(data["warnings"][0].get<std::string>().find("both make"), std::string::npos);
+  EXPECT_EQ(data["warnings"][0], "warning: " + dir.File("a.png") + " replaced the thumbnails of " + dir.File("a.bmp"));
+}
+
+// A list typed in order, the written size among the others: the files are still written at
+// --size (200 by default), over none of the thumbnails already there at another size, and the
+// page gives the figures at every size listed.
+TEST(ReportTool, SizesListsFiguresAndTheFilesKeepTheSizeAskedFor) {
+  test::TempDir dir;
+  for (const char* folder : {"pics", "at200"}) {
+    fs::create_directories(dir.Path() / folder);
+    test::WriteBytes(dir.File(std::string(folder) + "/a.bmp"), BusyBmp(300, 200, 3));
+  }
+  ASSERT_EQ(RunThumbsTool({dir.File("at200")}).status, 0);
+  const std::string pagePath = dir.File("report.html");
+  const ToolRun run = RunThumbsTool({"--report", pagePath, "--sizes", "50,100,150,200", "--json", dir.File("pics")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const nlohmann::json& line : JsonLines(run.out)) EXPECT_EQ(line["size"], 200);
+  EXPECT_EQ(test::ReadBytes(dir.File("pics/thumb_a.png")), test::ReadBytes(dir.File("at200/thumb_a.png")));
+  EXPECT_EQ(test::ReadBytes(dir.File("pics/thumb1_a.png")), test::ReadBytes(dir.File("at200/thumb1_a.png")));
+  const nlohmann::json data = PageData(pagePath);
+  EXPECT_EQ(data["size"], 200);
+  EXPECT_EQ(data["sizes"], nlohmann::json::array({200, 50, 100, 150}));
+  EXPECT_EQ(data["verdicts"].size(), 4u);
+}
+
+// The run ends with one line naming the page: its path as given and its address.
+TEST(ReportTool, TheRunNamesThePageItWrote) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("a.bmp"), BusyBmp(120, 90, 5));
+  const std::string pagePath = dir.File("the report #1.html");
+  const ToolRun run = RunThumbsTool({"-q", "--report", pagePath, dir.File("a.bmp")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The temporary folder's name holds no byte that needs encoding.
+  const std::string address = "file://" + dir.Path().lexically_normal().string() + "/the%20report%20%231.html";
+  EXPECT_EQ(run.err, "velmora-thumbs: report: " + pagePath + " (" + address + ")\n");
 }
 
 TEST(ReportTool, APageThatCannotBeWrittenFailsTheRunAndSaysWhy) {
@@ -375,6 +501,7 @@ TEST(ReportTool, APageThatCannotBeWrittenFailsTheRunAndSaysWhy) {
             std::string::npos)
       << run.err;
   EXPECT_TRUE(fs::exists(dir.File("thumb_a.png"))) << "the thumbnails are made all the same";
+  EXPECT_EQ(run.err.find("velmora-thumbs: report: "), std::string::npos) << "no page is named";
 }
 
 }  // namespace

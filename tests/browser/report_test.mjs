@@ -43,6 +43,8 @@ const PICTURES = [
   ['gif-test-suite/all-blues.gif', 'blues.gif', 'an opaque GIF'],
   ['pngsuite/basn0g08.png', 'grey #1 100% ü?.png', 'a name that must be percent-encoded in its link'],
   ['pngsuite/xc1n0g08.png', 'broken.png', 'a corrupt PNG: a failure with its message'],
+  ['pngsuite/basn2c08.png', `${'a-long-name-without-a-space-'.repeat(5)}end.png`, 'a name longer than a phone is wide'],
+  ['pngsuite/xc1n0g08.png', `${'a-failure-whose-name-has-no-space-'.repeat(5)}end.png`, 'a long failure line'],
   ['jpeg/libjpeg-turbo/testorig.jpg', 'photo.jpeg', 'an extension the tool does not read: left out'],
 ];
 const SIZES = [200, 80];
@@ -81,7 +83,9 @@ const jsonLines = (text) => text.split('\n').filter(Boolean).map((line) => JSON.
 // Every report: the run with --json --metrics, and the page it wrote.
 makeFolder('pics');
 const reportPath = join(work, 'report.html');
-const records = jsonLines(runTool(['-q', '--json', '--metrics', '--sizes', SIZES.join(','), '--report', 'report.html', 'pics']));
+// The sizes typed smallest first, as a list is: the files are still written at 200.
+const records = jsonLines(runTool(['-q', '--json', '--metrics', '--sizes', SIZES.slice().reverse().join(','),
+  '--report', 'report.html', 'pics']));
 // The other size's figures from files made at that size, in a folder of their own.
 makeFolder('pics80');
 const records80 = jsonLines(runTool(['-q', '--json', '--metrics', '--size', String(SIZES[1]), 'pics80']));
@@ -113,7 +117,7 @@ const context = await chromium.launchPersistentContext(mkdtempSync(join(work, 'p
 const problems = [];
 // Opens a page and records every console error, script error, failed request and request to
 // anything but the disk and the page itself.
-async function open(path) {
+async function open(path, hash = '') {
   const page = await context.newPage();
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
   page.on('pageerror', (e) => problems.push(`script: ${e.message}`));
@@ -121,7 +125,7 @@ async function open(path) {
   page.on('request', (r) => {
     if (!/^(file|data):/.test(r.url())) problems.push(`reached out: ${r.url()}`);
   });
-  await page.goto(pathToFileURL(path).href, { waitUntil: 'load' });
+  await page.goto(pathToFileURL(path).href + hash, { waitUntil: 'load' });
   return page;
 }
 // Scrolls through the page so that every lazy picture loads, then names those that did not.
@@ -135,7 +139,8 @@ async function brokenImages(page) {
   });
   return page.$$eval('img', (images) => images.filter((i) => !i.complete || i.naturalWidth === 0).map((i) => i.alt));
 }
-const galleryOrder = (page) => page.$$eval('#gallery-body tr.entry-head', (rows) => rows.map((r) => Number(r.dataset.id)));
+const galleryOrder = (page) => page.$$eval('#gallery-body .entry', (entries) => entries.map((e) => Number(e.dataset.id)));
+const openEntry = (page, id) => page.click(`#gallery-body .entry[data-id="${id}"] button.open-detail`);
 
 const page = await open(reportPath);
 const measured = records.filter((r) => !r.error);
@@ -145,11 +150,14 @@ await check('the page loads every thumbnail by its relative path, and asks nothi
   assertEqual(problems, [], 'console errors, failed or outside requests');
 });
 
-// The README's pictures of the page, when asked for: the top of the page, and the detail
-// view in swipe mode.
+// The README's pictures of the page, when asked for: the top of the page at a laptop's
+// 1366 px, and the detail view of the photo side by side with its reference.
 const screenshotPath = process.env.VELMORA_REPORT_SCREENSHOT;
 if (screenshotPath) {
-  await page.screenshot({ path: screenshotPath, clip: { x: 0, y: 0, width: 1280, height: 1560 }, fullPage: true });
+  const shot = await open(reportPath);
+  await shot.setViewportSize({ width: 1366, height: 768 });
+  await shot.screenshot({ path: screenshotPath, clip: { x: 0, y: 0, width: 1366, height: 1500 }, fullPage: true });
+  await shot.close();
 }
 
 await check('the verdict at each size equals the figures of --json --metrics at that size', async () => {
@@ -217,7 +225,7 @@ await check('blink shows ScaleImage in place of StretchDraw while Space or the m
   const files = { smooth: readPng(readFileSync(fileOf(measured[index].smooth))),
     stretched: readPng(readFileSync(fileOf(measured[index].stretched))) };
   await page.click('#gallery-head [data-sort="gap"]');
-  await page.click(`#gallery-body tr.entry-head[data-id="${index}"] button.open-detail`);
+  await openEntry(page, index);
   await page.click('dialog#detail [data-mode="blink"]');
   await page.selectOption('#detail-zoom', '4');
   const viewport = page.locator('#detail-viewport');
@@ -252,12 +260,200 @@ await check('blink shows ScaleImage in place of StretchDraw while Space or the m
 
 const detailShotPath = process.env.VELMORA_REPORT_DETAIL_SCREENSHOT;
 if (detailShotPath) {
-  await page.click(`#gallery-body tr.entry-head[data-id="${measured.findIndex((r) => r.source.endsWith('rgb24.bmp'))}"] button.open-detail`);
-  await page.click('dialog#detail [data-mode="swipe"]');
-  await page.selectOption('#detail-zoom', '3');
-  await page.locator('dialog#detail').screenshot({ path: detailShotPath });
-  await page.click('#detail-close');
+  const shot = await open(reportPath);
+  await shot.setViewportSize({ width: 1366, height: 768 });
+  await openEntry(shot, measured.findIndex((r) => r.source.endsWith('photo.jpg')));
+  await shot.selectOption('#detail-zoom', '2');
+  await shot.waitForFunction(() => [...document.querySelectorAll('#detail-view img')].every((i) => i.complete && i.naturalWidth));
+  await shot.screenshot({ path: detailShotPath });
+  await shot.close();
 }
+
+// --- Both screens: a laptop's 1366 x 768 and a phone's 390 x 844 ---------------------------
+
+// The heat colour of each pixel of the difference view: the largest channel difference of the
+// thumbnail from its reference, through the page's (the window's) colour scale.
+function differenceMismatches(shot, thumbnail, reference, colors, tolerance) {
+  const wrong = [];
+  for (let y = 0; y < thumbnail.height; ++y) {
+    for (let x = 0; x < thumbnail.width; ++x) {
+      const a = pixelAt(thumbnail, x, y), b = pixelAt(reference, x, y);
+      const d = Math.max(...[0, 1, 2].map((c) => Math.abs(a[c] - b[c])));
+      const hex = colors[d];
+      const want = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+      const got = pixelAt(shot, x, y);
+      if (want.some((v, c) => Math.abs(v - got[c]) > tolerance)) wrong.push(`(${x},${y}) d=${d} ${got.slice(0, 3)} != ${want}`);
+    }
+  }
+  return wrong;
+}
+// PSNR in dB to 2 decimals, as --json gives it: 'inf' for equal pictures.
+function psnrOf(a, b) {
+  let sum = 0;
+  for (let y = 0; y < a.height; ++y) {
+    for (let x = 0; x < a.width; ++x) {
+      const p = pixelAt(a, x, y), q = pixelAt(b, x, y);
+      for (let c = 0; c < 3; ++c) sum += (p[c] - q[c]) ** 2;
+    }
+  }
+  if (sum === 0) return 'inf';
+  return Math.round(10 * Math.log10((255 * 255) / (sum / (a.width * a.height * 3))) * 100) / 100;
+}
+const pngOfDataUri = (uri) => readPng(Buffer.from(uri.slice(uri.indexOf(',') + 1), 'base64'));
+
+for (const [screen, width, height] of [['1366 x 768', 1366, 768], ['390 x 844', 390, 844]]) {
+  const at = await open(reportPath);
+  await at.setViewportSize({ width, height });
+  const sideways = () => at.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+  const longName = measured.findIndex((r) => r.source.includes('a-long-name-without'));
+  const photo = measured.findIndex((r) => r.source.endsWith('photo.jpg'));
+
+  await check(`${screen}: no sideways scroll, with a long failure and a long name, nor in the detail view`, async () => {
+    assert(records.some((r) => r.error && r.source.includes('a-failure-whose-name')), 'the long failure is in the run');
+    assertEqual(await sideways(), 0, 'the page is wider than the window by');
+    await openEntry(at, longName);
+    const box = await at.locator('dialog#detail').boundingBox();
+    assert(box.x >= 0 && box.x + box.width <= width && box.y >= 0 && box.y + box.height <= height,
+      `the detail view lies on the screen: ${JSON.stringify(box)}`);
+    const title = await at.$eval('#detail-title', (t) => t.scrollWidth - t.clientWidth);
+    assertEqual(title, 0, 'the title is wider than its place by');
+    assert(await at.isVisible('#detail-view img'), 'the detail view shows a picture');
+    assertEqual(await sideways(), 0, 'with the detail view open, the page is wider than the window by');
+    await at.keyboard.press('Escape');
+  });
+
+  await check(`${screen}: the charts keep their text at 11 px or more, on round ticks, SSIM from 0 or above`, async () => {
+    const charts = await at.$$eval('.chart svg', (svgs) => svgs.map((g) => ({
+      drawn: g.getBoundingClientRect().width, units: g.viewBox.baseVal.width,
+      smallest: Math.min(...[...g.querySelectorAll('text')].map((t) => t.getBoundingClientRect().height)),
+      ticks: [...g.querySelectorAll('.axis text')].map((t) => t.textContent).filter((t) => /^-?[0-9.]+$/.test(t)),
+    })));
+    assertEqual(charts.length, 2, 'the size chart and the plot');
+    for (const c of charts) {
+      // Drawn one unit to the pixel: the 12-px text stays 12 px, a line box of about 14.
+      assert(Math.abs(c.drawn - c.units) < 1, `a chart drawn at ${c.drawn} px for ${c.units} units`);
+      assert(c.smallest >= 11, `text ${c.smallest} px high`);
+      // 1, 2 or 5 times a power of ten apart, and at most two decimals here.
+      const values = c.ticks.map(Number);
+      assert(c.ticks.every((t) => !/\.\d{3}/.test(t)), `ticks ${c.ticks}`);
+      assert(values.every((v) => v >= 0), `a tick below 0: ${c.ticks}`);
+    }
+    const legend = await at.$$eval('#size-chart-legend li', (items) => items.map((i) => i.textContent));
+    assert(legend.some((t) => t.includes('first to third quartile')), `the bands are in the legend: ${legend}`);
+    assertEqual(await sideways(), 0, 'the page is wider than the window by');
+  });
+
+  await check(`${screen}: the search box keeps the pictures whose name holds what is typed`, async () => {
+    assertEqual(await at.getAttribute('#search', 'type'), 'search', 'the search box');
+    await at.fill('#search', 'RGB2');
+    const found = (await galleryOrder(at)).map((i) => measured[i].source.split('/').pop());
+    assertEqual(found, ['rgb24.bmp'], 'found by part of the name, in any case');
+    await at.fill('#search', 'no such name');
+    assertEqual(await at.textContent('#gallery-body'), 'No picture by that name.', 'nothing found');
+    await at.fill('#search', '');
+    assertEqual((await galleryOrder(at)).length, measured.length, 'every picture again');
+  });
+
+  await check(`${screen}: an opened entry has an address, and the address opens it`, async () => {
+    await openEntry(at, photo);
+    const address = new URL(at.url()).hash;
+    assertEqual(decodeURIComponent(address), `#picture=${measured[photo].source}`, 'the address');
+    await at.keyboard.press('Escape');
+    // The dialog's close event comes in a task of its own after the key.
+    await at.waitForFunction(() => location.hash === '', null, { timeout: 2000 }).catch(() => {});
+    assertEqual(new URL(at.url()).hash, '', 'closing takes the address away');
+    const sent = await open(reportPath, address);
+    await sent.setViewportSize({ width, height });
+    assert(await sent.isVisible('dialog#detail'), 'the page opened with the address shows the entry');
+    assertEqual(await sent.textContent('#detail-title'), 'photo.jpg', 'the entry opened');
+    await sent.close();
+  });
+
+  await check(`${screen}: the arrow keys go through the gallery's order in the detail view, Escape closes it`, async () => {
+    const order = await galleryOrder(at);
+    const nameOf = (i) => measured[order[i]].source.split('/').pop();
+    await openEntry(at, order[0]);
+    await at.keyboard.press('ArrowRight');
+    assertEqual(await at.textContent('#detail-title'), nameOf(1), 'after →');
+    await at.keyboard.press('ArrowRight');
+    assertEqual(await at.textContent('#detail-title'), nameOf(2), 'after → again');
+    await at.keyboard.press('ArrowLeft');
+    assertEqual(await at.textContent('#detail-title'), nameOf(1), 'after ←');
+    await at.keyboard.press('Escape');
+    assert(!(await at.isVisible('dialog#detail')), 'Escape closed the detail view');
+  });
+
+  await check(`${screen}: the scatter's points are reached with Tab and opened with Enter`, async () => {
+    // The control just before the plot, then Tab.
+    const before = (await at.$('#size-chart .point:last-of-type')) || (await at.$('#size-chart-box [data-figure="psnr"]'));
+    await before.focus();
+    await at.keyboard.press('Tab');
+    const focused = await at.evaluate(() => document.activeElement.closest('#scatter') && document.activeElement.dataset.id);
+    assert(focused !== null && focused !== undefined, 'Tab reached a point of the plot');
+    assert(await at.isVisible('#tip'), 'the focused point names its picture');
+    await at.keyboard.press('Enter');
+    assertEqual(await at.textContent('#detail-title'), measured[Number(focused)].source.split('/').pop(), 'Enter opened it');
+    await at.keyboard.press('Escape');
+  });
+
+  await check(`${screen}: the reference the figures are held against, and each method's difference from it`, async () => {
+    const data = await at.$eval('#report-data', (s) => JSON.parse(s.textContent));
+    for (const name of ['photo.jpg', 'alpha.png']) {
+      const index = measured.findIndex((r) => r.source.endsWith(`/${name}`));
+      const record = measured[index];
+      await openEntry(at, index);
+      await at.click('dialog#detail [data-mode="side"]');
+      await at.selectOption('#detail-zoom', '1');
+      const shown = await at.$$eval('#detail-view img[data-reference]', (images) => images.map((i) => [i.dataset.reference, i.naturalWidth, i.naturalHeight]));
+      assert(shown.length >= 1, `${name}: a reference pane`);
+      assert(await at.isVisible('text=Reference'), `${name}: labelled Reference`);
+      await at.click('dialog#detail [data-mode="difference"]');
+      await at.waitForFunction(() => [...document.querySelectorAll('#detail-view img')].every((i) => i.complete && i.naturalWidth));
+      for (const m of ['stretched', 'smooth']) {
+        const thumbnail = readPng(readFileSync(fileOf(record[m])));
+        const entry = data.pictures[index];
+        const reference = pngOfDataUri(m === 'stretched' && entry.stretchedReference ? entry.stretchedReference : entry.reference);
+        assertEqual([reference.width, reference.height], [thumbnail.width, thumbnail.height], `${name} ${m}: the reference's size`);
+        // The figures of --metrics come back from the thumbnail file and the reference.
+        assertEqual(psnrOf(thumbnail, reference), record[m].psnr, `${name} ${m}: PSNR against the reference in the page`);
+        // The pictures are painted on whole pixels wherever the layout puts their box.
+        const stack = at.locator(`[data-difference="${m}"]`);
+        await stack.scrollIntoViewIfNeeded();
+        const box = await stack.boundingBox();
+        const shot = readPng(await at.screenshot({ clip: { x: Math.round(box.x), y: Math.round(box.y),
+          width: thumbnail.width, height: thumbnail.height } }));
+        // The browser's filter works the scale out with its own rounding: within 2 levels.
+        const wrong = differenceMismatches(shot, thumbnail, reference, data.heatColors, 2);
+        assert(wrong.length === 0, `${name} ${m}: ${wrong.length} pixels of the difference view are off, e.g. ${wrong.slice(0, 3)}`);
+      }
+      await at.keyboard.press('Escape');
+    }
+  });
+  await at.close();
+}
+
+await check('at 100 px a 1366 x 768 screen shows at least 8 whole pictures, under a bar that stays', async () => {
+  makeFolder('small');
+  runTool(['-q', '--size', '100', '--report', 'small.html', 'small']);
+  const small = await open(join(work, 'small.html'));
+  await small.setViewportSize({ width: 1366, height: 768 });
+  // The cards' first row just under the bar, which has stuck to the top.
+  await small.evaluate(() => window.scrollBy(0, document.getElementById('gallery-body').getBoundingClientRect().top -
+    document.querySelector('.gallery-bar').offsetHeight));
+  await small.evaluate(() => Promise.all([...document.images].map((i) => i.decode().catch(() => {}))));
+  if (process.env.VELMORA_SMALL_SHOT) await small.screenshot({ path: process.env.VELMORA_SMALL_SHOT });
+  // Whole on the screen and not under the bar.
+  const whole = await small.$$eval('#gallery-body .entry', (entries) => entries.filter((e) => {
+    const r = e.getBoundingClientRect(), bar = document.querySelector('.gallery-bar').getBoundingClientRect();
+    return r.top >= bar.bottom - 1 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth;
+  }).length);
+  assert(whole >= 8, `${whole} whole pictures on the screen: ${JSON.stringify(await small.$$eval('#gallery-body .entry',
+    (entries) => entries.map((e) => [e.getBoundingClientRect().top, e.getBoundingClientRect().bottom])))}`);
+  const bar = await small.$eval('.gallery-bar', (b) => b.getBoundingClientRect().top);
+  assertEqual(bar, 0, 'the bar with the sort at the top of the screen');
+  assertEqual(await small.evaluate(() => document.documentElement.scrollWidth - innerWidth), 0, 'sideways scroll');
+  await small.close();
+});
 
 await check('the failures and the files left out are listed with their messages', async () => {
   const failures = await page.$$eval('#failure-list tbody tr', (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
@@ -267,11 +463,11 @@ await check('the failures and the files left out are listed with their messages'
   assertEqual(leftOut, data.leftOut || [], 'the files left out as the data lists them');
 });
 
-await check('the thumbnail files hold the first size of --sizes, as --size would write them', async () => {
+await check('the thumbnail files hold --size (200 by default) whatever --sizes lists', async () => {
   for (const r of measured) {
     for (const t of [r.smooth, r.stretched]) {
       const png = readPng(readFileSync(fileOf(t)));
-      assertEqual(Math.max(png.width, png.height), SIZES[0], `the longer side of ${t.path}`);
+      assertEqual(Math.max(png.width, png.height), 200, `the longer side of ${t.path}`);
       assertEqual([png.width, png.height], [t.width, t.height], `${t.path} as --json gives it`);
     }
   }
@@ -286,6 +482,9 @@ await check('the page made with --embed shows every picture after the picture fi
   const embedded = await open(sent);
   assertEqual(await brokenImages(embedded), [], 'pictures that did not load');
   const sources = await embedded.$$eval('img', (images) => images.map((i) => i.src.slice(0, 22)));
+  const data = await embedded.$eval('#report-data', (s) => JSON.parse(s.textContent));
+  assert(data.references.all && data.pictures.every((p) => p.reference.startsWith('data:image/png;base64,')),
+    'every reference is in the page');
   assert(sources.length > 0 && sources.every((s) => s === 'data:image/png;base64,'), 'every picture is in the page');
   await embedded.click('#gallery-body button.open-detail');
   assertEqual(await brokenImages(embedded), [], 'pictures of the detail view that did not load');
@@ -301,7 +500,7 @@ await check('a run in which every file fails still gives a page that says so', a
   const empty = await open(join(work, 'none.html'));
   assertEqual(await empty.$$eval('#failure-list tbody tr', (rows) => rows.length), 1, 'the failure listed');
   assertEqual(await empty.textContent('#verdict-line'), 'No picture has figures.', 'the verdict');
-  assertEqual(await empty.$$eval('#gallery-body tr', (rows) => rows.map((r) => r.textContent)), ['No picture to show.'],
+  assertEqual(await empty.$$eval('#gallery-body li', (items) => items.map((i) => i.textContent)), ['No picture to show.'],
     'the gallery');
   assertEqual(problems.slice(before), [], 'console errors, failed or outside requests');
   await empty.close();
