@@ -259,7 +259,7 @@ void SweepChart::focusInEvent(QFocusEvent* event) {
   // The keyboard starts at the size shown, else at the first size computed.
   if (!hovered_ && !points_.empty()) {
     const auto marked =
-        std::find_if(points_.begin(), points_.end(), [this](const auto& p) { return p.size == marked_; });
+        std::find_if(points_.begin(), points_.end(), [this](const auto& p) { return p.size == shown_; });
     Hover(marked != points_.end() ? *marked : points_.front());
   }
   QWidget::focusInEvent(event);

@@ -62,7 +62,7 @@ ThumbnailPane::ThumbnailPane(compare::Method method, SharedZoom* zoom, QWidget* 
   // Room for the longest caption and size line from the start: a pane that widened when it
   // shows the reference would widen the window or leave the panes of unequal width.
   const int largest = thumbnail::kMaxThumbSize;
-  caption_->setMinimumWidth(caption_->fontMetrics().horizontalAdvance(ReferenceCaption(method)));
+  caption_->setMinimumWidth(caption_->fontMetrics().horizontalAdvance(ReferenceCaption(method_)));
   int detailsWidth = 0;
   for (const QString& line : {ReferenceDetails(QSize(largest, largest)), ThumbnailDetails(QSize(largest, largest), -1),
                               ThumbnailDetails(QSize(largest, largest), 999'949)}) {
