@@ -200,7 +200,7 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
   if (plans.empty()) return;
   const graphics::RowSource& rows = source.Rows();
   const graphics::RowShape shape = rows.Shape();
-  const MethodFlattenings flattenings = FlatteningsOf(shape, rows);
+  const MethodFlattenings flattenings = thumbnail::FlatteningsOf(source);
 
   std::vector<ReferenceRequest> requests;
   for (const SizePlan& plan : plans) {

@@ -18,6 +18,7 @@
 #include "compare/reference_thumbnail.h"
 #include "compare/thumbnail_quality.h"
 #include "graphics/picture.h"
+#include "support/source_rgba.h"
 #include "thumbnail/thumbnail.h"
 
 namespace velmora::compare {
@@ -163,7 +164,7 @@ TEST_P(StreamedReferenceCorpus, FiguresMatchTheWholePictureReference) {
       picture->LoadFromFile(path);
       // The suites' pictures are small; a screen claiming 65535 x 65535 is left out.
       if (picture->Width() > 4000 || picture->Height() > 4000) continue;
-      source = SourceRgba(*picture);
+      source = test::SourceRgba(*picture);
     } catch (const std::exception&) {
       continue;  // a damaged file of the suite
     }

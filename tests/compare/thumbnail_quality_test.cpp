@@ -21,6 +21,7 @@
 #include "support/bmp_builder.h"
 #include "support/gif_builder.h"
 #include "support/png_builder.h"
+#include "support/source_rgba.h"
 #include "support/test_support.h"
 #include "thumbnail/thumbnail.h"
 
@@ -95,7 +96,7 @@ TEST_P(SourcePixels, ColoursAndAlphaAsTheKindGivesThem) {
   const auto picture = graphics::CreatePicture(thumbnail::ChoosePictureKind(path));
   picture->LoadFromFile(path);
 
-  const RgbaImage rgba = SourceRgba(*picture);
+  const RgbaImage rgba = test::SourceRgba(*picture);
   ASSERT_EQ(rgba.width, c.width);
   ASSERT_EQ(rgba.height, c.height);
   ASSERT_EQ(c.pixels.size(), static_cast<std::size_t>(c.width * c.height));
