@@ -12,39 +12,39 @@ namespace velmora::compare::resampling {
 
 namespace {
 
-// Filters one plane of a row across: out[x] = the sum over its taps of weight x in[first + t].
-// Four accumulators take the taps in turn, so that the additions do not wait on each other;
-// the sum of the four is the result (the order of a float sum moves its last bit only).
+// Filters one plane of a row across: out[x] = the sum over its taps of weight x in[first + t],
+// the padding's zero weights included. Eight running sums take the taps in turn and are added
+// up in pairs, as the eight lanes of a vector are: ((s0 + s1) + (s2 + s3)) + ((s4 + s5) + (s6 +
+// s7)). The vector version adds the same products in the same order, so both give the same bits.
 void FilterAcrossPortable(const Taps& taps, const float* in, float* out, std::size_t width) {
   for (std::size_t x = 0; x < width; ++x) {
     const float* w = &taps.weights[static_cast<std::size_t>(taps.offset[x])];
     const float* p = in + taps.first[x];
-    const int count = taps.count[x];
-    float a[4] = {};
-    int t = 0;
-    for (; t + 4 <= count; t += 4) {
-      for (int k = 0; k < 4; ++k) a[k] += w[t + k] * p[t + k];
+    const int padded = (taps.count[x] + kAcrossPad - 1) / kAcrossPad * kAcrossPad;
+    float s[kAcrossPad];
+    for (int k = 0; k < kAcrossPad; ++k) s[k] = w[k] * p[k];
+    for (int t = kAcrossPad; t < padded; t += kAcrossPad) {
+      for (int k = 0; k < kAcrossPad; ++k) s[k] = s[k] + w[t + k] * p[t + k];
     }
-    for (; t < count; ++t) a[0] += w[t] * p[t];
-    out[x] = (a[0] + a[1]) + (a[2] + a[3]);
+    out[x] = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
   }
 }
 
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
 // The lanes of each of v[0..3] added up: lane j of the result is the sum of v[j].
-__attribute__((target("avx2,fma"))) inline __m128 LaneSums(const __m256 v[4]) {
+__attribute__((target("avx2"))) inline __m128 LaneSums(const __m256 v[4]) {
   const __m256 u = _mm256_hadd_ps(_mm256_hadd_ps(v[0], v[1]), _mm256_hadd_ps(v[2], v[3]));
   return _mm_add_ps(_mm256_castps256_ps128(u), _mm256_extractf128_ps(u, 1));
 }
 
 // kPlanes planes of a row (inStride floats apart) filtered across into out (width floats
-// apart), eight taps at a time with fused multiply-adds, the padding's zero weights included,
-// on processors that have them (chosen at run time). Four outputs are made side by side, so
+// apart), eight taps at a time, the padding's zero weights included, each lane's products
+// added unfused in FilterAcrossPortable's order. Four outputs are made side by side, so
 // that their sums do not wait on each other and are added up across lanes together, and each
 // output's weights and place are read once for all its planes.
 template <int kPlanes>
-__attribute__((target("avx2,fma"))) void FilterPlanesAcrossAvx2(const Taps& taps, const float* in, std::size_t inStride,
-                                                                float* out, std::size_t width) {
+__attribute__((target("avx2"))) void FilterPlanesAcrossAvx2(const Taps& taps, const float* in, std::size_t inStride,
+                                                            float* out, std::size_t width) {
   for (std::size_t x = 0; x < width; x += 4) {
     __m256 sums[kPlanes][4];
     for (std::size_t j = 0; j < 4; ++j) {
@@ -60,7 +60,7 @@ __attribute__((target("avx2,fma"))) void FilterPlanesAcrossAvx2(const Taps& taps
       for (int t = kAcrossPad; t < padded; t += kAcrossPad) {
         weights = _mm256_loadu_ps(w + t);
         for (std::size_t c = 0; c < kPlanes; ++c) {
-          sums[c][j] = _mm256_fmadd_ps(weights, _mm256_loadu_ps(p + c * inStride + t), sums[c][j]);
+          sums[c][j] = _mm256_add_ps(_mm256_mul_ps(weights, _mm256_loadu_ps(p + c * inStride + t)), sums[c][j]);
         }
       }
     }
@@ -97,22 +97,22 @@ void FilterDownPortable(const float* const* rows, const float* weights, int taps
 }
 
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-__attribute__((target("avx2,fma"))) inline void FilterDownAvx2(const float* const* rows, const float* weights, int taps,
-                                                               std::size_t from, std::size_t to, float* out) {
+__attribute__((target("avx2"))) inline void FilterDownAvx2(const float* const* rows, const float* weights, int taps,
+                                                           std::size_t from, std::size_t to, float* out) {
   std::size_t i = from;
   for (; i + 64 <= to; i += 64) {
     __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
     for (int t = 0; t < taps; ++t) {
       const __m256 w = _mm256_broadcast_ss(weights + t);
       const float* in = rows[t] + i;
-      s0 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in), s0);
-      s1 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 8), s1);
-      s2 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 16), s2);
-      s3 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 24), s3);
-      s4 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 32), s4);
-      s5 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 40), s5);
-      s6 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 48), s6);
-      s7 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 56), s7);
+      s0 = _mm256_add_ps(_mm256_mul_ps(w, _mm256_loadu_ps(in)), s0);
+      s1 = _mm256_add_ps(_mm256_mul_ps(w, _mm256_loadu_ps(in + 8)), s1);
+      s2 = _mm256_add_ps(_mm256_mul_ps(w, _mm256_loadu_ps(in + 16)), s2);
+      s3 = _mm256_add_ps(_mm256_mul_ps(w, _mm256_loadu_ps(in + 24)), s3);
+      s4 = _mm256_add_ps(_mm256_mul_ps(w, _mm256_loadu_ps(in + 32)), s4);
+      s5 = _mm256_add_ps(_mm256_mul_ps(w, _mm256_loadu_ps(in + 40)), s5);
+      s6 = _mm256_add_ps(_mm256_mul_ps(w, _mm256_loadu_ps(in + 48)), s6);
+      s7 = _mm256_add_ps(_mm256_mul_ps(w, _mm256_loadu_ps(in + 56)), s7);
     }
     _mm256_storeu_ps(out + i, s0);
     _mm256_storeu_ps(out + i + 8, s1);
@@ -126,7 +126,7 @@ __attribute__((target("avx2,fma"))) inline void FilterDownAvx2(const float* cons
   for (; i + 8 <= to; i += 8) {
     __m256 s = _mm256_setzero_ps();
     for (int t = 0; t < taps; ++t)
-      s = _mm256_fmadd_ps(_mm256_broadcast_ss(weights + t), _mm256_loadu_ps(rows[t] + i), s);
+      s = _mm256_add_ps(_mm256_mul_ps(_mm256_broadcast_ss(weights + t), _mm256_loadu_ps(rows[t] + i)), s);
     _mm256_storeu_ps(out + i, s);
   }
   for (; i < to; ++i) {
@@ -152,8 +152,8 @@ void FilterDownJobsPortable(const std::vector<DownJob>& jobs, std::size_t rowFlo
 // Two jobs whose taps end on the same row, b's taps the last of a's: each vector of a row they
 // share is loaded once for both. Every lane still adds its taps one by one in order from zero,
 // as FilterDownAvx2 does, so each job's sums are the same bits as when it is made alone.
-__attribute__((target("avx2,fma"))) inline void FilterDownPairAvx2(const DownJob& a, const DownJob& b, std::size_t from,
-                                                                   std::size_t to) {
+__attribute__((target("avx2"))) inline void FilterDownPairAvx2(const DownJob& a, const DownJob& b, std::size_t from,
+                                                               std::size_t to) {
   const int lead = a.taps - b.taps;
   std::size_t i = from;
   for (; i + 32 <= to; i += 32) {
@@ -162,24 +162,24 @@ __attribute__((target("avx2,fma"))) inline void FilterDownPairAvx2(const DownJob
     for (; t < lead; ++t) {
       const __m256 w = _mm256_broadcast_ss(a.weights + t);
       const float* in = a.rows[t] + i;
-      a0 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in), a0);
-      a1 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 8), a1);
-      a2 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 16), a2);
-      a3 = _mm256_fmadd_ps(w, _mm256_loadu_ps(in + 24), a3);
+      a0 = _mm256_add_ps(_mm256_mul_ps(w, _mm256_loadu_ps(in)), a0);
+      a1 = _mm256_add_ps(_mm256_mul_ps(w, _mm256_loadu_ps(in + 8)), a1);
+      a2 = _mm256_add_ps(_mm256_mul_ps(w, _mm256_loadu_ps(in + 16)), a2);
+      a3 = _mm256_add_ps(_mm256_mul_ps(w, _mm256_loadu_ps(in + 24)), a3);
     }
     for (; t < a.taps; ++t) {
       const __m256 wa = _mm256_broadcast_ss(a.weights + t), wb = _mm256_broadcast_ss(b.weights + (t - lead));
       const float* in = a.rows[t] + i;
       const __m256 v0 = _mm256_loadu_ps(in), v1 = _mm256_loadu_ps(in + 8);
       const __m256 v2 = _mm256_loadu_ps(in + 16), v3 = _mm256_loadu_ps(in + 24);
-      a0 = _mm256_fmadd_ps(wa, v0, a0);
-      a1 = _mm256_fmadd_ps(wa, v1, a1);
-      a2 = _mm256_fmadd_ps(wa, v2, a2);
-      a3 = _mm256_fmadd_ps(wa, v3, a3);
-      b0 = _mm256_fmadd_ps(wb, v0, b0);
-      b1 = _mm256_fmadd_ps(wb, v1, b1);
-      b2 = _mm256_fmadd_ps(wb, v2, b2);
-      b3 = _mm256_fmadd_ps(wb, v3, b3);
+      a0 = _mm256_add_ps(_mm256_mul_ps(wa, v0), a0);
+      a1 = _mm256_add_ps(_mm256_mul_ps(wa, v1), a1);
+      a2 = _mm256_add_ps(_mm256_mul_ps(wa, v2), a2);
+      a3 = _mm256_add_ps(_mm256_mul_ps(wa, v3), a3);
+      b0 = _mm256_add_ps(_mm256_mul_ps(wb, v0), b0);
+      b1 = _mm256_add_ps(_mm256_mul_ps(wb, v1), b1);
+      b2 = _mm256_add_ps(_mm256_mul_ps(wb, v2), b2);
+      b3 = _mm256_add_ps(_mm256_mul_ps(wb, v3), b3);
     }
     _mm256_storeu_ps(a.out + i, a0);
     _mm256_storeu_ps(a.out + i + 8, a1);
@@ -197,7 +197,7 @@ __attribute__((target("avx2,fma"))) inline void FilterDownPairAvx2(const DownJob
 // The jobs two at a time where the rows of one are the last of the other's (the jobs of one
 // boxed row all end on it, and come sorted by their number of taps, the most first), so that
 // reading the rows, not multiplying, no longer bounds the pass.
-__attribute__((target("avx2,fma"))) void FilterDownJobsAvx2(const std::vector<DownJob>& jobs, std::size_t rowFloats) {
+__attribute__((target("avx2"))) void FilterDownJobsAvx2(const std::vector<DownJob>& jobs, std::size_t rowFloats) {
   const auto sharesTail = [](const DownJob& a, const DownJob& b) {
     return b.taps <= a.taps && a.rows[a.taps - 1] == b.rows[b.taps - 1] && a.rows[a.taps - b.taps] == b.rows[0];
   };
@@ -217,27 +217,52 @@ __attribute__((target("avx2,fma"))) void FilterDownJobsAvx2(const std::vector<Do
 
 }  // namespace
 
-void FilterPlanesAcross(const Taps& taps, const float* in, std::size_t inStride, int channels, float* out,
-                        std::size_t width) {
-#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  if (avx2) {
-    FilterPlanesAcrossAvx2<3>(taps, in, inStride, out, width);
-    if (channels == 4) FilterPlanesAcrossAvx2<1>(taps, in + 3 * inStride, inStride, out + 3 * width, width);
-    return;
-  }
-#endif
+namespace {
+
+void FilterPlanesAcrossPlain(const Taps& taps, const float* in, std::size_t inStride, int channels, float* out,
+                             std::size_t width) {
   for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
     FilterAcrossPortable(taps, in + c * inStride, out + c * width, width);
   }
 }
 
-void FilterDown(const std::vector<DownJob>& jobs, std::size_t rowFloats) {
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  if (avx2) return FilterDownJobsAvx2(jobs, rowFloats);
+void FilterPlanesAcrossFast(const Taps& taps, const float* in, std::size_t inStride, int channels, float* out,
+                            std::size_t width) {
+  FilterPlanesAcrossAvx2<3>(taps, in, inStride, out, width);
+  if (channels == 4) FilterPlanesAcrossAvx2<1>(taps, in + 3 * inStride, inStride, out + 3 * width, width);
+}
 #endif
-  FilterDownJobsPortable(jobs, rowFloats);
+
+}  // namespace
+
+const graphics::KernelPair<FilterPlanesAcrossFunction>& FilterPlanesAcrossKernels() {
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+  static constexpr graphics::KernelPair<FilterPlanesAcrossFunction> kernels{FilterPlanesAcrossPlain,
+                                                                            FilterPlanesAcrossFast};
+#else
+  static constexpr graphics::KernelPair<FilterPlanesAcrossFunction> kernels{FilterPlanesAcrossPlain,
+                                                                            FilterPlanesAcrossPlain};
+#endif
+  return kernels;
+}
+
+const graphics::KernelPair<FilterDownFunction>& FilterDownKernels() {
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+  static constexpr graphics::KernelPair<FilterDownFunction> kernels{FilterDownJobsPortable, FilterDownJobsAvx2};
+#else
+  static constexpr graphics::KernelPair<FilterDownFunction> kernels{FilterDownJobsPortable, FilterDownJobsPortable};
+#endif
+  return kernels;
+}
+
+void FilterPlanesAcross(const Taps& taps, const float* in, std::size_t inStride, int channels, float* out,
+                        std::size_t width) {
+  FilterPlanesAcrossKernels().Chosen()(taps, in, inStride, channels, out, width);
+}
+
+void FilterDown(const std::vector<DownJob>& jobs, std::size_t rowFloats) {
+  FilterDownKernels().Chosen()(jobs, rowFloats);
 }
 
 }  // namespace velmora::compare::resampling

@@ -24,9 +24,8 @@ std::size_t MostWeights(int srcLength, int dstLength, int box, int pad) {
 }
 
 // A sweep works out the weights of hundreds of sizes before its first row, more than a million
-// of them, two divisions each: built twice, with the processor's copy chosen at run time, the
-// loops divide four at a time where it can. Multiplications and additions are not fused in
-// either, so both give the same weights.
+// of them, two divisions each: built twice, the fast copy divides four at a time.
+// Multiplications and additions are not fused in either, so both give the same weights.
 [[gnu::always_inline]] inline Taps ComputeTapsOf(int srcLength, int dstLength, int box, int pad,
                                                  std::pmr::memory_resource* memory) {
   const double scale = double(dstLength) / double(srcLength);
@@ -98,13 +97,25 @@ std::size_t TapsBytes(int srcLength, int dstLength, int box, int pad) {
          4 * alignof(std::max_align_t);
 }
 
-// The taps' own memory comes from memory.
-Taps ComputeTaps(int srcLength, int dstLength, int box, int pad, std::pmr::memory_resource* memory) {
-#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return ComputeTapsAvx2(srcLength, dstLength, box, pad, memory);
-#endif
+namespace {
+
+Taps ComputeTapsPlain(int srcLength, int dstLength, int box, int pad, std::pmr::memory_resource* memory) {
   return ComputeTapsOf(srcLength, dstLength, box, pad, memory);
+}
+
+}  // namespace
+
+const graphics::KernelPair<ComputeTapsFunction>& ComputeTapsKernels() {
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+  static constexpr graphics::KernelPair<ComputeTapsFunction> kernels{ComputeTapsPlain, ComputeTapsAvx2};
+#else
+  static constexpr graphics::KernelPair<ComputeTapsFunction> kernels{ComputeTapsPlain, ComputeTapsPlain};
+#endif
+  return kernels;
+}
+
+Taps ComputeTaps(int srcLength, int dstLength, int box, int pad, std::pmr::memory_resource* memory) {
+  return ComputeTapsKernels().Chosen()(srcLength, dstLength, box, pad, memory);
 }
 
 int BoxFor(int srcLength, int dstLength) { return std::max(1, srcLength / (8 * dstLength)); }

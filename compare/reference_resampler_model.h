@@ -9,6 +9,8 @@
 #include <memory_resource>
 #include <vector>
 
+#include "graphics/core/vector_kernels.h"
+
 namespace velmora::compare::resampling {
 
 // Across a row of boxes, at least kAcrossPad floats beyond the last box: the taps of each
@@ -31,6 +33,10 @@ std::size_t TapsBytes(int srcLength, int dstLength, int box, int pad);
 // The taps of dstLength outputs over srcLength source indices summed in boxes of box; the
 // taps' own memory comes from memory.
 Taps ComputeTaps(int srcLength, int dstLength, int box, int pad, std::pmr::memory_resource* memory);
+
+// Its two versions: the same loops, the fast one built for AVX2.
+using ComputeTapsFunction = Taps (*)(int srcLength, int dstLength, int box, int pad, std::pmr::memory_resource* memory);
+const graphics::KernelPair<ComputeTapsFunction>& ComputeTapsKernels();
 
 // Source indices per box: at most an eighth of a thumbnail pixel, so that the filter reads at
 // least 32 boxes across its width; no boxes where the picture shrinks less than 16 times.

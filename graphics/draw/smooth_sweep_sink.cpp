@@ -46,15 +46,6 @@ __attribute__((target("avx2"))) void FinishRowAvx2(const std::uint32_t* __restri
 }
 #endif
 
-void FinishRow(const std::uint32_t* end, const std::uint32_t* start, const double* counts, std::uint8_t* out,
-               std::size_t values) {
-#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return FinishRowAvx2(end, start, counts, out, values);
-#endif
-  FinishRowPlain(end, start, counts, out, values);
-}
-
 // The row's running sums from the left added into the prefix, one column at a time: the prefix
 // before the row plus them is the prefix after it.
 template <int kBytesPerPixel>
@@ -72,6 +63,15 @@ void AddRow(const std::uint8_t* __restrict pixels, std::size_t count, std::uint3
 }
 
 }  // namespace
+
+const KernelPair<SweepRowFunction>& SweepRowKernels() {
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+  static constexpr KernelPair<SweepRowFunction> kernels{FinishRowPlain, FinishRowAvx2};
+#else
+  static constexpr KernelPair<SweepRowFunction> kernels{FinishRowPlain, FinishRowPlain};
+#endif
+  return kernels;
+}
 
 SmoothSweepSink::SmoothSweepSink(const RowShape& shape, std::span<const double> factors,
                                  std::shared_ptr<PixelArena> arena)
@@ -233,7 +233,7 @@ void SmoothSweepSink::FinishAndStart(Shrink& s, int step) {
     const RowBlock& block = blocks[s.nextFinish];
     const std::uint32_t* start = &s.snapshots[(s.nextFinish % s.slots) * values];
     const std::vector<double>& counts = s.counts[static_cast<std::size_t>(block.counts)];
-    FinishRow(differences, start, counts.data(), s.thumbnail.MutableRow(block.row).data(), values);
+    SweepRowKernels().Chosen()(differences, start, counts.data(), s.thumbnail.MutableRow(block.row).data(), values);
   }
   for (; s.nextStart < blocks.size() && blocks[s.nextStart].start <= step + 1; ++s.nextStart) {
     std::memcpy(&s.snapshots[(s.nextStart % s.slots) * values], differences, values * sizeof(std::uint32_t));

@@ -21,6 +21,7 @@
 
 #include "graphics/core/bitmap.h"
 #include "graphics/core/row_consumer.h"
+#include "graphics/core/vector_kernels.h"
 #include "graphics/draw/resample.h"
 #include "graphics/draw/smooth_sink.h"
 
@@ -100,5 +101,12 @@ class SmoothSweepSink : public RowConsumer {
   std::vector<std::uint32_t> differences_;  // one block row's differences at the current step
   std::vector<std::uint8_t> overBlack_;     // one row drawn over black
 };
+
+// One thumbnail row of a sweep: each of values bytes the block sum end[i] - start[i] (modulo
+// 2^32) over counts[i] pixels, rounded to nearest, a half to even. The plain version, and the
+// same loop built for AVX2, which divides four at a time.
+using SweepRowFunction = void (*)(const std::uint32_t* end, const std::uint32_t* start, const double* counts,
+                                  std::uint8_t* out, std::size_t values);
+const KernelPair<SweepRowFunction>& SweepRowKernels();
 
 }  // namespace velmora::graphics
