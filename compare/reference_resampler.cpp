@@ -16,7 +16,6 @@
 #include "compare/messages.h"
 #include "compare/reference_resampler_model.h"
 #include "compare/reference_resampler_schedule.h"
-#include "compare/reference_thumbnail.h"
 #include "compare/srgb_encoding.h"
 
 namespace velmora::compare {

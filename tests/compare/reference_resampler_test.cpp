@@ -15,14 +15,18 @@
 #include "compare/flattening.h"
 #include "compare/quality.h"
 #include "compare/reference_resampler.h"
-#include "compare/reference_thumbnail.h"
 #include "compare/thumbnail_quality.h"
 #include "graphics/picture.h"
+#include "support/reference_thumbnail.h"
 #include "support/source_rgba.h"
 #include "thumbnail/thumbnail.h"
 
 namespace velmora::compare {
 namespace {
+
+using test::Backdrop;
+using test::MakeReferenceThumbnail;
+using test::ResampleReference;
 
 constexpr double kPsnrTolerance = 0.05;  // dB
 constexpr double kSsimTolerance = 0.001;

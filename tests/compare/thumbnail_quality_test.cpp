@@ -13,7 +13,6 @@
 
 #include "compare/flattening.h"
 #include "compare/quality.h"
-#include "compare/reference_thumbnail.h"
 #include "compare/thumbnail_quality.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/picture.h"
@@ -21,12 +20,17 @@
 #include "support/bmp_builder.h"
 #include "support/gif_builder.h"
 #include "support/png_builder.h"
+#include "support/reference_thumbnail.h"
 #include "support/source_rgba.h"
 #include "support/test_support.h"
 #include "thumbnail/thumbnail.h"
 
 namespace velmora::compare {
 namespace {
+
+using test::Backdrop;
+using test::MakeReferenceThumbnail;
+using test::ResampleReference;
 
 using Rgba = std::array<int, 4>;
 
