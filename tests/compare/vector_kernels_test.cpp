@@ -15,9 +15,9 @@
 #include "compare/figure_kernels.h"
 #include "compare/reference_resampler_kernels.h"
 #include "compare/reference_resampler_model.h"
+#include "compare/smooth_sweep_sink.h"
 #include "compare/srgb_encoding.h"
 #include "graphics/core/vector_kernels.h"
-#include "graphics/draw/smooth_sweep_sink.h"
 #include "graphics/png/png_row_converter.h"
 #include "quality_fixtures.h"
 
@@ -208,8 +208,8 @@ TEST(VectorKernels, SweepRow) {
       end[i] = static_cast<std::uint32_t>(start[i] + sum);
     }
     std::vector<std::uint8_t> plain(values), fast(values);
-    graphics::SweepRowKernels().plain(end.data(), start.data(), counts.data(), plain.data(), values);
-    graphics::SweepRowKernels().fast(end.data(), start.data(), counts.data(), fast.data(), values);
+    SweepRowKernels().plain(end.data(), start.data(), counts.data(), plain.data(), values);
+    SweepRowKernels().fast(end.data(), start.data(), counts.data(), fast.data(), values);
     EXPECT_EQ(plain, fast) << values;
   }
 }

@@ -1,6 +1,6 @@
 // The means are divisions in double precision, exact as they stand (see NearestMean); fast-math
 // would turn them into multiplications by a reciprocal and change thumbnail bytes.
-#include "graphics/draw/smooth_sweep_sink.h"
+#include "compare/smooth_sweep_sink.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,7 +13,21 @@
 #error "smooth_sweep_sink.cpp must not be built with fast-math: its rounding is part of the thumbnails"
 #endif
 
-namespace velmora::graphics {
+namespace velmora::compare {
+
+using graphics::KernelPair;
+using graphics::OverBlack;
+using graphics::PictureRow;
+using graphics::PixelArena;
+using graphics::RowShape;
+using graphics::ScaledSize;
+using graphics::ScaleImageSize;
+using graphics::ShrinkBlock;
+using graphics::ShrinkBlocks;
+using graphics::SmoothSink;
+using graphics::TBitmap;
+using graphics::TPixelFormat;
+
 namespace {
 
 // sum / count rounded to nearest, a half going to the even neighbour: RoundedMean's result for
@@ -248,4 +262,4 @@ TBitmap SmoothSweepSink::TakeThumbnail(std::size_t index) {
   return thumbnail;
 }
 
-}  // namespace velmora::graphics
+}  // namespace velmora::compare
