@@ -11,11 +11,11 @@
 #include <random>
 #include <vector>
 
+#include "compare/smooth_sweep_sink.h"
 #include "graphics/core/bitmap.h"
 #include "graphics/core/row_feed.h"
 #include "graphics/draw/resample.h"
 #include "graphics/draw/smooth_sink.h"
-#include "graphics/draw/smooth_sweep_sink.h"
 #include "graphics/draw/stretch.h"
 #include "graphics/draw/stretch_sink.h"
 #include "thumbnail/thumb_size.h"
@@ -137,7 +137,7 @@ void BM_SweepSmoothThumbnails(benchmark::State& state) {
     for (auto& sink : sinks) benchmark::DoNotOptimize(sink->TakeThumbnail().Row(0).data());
   };
   const auto oneSweep = [&] {
-    velmora::graphics::SmoothSweepSink sweep(shape, factors);
+    velmora::compare::SmoothSweepSink sweep(shape, factors);
     velmora::graphics::RowFeed feed(shape);
     feed.Add(sweep);
     feedRows(feed);

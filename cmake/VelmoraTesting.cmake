@@ -11,6 +11,8 @@
 #   fuzz-smoke  the libFuzzer targets' short runs under the sanitizers
 #   install     installing, the Debian packages, the desktop entry
 #   browser     pages checked in a real (headless) browser
+#   asan        the figures, relays, sweep, arenas and engine under AddressSanitizer with
+#               UndefinedBehaviorSanitizer, in a build of their own (tests/sanitizers)
 #
 # A folder of tests calls velmora_test_folder(LABEL) first: tests added there without a
 # label of their own (a plain add_test or gtest_discover_tests) get LABEL when the folder
@@ -20,7 +22,7 @@
 
 include(GoogleTest)
 
-set(VELMORA_TEST_KINDS unit corpus exhaustive limits style window fuzz-smoke install browser)
+set(VELMORA_TEST_KINDS unit corpus exhaustive limits style window fuzz-smoke install browser asan)
 
 function(velmora_check_test_labels labels)
   if(NOT labels)

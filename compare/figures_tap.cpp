@@ -9,7 +9,8 @@
 namespace velmora::compare {
 
 thumbnail::MoreConsumers FiguresTap::Tap() {
-  return [this](const graphics::RowShape& shape, const graphics::RowSource& rows, graphics::RowFeed& feed) {
+  return [this](const graphics::RowShape& shape, const graphics::RowSource&, const MethodFlattenings& flattenings,
+                graphics::RowFeed& feed) {
     graphics::ScaledSize smooth, stretched;
     try {
       smooth = thumbnail::SmoothThumbSize(shape.width, shape.height, thumbSize_);
@@ -18,7 +19,7 @@ thumbnail::MoreConsumers FiguresTap::Tap() {
       return;  // no thumbnail of that size is made: nothing to hold it against
     }
     shape_ = shape;
-    flattenings_ = FlatteningsOf(shape, rows);
+    flattenings_ = flattenings;
     const ReferenceRequest requests[] = {{{smooth.width, smooth.height}, flattenings_.smooth},
                                          {{stretched.width, stretched.height}, flattenings_.stretched}};
     references_ = std::make_unique<ReferenceRows>(shape, requests);

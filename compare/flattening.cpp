@@ -3,9 +3,6 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "graphics/gif/gif_image.h"
-#include "graphics/png/png_image.h"
-
 namespace velmora::compare {
 
 namespace {
@@ -15,22 +12,6 @@ inline std::uint8_t Blend(unsigned color, unsigned alpha, unsigned under) {
 }
 
 }  // namespace
-
-MethodFlattenings FlatteningsOf(const graphics::TGraphic& picture) {
-  if (const auto* png = dynamic_cast<const graphics::TPngImage*>(&picture)) {
-    switch (png->Transparency()) {
-      case graphics::PngTransparency::None: break;
-      case graphics::PngTransparency::Alpha: return {kOverBlack, kOntoWhite};
-      case graphics::PngTransparency::SingleColor: return {kOwnColor, kMaskOntoWhite};
-    }
-    return {kOwnColor, kOwnColor};
-  }
-  if (const auto* gif = dynamic_cast<const graphics::TGIFImage*>(&picture)) {
-    const graphics::TRgb background = gif->Contents().BackgroundColor();
-    return {Flattening{FlattenRule::OverColor, {background.r, background.g, background.b}}, kMaskOntoWhite};
-  }
-  return {kOwnColor, kOwnColor};
-}
 
 RgbImage Flatten(const RgbaView& image, const Flattening& flattening) {
   CheckLayout(image);

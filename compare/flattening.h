@@ -2,57 +2,26 @@
 // flattened the same way after filtering and the figures measure the resampling alone.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
 #include "compare/rgb_image.h"
-#include "graphics/core/graphic.h"
+#include "thumbnail/flattening.h"
 
 namespace velmora::compare {
 
-enum class FlattenRule {
-  // The alpha is ignored: an opaque source, or the smooth thumbnail of a PNG with one
-  // transparent colour, whose pixels of that colour keep their own colour.
-  OwnColor,
-  // Each colour mixed over a plain colour by its alpha: black (the smooth thumbnail of a PNG
-  // with alpha), white (the stretched one), a GIF's background colour (its smooth thumbnail).
-  OverColor,
-  // Drawn through a mask onto white, as the stretched thumbnail draws a PNG with one
-  // transparent colour or a GIF: a pixel is either the colour of the opaque source under it,
-  // at full strength, or left white.
-  MaskOntoWhite,
-};
-
-struct Flattening {
-  FlattenRule rule = FlattenRule::OwnColor;
-  std::array<std::uint8_t, 3> color{};  // R, G, B of OverColor
-
-  // Whether the reference is resampled with the source's alpha, or from its colours alone.
-  bool UsesAlpha() const { return rule != FlattenRule::OwnColor; }
-  friend bool operator==(const Flattening&, const Flattening&) = default;
-};
-
-inline constexpr Flattening kOverBlack{FlattenRule::OverColor, {0, 0, 0}};
-inline constexpr Flattening kOntoWhite{FlattenRule::OverColor, {255, 255, 255}};
-inline constexpr Flattening kOwnColor{FlattenRule::OwnColor, {0, 0, 0}};
-inline constexpr Flattening kMaskOntoWhite{FlattenRule::MaskOntoWhite, {255, 255, 255}};
+// The rules are the thumbnail methods' own (thumbnail/flattening.h); the references follow them.
+using thumbnail::Flattening;
+using thumbnail::FlattenRule;
+using thumbnail::kMaskOntoWhite;
+using thumbnail::kOntoWhite;
+using thumbnail::kOverBlack;
+using thumbnail::kOwnColor;
+using thumbnail::MethodFlattenings;
 
 // A MaskOntoWhite reference pixel counts as covered from this filtered alpha up: half the
 // pixel, where the edge of the source's opaque part falls.
 inline constexpr std::uint8_t kMaskCoverage = 128;
-
-// The two methods' flattenings of one source.
-struct MethodFlattenings {
-  Flattening smooth;     // ScaleImage's thumbnail, thumb_<name>.png
-  Flattening stretched;  // StretchDraw's thumbnail, thumb1_<name>.png
-};
-
-// By the picture's kind and transparency: a PNG with alpha over black and onto white, a PNG
-// with one transparent colour its own colour and through its mask, a GIF over its background
-// colour (black without a global table) and through its mask; JPEG and bitmap sources (the
-// fourth byte of a 32-bit bitmap is no alpha) and PNGs without transparency their own colour.
-MethodFlattenings FlatteningsOf(const graphics::TGraphic& picture);
 
 // The resampled reference (straight alpha) flattened by the rule. OverColor mixes each
 // sRGB-encoded byte as the thumbnails do: (colour * alpha + under * (255 - alpha)) / 255,

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "compare/figure_kernels.h"
 #include "compare/quality.h"
 
 namespace velmora::compare {
@@ -10,7 +11,7 @@ namespace velmora::compare {
 namespace {
 
 // Squares are at most 255^2, so the sum stays exact in 64 bits for any picture that fits in
-// memory. Made with AVX2 where the processor has it (chosen at run time): a sweep scores
+// memory. Made with AVX2 where the processor has it (graphics/core/vector_kernels.h): a sweep scores
 // hundreds of thumbnails, and an exact sum is the same whichever way it is added up.
 [[gnu::always_inline]] inline std::uint64_t SumOfSquaresOf(const std::uint8_t* a, const std::uint8_t* b,
                                                            std::size_t n) {
@@ -29,20 +30,25 @@ __attribute__((target("avx2"))) std::uint64_t SumOfSquaresAvx2(const std::uint8_
 }
 #endif
 
-std::uint64_t SumOfSquares(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
-#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return SumOfSquaresAvx2(a, b, n);
-#endif
+std::uint64_t SumOfSquaresPlain(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
   return SumOfSquaresOf(a, b, n);
 }
 
 }  // namespace
 
+const graphics::KernelPair<SumOfSquaresFunction>& SumOfSquaresKernels() {
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+  static constexpr graphics::KernelPair<SumOfSquaresFunction> kernels{SumOfSquaresPlain, SumOfSquaresAvx2};
+#else
+  static constexpr graphics::KernelPair<SumOfSquaresFunction> kernels{SumOfSquaresPlain, SumOfSquaresPlain};
+#endif
+  return kernels;
+}
+
 double Psnr(const RgbImage& a, const RgbImage& b) {
   CheckComparable(a, b);
   // The mean is a single rounding of the exact sum.
-  const std::uint64_t sumSquares = SumOfSquares(a.rgb.data(), b.rgb.data(), a.rgb.size());
+  const std::uint64_t sumSquares = SumOfSquaresKernels().Chosen()(a.rgb.data(), b.rgb.data(), a.rgb.size());
   if (sumSquares == 0) return std::numeric_limits<double>::infinity();
   const double mse = static_cast<double>(sumSquares) / static_cast<double>(a.rgb.size());
   return 10.0 * std::log10(255.0 * 255.0 / mse);

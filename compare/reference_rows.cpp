@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include "graphics/core/graphic.h"
-
 namespace velmora::compare {
 
 using Layout = ThumbnailReferences::Layout;
@@ -36,13 +34,6 @@ void ReferenceRows::Take(const graphics::PictureRow& row) {
 const ThumbnailReferences& ReferenceRows::References() const {
   if (!references_) throw std::logic_error("references taken before their rows");
   return *references_;
-}
-
-MethodFlattenings FlatteningsOf(const graphics::RowShape& shape, const graphics::RowSource& rows) {
-  if (const auto* picture = dynamic_cast<const graphics::TGraphic*>(&rows)) return FlatteningsOf(*picture);
-  if (shape.alpha) return {kOverBlack, kOntoWhite};
-  if (shape.masked) return {kOwnColor, kMaskOntoWhite};
-  return {kOwnColor, kOwnColor};
 }
 
 }  // namespace velmora::compare

@@ -39,9 +39,4 @@ class ReferenceRows : public graphics::RowConsumer {
   std::unique_ptr<ThumbnailReferences> references_;
 };
 
-// How each method flattens the picture of these rows: by the loaded picture's kind and
-// transparency when it is loaded whole; for rows read from the file, alpha is a PNG's alpha
-// channel and a mask its transparent colour.
-MethodFlattenings FlatteningsOf(const graphics::RowShape& shape, const graphics::RowSource& rows);
-
 }  // namespace velmora::compare

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "compare/reference_rows.h"
+#include "compare/smooth_sweep_sink.h"
 #include "graphics/core/bitmap.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/core/pixel_arena.h"
 #include "graphics/core/row_feed.h"
 #include "graphics/core/row_relay.h"
-#include "graphics/draw/smooth_sweep_sink.h"
 #include "graphics/draw/stretch_sink.h"
 #include "thumbnail/source_rows.h"
 #include "thumbnail/thumb_size.h"
@@ -200,7 +200,7 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
   if (plans.empty()) return;
   const graphics::RowSource& rows = source.Rows();
   const graphics::RowShape shape = rows.Shape();
-  const MethodFlattenings flattenings = FlatteningsOf(shape, rows);
+  const MethodFlattenings flattenings = thumbnail::FlatteningsOf(source);
 
   std::vector<ReferenceRequest> requests;
   for (const SizePlan& plan : plans) {
@@ -222,7 +222,7 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
   for (const SizePlan& plan : plans) factors.push_back(plan.factor);
   // One pass over the rows makes every size's smooth thumbnail.
   const auto arena = std::make_shared<graphics::PixelArena>(ThumbnailBytes(plans));
-  graphics::SmoothSweepSink smooth(shape, factors, arena);
+  SmoothSweepSink smooth(shape, factors, arena);
   std::vector<std::unique_ptr<graphics::StretchSink>> stretched;
   for (const SizePlan& plan : plans) {
     TBitmap drawing;  // pfDevice: white once it has pixels

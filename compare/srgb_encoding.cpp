@@ -112,14 +112,14 @@ void EncodeRgbaRowPortable(const float* const planes[4], bool alpha, std::size_t
 namespace {
 
 // v clamped to 0..1: max(v, 0) takes 0 for a v that is not a number, and min(., 1) keeps it.
-__attribute__((target("avx2,fma"))) inline __m256 ClampUnit(__m256 v) {
+__attribute__((target("avx2"))) inline __m256 ClampUnit(__m256 v) {
   return _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
 }
 
 // The same eight pixels at a time, the lookups gathered, on processors that have AVX2 (chosen
 // at run time). Every step is the one above, unfused, so the bytes are the same.
-__attribute__((target("avx2,fma"))) void EncodeRgbaRowAvx2(const float* const planes[4], bool alpha, std::size_t width,
-                                                           std::uint8_t* out) {
+__attribute__((target("avx2"))) void EncodeRgbaRowAvx2(const float* const planes[4], bool alpha, std::size_t width,
+                                                       std::uint8_t* out) {
   const std::int32_t* bins = EncodeBins().data();
   const float* binSteps = EncodeBinSteps().data();
   const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
@@ -151,16 +151,27 @@ __attribute__((target("avx2,fma"))) void EncodeRgbaRowAvx2(const float* const pl
 }
 
 }  // namespace
+#endif
+
+namespace {
+
+void EncodeRgbaRowPlain(const float* const planes[4], bool alpha, std::size_t width, std::uint8_t* out) {
+  EncodeRgbaRowPortable(planes, alpha, 0, width, out);
+}
+
+}  // namespace
+
+const graphics::KernelPair<EncodeRgbaRowFunction>& EncodeRgbaRowKernels() {
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+  static constexpr graphics::KernelPair<EncodeRgbaRowFunction> kernels{EncodeRgbaRowPlain, EncodeRgbaRowAvx2};
+#else
+  static constexpr graphics::KernelPair<EncodeRgbaRowFunction> kernels{EncodeRgbaRowPlain, EncodeRgbaRowPlain};
+#endif
+  return kernels;
+}
 
 void EncodeRgbaRow(const float* const planes[4], bool alpha, std::size_t width, std::uint8_t* out) {
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  if (avx2) return EncodeRgbaRowAvx2(planes, alpha, width, out);
-  EncodeRgbaRowPortable(planes, alpha, 0, width, out);
+  EncodeRgbaRowKernels().Chosen()(planes, alpha, width, out);
 }
-#else
-void EncodeRgbaRow(const float* const planes[4], bool alpha, std::size_t width, std::uint8_t* out) {
-  EncodeRgbaRowPortable(planes, alpha, 0, width, out);
-}
-#endif
 
 }  // namespace velmora::compare

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/core/vector_kernels.h"
+
 namespace velmora::compare {
 
 // Each encoded byte in linear light.
@@ -15,8 +17,12 @@ const std::array<float, 256>& LinearOfEncoded();
 // weighted the colours), to straight-alpha RGBA bytes: each colour divided by its alpha
 // (none where the alpha is not above 0) and encoded, the alpha clamped to 0..1 and rounded
 // half up; without alpha every pixel is opaque. A value that is not a number encodes as 0.
-// Eight pixels at a time where the processor has AVX2.
+// Eight pixels at a time where the processor has AVX2 (graphics/core/vector_kernels.h).
 void EncodeRgbaRow(const float* const planes[4], bool alpha, std::size_t width, std::uint8_t* out);
+
+// Its two versions: one pixel at a time, and eight at a time.
+using EncodeRgbaRowFunction = void (*)(const float* const planes[4], bool alpha, std::size_t width, std::uint8_t* out);
+const graphics::KernelPair<EncodeRgbaRowFunction>& EncodeRgbaRowKernels();
 
 // The same one pixel at a time from pixel from on, whatever the processor: what the above
 // gives, byte for byte.

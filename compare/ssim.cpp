@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #endif
 
+#include "compare/figure_kernels.h"
 #include "compare/quality.h"
 
 namespace velmora::compare {
@@ -60,9 +61,8 @@ enum Moment { kX, kY, kXX, kYY, kXY, kMoments };
 // taps is unrolled. Without kWithY, the moments of q alone (E[y], E[y^2]) are left out: another
 // picture held against the same q has made them.
 template <std::size_t kRadius, bool kWithY = true>
-__attribute__((target("avx2,fma"))) void AcrossAvx2(const double* p, const double* q,
-                                                    const std::vector<double>& weights, std::size_t count,
-                                                    double* const out[]) {
+__attribute__((target("avx2"))) void AcrossAvx2(const double* p, const double* q, const std::vector<double>& weights,
+                                                std::size_t count, double* const out[]) {
   const std::size_t radius = kRadius ? kRadius : weights.size() / 2;
   const __m256d middle = _mm256_set1_pd(weights[radius]);
   for (std::size_t o = 0; o < count; o += 4) {
@@ -74,11 +74,12 @@ __attribute__((target("avx2,fma"))) void AcrossAvx2(const double* p, const doubl
       const __m256d w = _mm256_set1_pd(weights[radius + k]);
       const __m256d pl = _mm256_loadu_pd(p + o + radius - k), pr = _mm256_loadu_pd(p + o + radius + k);
       const __m256d ql = _mm256_loadu_pd(q + o + radius - k), qr = _mm256_loadu_pd(q + o + radius + k);
-      x = _mm256_fmadd_pd(w, _mm256_add_pd(pl, pr), x);
-      if constexpr (kWithY) y = _mm256_fmadd_pd(w, _mm256_add_pd(ql, qr), y);
-      xx = _mm256_fmadd_pd(w, _mm256_fmadd_pd(pl, pl, _mm256_mul_pd(pr, pr)), xx);
-      if constexpr (kWithY) yy = _mm256_fmadd_pd(w, _mm256_fmadd_pd(ql, ql, _mm256_mul_pd(qr, qr)), yy);
-      xy = _mm256_fmadd_pd(w, _mm256_fmadd_pd(pl, ql, _mm256_mul_pd(pr, qr)), xy);
+      x = _mm256_add_pd(_mm256_mul_pd(w, _mm256_add_pd(pl, pr)), x);
+      if constexpr (kWithY) y = _mm256_add_pd(_mm256_mul_pd(w, _mm256_add_pd(ql, qr)), y);
+      xx = _mm256_add_pd(_mm256_mul_pd(w, _mm256_add_pd(_mm256_mul_pd(pl, pl), _mm256_mul_pd(pr, pr))), xx);
+      if constexpr (kWithY)
+        yy = _mm256_add_pd(_mm256_mul_pd(w, _mm256_add_pd(_mm256_mul_pd(ql, ql), _mm256_mul_pd(qr, qr))), yy);
+      xy = _mm256_add_pd(_mm256_mul_pd(w, _mm256_add_pd(_mm256_mul_pd(pl, ql), _mm256_mul_pd(pr, qr))), xy);
     }
     _mm256_storeu_pd(out[kX] + o, x);
     if constexpr (kWithY) _mm256_storeu_pd(out[kY] + o, y);
@@ -90,9 +91,9 @@ __attribute__((target("avx2,fma"))) void AcrossAvx2(const double* p, const doubl
 
 // Down the window's rows (rows[m][t]: moment m of the window's row t), four columns at a time,
 // all five moments in registers.
-__attribute__((target("avx2,fma"))) void DownAvx2(const double* const rows[][2 * kFullRadius + 1],
-                                                  const std::vector<double>& weights, std::size_t count,
-                                                  double* const out[]) {
+__attribute__((target("avx2"))) void DownAvx2(const double* const rows[][2 * kFullRadius + 1],
+                                              const std::vector<double>& weights, std::size_t count,
+                                              double* const out[]) {
   const std::size_t radius = weights.size() / 2;
   const __m256d middle = _mm256_set1_pd(weights[radius]);
   for (std::size_t o = 0; o < count; o += 4) {
@@ -103,7 +104,7 @@ __attribute__((target("avx2,fma"))) void DownAvx2(const double* const rows[][2 *
       for (int m = 0; m < kMoments; ++m) {
         const __m256d pair =
             _mm256_add_pd(_mm256_loadu_pd(rows[m][radius - k] + o), _mm256_loadu_pd(rows[m][radius + k] + o));
-        sums[m] = _mm256_fmadd_pd(w, pair, sums[m]);
+        sums[m] = _mm256_add_pd(_mm256_mul_pd(w, pair), sums[m]);
       }
     }
     for (int m = 0; m < kMoments; ++m) _mm256_storeu_pd(out[m] + o, sums[m]);
@@ -113,9 +114,8 @@ __attribute__((target("avx2,fma"))) void DownAvx2(const double* const rows[][2 *
 // One moment of the full window's rows (rows[t]: its row t) filtered down, four columns at a
 // time: with the window's size fixed, the eleven rows stay in registers and each column of
 // each row is loaded once. The same sums, in the same order, as DownAvx2.
-__attribute__((target("avx2,fma"))) void DownFullAvx2(const double* const rows[2 * kFullRadius + 1],
-                                                      const std::vector<double>& weights, std::size_t count,
-                                                      double* out) {
+__attribute__((target("avx2"))) void DownFullAvx2(const double* const rows[2 * kFullRadius + 1],
+                                                  const std::vector<double>& weights, std::size_t count, double* out) {
   constexpr int r = kFullRadius;
   const __m256d middle = _mm256_set1_pd(weights[r]);
   const __m256d w1 = _mm256_set1_pd(weights[r + 1]), w2 = _mm256_set1_pd(weights[r + 2]),
@@ -125,19 +125,18 @@ __attribute__((target("avx2,fma"))) void DownFullAvx2(const double* const rows[2
                *r7 = rows[7], *r8 = rows[8], *r9 = rows[9], *r10 = rows[10];
   for (std::size_t o = 0; o < count; o += 4) {
     __m256d sum = _mm256_mul_pd(middle, _mm256_loadu_pd(r5 + o));
-    sum = _mm256_fmadd_pd(w1, _mm256_add_pd(_mm256_loadu_pd(r4 + o), _mm256_loadu_pd(r6 + o)), sum);
-    sum = _mm256_fmadd_pd(w2, _mm256_add_pd(_mm256_loadu_pd(r3 + o), _mm256_loadu_pd(r7 + o)), sum);
-    sum = _mm256_fmadd_pd(w3, _mm256_add_pd(_mm256_loadu_pd(r2 + o), _mm256_loadu_pd(r8 + o)), sum);
-    sum = _mm256_fmadd_pd(w4, _mm256_add_pd(_mm256_loadu_pd(r1 + o), _mm256_loadu_pd(r9 + o)), sum);
-    sum = _mm256_fmadd_pd(w5, _mm256_add_pd(_mm256_loadu_pd(r0 + o), _mm256_loadu_pd(r10 + o)), sum);
+    sum = _mm256_add_pd(_mm256_mul_pd(w1, _mm256_add_pd(_mm256_loadu_pd(r4 + o), _mm256_loadu_pd(r6 + o))), sum);
+    sum = _mm256_add_pd(_mm256_mul_pd(w2, _mm256_add_pd(_mm256_loadu_pd(r3 + o), _mm256_loadu_pd(r7 + o))), sum);
+    sum = _mm256_add_pd(_mm256_mul_pd(w3, _mm256_add_pd(_mm256_loadu_pd(r2 + o), _mm256_loadu_pd(r8 + o))), sum);
+    sum = _mm256_add_pd(_mm256_mul_pd(w4, _mm256_add_pd(_mm256_loadu_pd(r1 + o), _mm256_loadu_pd(r9 + o))), sum);
+    sum = _mm256_add_pd(_mm256_mul_pd(w5, _mm256_add_pd(_mm256_loadu_pd(r0 + o), _mm256_loadu_pd(r10 + o))), sum);
     _mm256_storeu_pd(out + o, sum);
   }
 }
 
 // The SSIM map of four columns from their five moments, unfused as below; lanes from left on
 // are 0, so that the columns beyond a row's end add nothing.
-__attribute__((target("avx2,fma"))) inline __m256d MapValues(const double* const down[], std::size_t o,
-                                                             long long left) {
+__attribute__((target("avx2"))) inline __m256d MapValues(const double* const down[], std::size_t o, long long left) {
   const __m256d c1 = _mm256_set1_pd(kC1), c2 = _mm256_set1_pd(kC2), two = _mm256_set1_pd(2.0);
   const __m256d ux = _mm256_loadu_pd(down[kX] + o), uy = _mm256_loadu_pd(down[kY] + o);
   const __m256d uxy = _mm256_mul_pd(ux, uy);
@@ -159,7 +158,7 @@ __attribute__((target("avx2,fma"))) inline __m256d MapValues(const double* const
 
 // Adds the SSIM map of one row's count columns into the four lanes of totals, the columns
 // beyond count left out.
-__attribute__((target("avx2,fma"))) void MapAvx2(const double* const down[], std::size_t count, double totals[4]) {
+__attribute__((target("avx2"))) void MapAvx2(const double* const down[], std::size_t count, double totals[4]) {
   __m256d sums = _mm256_loadu_pd(totals);
   for (std::size_t o = 0; o < count; o += 4) {
     sums = _mm256_add_pd(sums, MapValues(down, o, static_cast<long long>(count - o)));
@@ -246,10 +245,7 @@ template <bool kVector>
   std::vector<double> down[kMoments];
   for (auto& p : down) p.resize(stride);
 
-  double total = 0;
-#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-  double totals[4] = {};  // the vector path's four running sums
-#endif
+  double totals[4] = {};  // four running sums of the map, as four vector lanes keep them
   for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
     double* const slots[kMoments] = {plane(y, kX), plane(y, kY), plane(y, kXX), plane(y, kYY), plane(y, kXY)};
     across.Filter(a.Row(static_cast<int>(y)).data(), b.Row(static_cast<int>(y)).data(), weightsX, slots);
@@ -292,34 +288,37 @@ template <bool kVector>
       continue;
     }
 #endif
-    double rowTotal = 0;
-    for (std::size_t ox = 0; ox < outWidth; ++ox) {
+    // Column ox adds into running sum ox mod 4, and a last group of four adds zeros for the
+    // columns beyond the row, as the vector lanes add them: the same sums in the same order.
+    for (std::size_t o = 0; o < outWidth; o += 4) {
+      for (std::size_t lane = 0; lane < 4; ++lane) {
 #if defined(__clang__)
-      // Unfused, so that a picture held against itself gives numerator and denominator rounded
-      // alike: SSIM 1 exactly.
+        // Unfused, so that a picture held against itself gives numerator and denominator
+        // rounded alike (SSIM 1 exactly), and the vector lanes give the same bits.
 #pragma clang fp contract(off)
 #endif
-      const double ux = down[kX][ox];
-      const double uy = down[kY][ox];
-      const double vx = down[kXX][ox] - ux * ux;
-      const double vy = down[kYY][ox] - uy * uy;
-      const double vxy = down[kXY][ox] - ux * uy;
-      rowTotal += ((2 * ux * uy + kC1) * (2 * vxy + kC2)) / ((ux * ux + uy * uy + kC1) * (vx + vy + kC2));
+        const std::size_t ox = o + lane;
+        if (ox >= outWidth) {
+          totals[lane] += 0.0;
+          continue;
+        }
+        const double ux = down[kX][ox];
+        const double uy = down[kY][ox];
+        const double vx = down[kXX][ox] - ux * ux;
+        const double vy = down[kYY][ox] - uy * uy;
+        const double vxy = down[kXY][ox] - ux * uy;
+        totals[lane] += ((2 * ux * uy + kC1) * (2 * vxy + kC2)) / ((ux * ux + uy * uy + kC1) * (vx + vy + kC2));
+      }
     }
-    total += rowTotal;
   }
-#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-  if constexpr (kVector) {
-    total = TotalOfLanes(totals);
-  }
-#endif
-  return MeanOfMap(total, outWidth, outHeight);
+  return MeanOfMap(TotalOfLanes(totals), outWidth, outHeight);
 }
 
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-// The same loops on four doubles at a time with fused multiply-adds, on processors that have
-// them (chosen at run time): a sweep over many sizes scores hundreds of thumbnails.
-__attribute__((target("avx2,fma"))) double SsimAvx2(const RgbImage& a, const RgbImage& b) { return SsimOf<true>(a, b); }
+// The same loops on four doubles at a time, on processors that have AVX2: a sweep over many
+// sizes scores hundreds of thumbnails. Every product and sum is the plain loops' own, unfused
+// and in their order, so the figures are the same bits.
+__attribute__((target("avx2"))) double SsimAvx2(const RgbImage& a, const RgbImage& b) { return SsimOf<true>(a, b); }
 #endif
 
 double SsimPortable(const RgbImage& a, const RgbImage& b) { return SsimOf<false>(a, b); }
@@ -334,8 +333,8 @@ double SsimPortable(const RgbImage& a, const RgbImage& b) { return SsimOf<false>
 // operations as in SsimOf, and a block's map is added up row by row in SsimOf's order, so the
 // figures are the same bits as SsimOf's.
 template <std::size_t kCount>
-__attribute__((target("avx2,fma"))) std::array<double, kCount> SsimStripsAvx2(
-    const std::array<const RgbImage*, kCount>& a, const RgbImage& b) {
+__attribute__((target("avx2"))) std::array<double, kCount> SsimStripsAvx2(const std::array<const RgbImage*, kCount>& a,
+                                                                          const RgbImage& b) {
   constexpr std::size_t kStrip = 32;  // output columns, a multiple of 4
   constexpr std::size_t kBlock = 8;   // rows
   constexpr std::size_t kTaps = 2 * kFullRadius + 1;
@@ -429,37 +428,48 @@ __attribute__((target("avx2,fma"))) std::array<double, kCount> SsimStripsAvx2(
 
 namespace {
 
+double SsimFast(const RgbImage& a, const RgbImage& b) {
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-bool HasAvx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return avx2;
+  // Pictures whose sides both take the full window are worked in strips.
+  if (b.width > 2 * kFullRadius && b.height > 2 * kFullRadius) return SsimStripsAvx2<1>({&a}, b)[0];
+  return SsimAvx2(a, b);
+#else
+  return SsimPortable(a, b);
+#endif
 }
 
-// Whether pictures of this one's size are worked in strips: on processors with AVX2, when both
-// sides take the full window.
-bool InStrips(const RgbImage& picture) {
-  return HasAvx2() && picture.width > 2 * kFullRadius && picture.height > 2 * kFullRadius;
-}
+std::array<double, 2> SsimAgainstOneFast(const RgbImage& a1, const RgbImage& a2, const RgbImage& b) {
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+  if (b.width > 2 * kFullRadius && b.height > 2 * kFullRadius) return SsimStripsAvx2<2>({&a1, &a2}, b);
 #endif
+  return {SsimFast(a1, b), SsimFast(a2, b)};
+}
+
+std::array<double, 2> SsimAgainstOnePortable(const RgbImage& a1, const RgbImage& a2, const RgbImage& b) {
+  return {SsimPortable(a1, b), SsimPortable(a2, b)};
+}
 
 }  // namespace
+
+const graphics::KernelPair<SsimFunction>& SsimKernels() {
+  static constexpr graphics::KernelPair<SsimFunction> kernels{SsimPortable, SsimFast};
+  return kernels;
+}
+
+const graphics::KernelPair<SsimAgainstOneFunction>& SsimAgainstOneKernels() {
+  static constexpr graphics::KernelPair<SsimAgainstOneFunction> kernels{SsimAgainstOnePortable, SsimAgainstOneFast};
+  return kernels;
+}
 
 std::array<double, 2> SsimAgainstOne(const RgbImage& a1, const RgbImage& a2, const RgbImage& b) {
   CheckComparable(a1, b);
   CheckComparable(a2, b);
-#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-  if (InStrips(b)) return SsimStripsAvx2<2>({&a1, &a2}, b);
-#endif
-  return {Ssim(a1, b), Ssim(a2, b)};
+  return SsimAgainstOneKernels().Chosen()(a1, a2, b);
 }
 
 double Ssim(const RgbImage& a, const RgbImage& b) {
   CheckComparable(a, b);
-#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-  if (InStrips(b)) return SsimStripsAvx2<1>({&a}, b)[0];
-  if (HasAvx2()) return SsimAvx2(a, b);
-#endif
-  return SsimPortable(a, b);
+  return SsimKernels().Chosen()(a, b);
 }
 
 }  // namespace velmora::compare

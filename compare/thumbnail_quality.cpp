@@ -17,7 +17,6 @@
 #include "graphics/core/pixel_format.h"
 #include "graphics/core/row_feed.h"
 #include "graphics/core/row_relay.h"
-#include "graphics/gif/gif_image.h"
 #include "graphics/picture.h"
 #include "graphics/png/png_image.h"
 #include "thumbnail/source_rows.h"
@@ -29,7 +28,15 @@ using graphics::TBitmap;
 
 namespace {
 
-// Every pixel of a bitmap, whatever its format, opaque, with the alpha left to the caller.
+RgbImage DropAlpha(const RgbaImage& image) {
+  RgbImage out = MakeRgbImage(image.width, image.height);
+  const std::size_t pixels = image.rgba.size() / 4;
+  for (std::size_t i = 0; i < pixels; ++i) std::copy_n(&image.rgba[i * 4], 3, &out.rgb[i * 3]);
+  return out;
+}
+
+}  // namespace
+
 RgbaImage BitmapRgba(const TBitmap& bitmap) {
   RgbaImage out = MakeRgbaImage(bitmap.Width(), bitmap.Height());
   if (!bitmap.HasPixels()) return out;
@@ -47,79 +54,6 @@ RgbaImage BitmapRgba(const TBitmap& bitmap) {
     }
   }
   return out;
-}
-
-RgbaImage PngRgba(const graphics::TPngImage& png) {
-  const TBitmap& pixels = png.Pixels();
-  RgbaImage out = BitmapRgba(pixels);
-  if (!pixels.HasPixels()) return out;
-  switch (png.Transparency()) {
-    case graphics::PngTransparency::None: break;
-    case graphics::PngTransparency::Alpha:
-      // Decoded as 32 bits: blue, green, red, alpha.
-      for (int y = 0; y < out.height; ++y) {
-        const auto in = pixels.Row(y);
-        const auto row = out.Row(y);
-        for (std::size_t x = 0; x < static_cast<std::size_t>(out.width); ++x) row[x * 4 + 3] = in[x * 4 + 3];
-      }
-      break;
-    case graphics::PngTransparency::SingleColor:
-      for (int y = 0; y < out.height; ++y) {
-        const auto row = out.Row(y);
-        for (int x = 0; x < out.width; ++x) {
-          if (png.IsTransparentAt(x, y)) row[static_cast<std::size_t>(x) * 4 + 3] = 0;
-        }
-      }
-      break;
-  }
-  return out;
-}
-
-// The first frame where it lies on the screen; everything else transparent black.
-RgbaImage GifRgba(const graphics::TGIFImage& gif) {
-  const graphics::GifContents& contents = gif.Contents();
-  RgbaImage out = MakeRgbaImage(contents.width, contents.height);
-  if (contents.frames.empty()) return out;
-  const graphics::GifFrame& frame = contents.frames.front();
-  const auto& table = contents.ColorTable(frame);
-  const int x0 = std::max(frame.left, 0), x1 = std::min(frame.left + frame.width, contents.width);
-  const int y0 = std::max(frame.top, 0), y1 = std::min(frame.top + frame.height, contents.height);
-  for (int y = y0; y < y1; ++y) {
-    const auto indices = frame.Row(y - frame.top);
-    const int covered = std::min(x1, frame.left + frame.CoveredWidth(y - frame.top));
-    const auto row = out.Row(y);
-    for (int x = x0; x < covered; ++x) {
-      const std::uint8_t index = indices[static_cast<std::size_t>(x - frame.left)];
-      if (frame.transparentIndex && index == *frame.transparentIndex) continue;
-      // Every index names an entry of the table (the reader keeps no other); black otherwise.
-      const graphics::TRgb c = index < table.size() ? table[index] : graphics::TRgb{};
-      std::uint8_t* p = &row[static_cast<std::size_t>(x) * 4];
-      p[0] = c.r;
-      p[1] = c.g;
-      p[2] = c.b;
-      p[3] = 255;
-    }
-  }
-  return out;
-}
-
-RgbImage DropAlpha(const RgbaImage& image) {
-  RgbImage out = MakeRgbImage(image.width, image.height);
-  const std::size_t pixels = image.rgba.size() / 4;
-  for (std::size_t i = 0; i < pixels; ++i) std::copy_n(&image.rgba[i * 4], 3, &out.rgb[i * 3]);
-  return out;
-}
-
-}  // namespace
-
-RgbaImage SourceRgba(const graphics::TGraphic& picture) {
-  if (const auto* png = dynamic_cast<const graphics::TPngImage*>(&picture)) return PngRgba(*png);
-  if (const auto* gif = dynamic_cast<const graphics::TGIFImage*>(&picture)) return GifRgba(*gif);
-  if (const auto* bitmap = dynamic_cast<const TBitmap*>(&picture)) return BitmapRgba(*bitmap);
-  // A JPEG, and any other kind, through its conversion to a bitmap.
-  TBitmap converted;
-  converted.Assign(picture);
-  return BitmapRgba(converted);
 }
 
 // A sweep scores hundreds of thumbnails: their 24- and 32-bit pixels are read straight.
@@ -193,7 +127,7 @@ QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string
   QualityReport report;
   report.sourceWidth = shape.width;
   report.sourceHeight = shape.height;
-  report.flattenings = FlatteningsOf(shape, rows);
+  report.flattenings = thumbnail::FlatteningsOf(source);
   const ReferenceRequest requests[] = {{{smooth.width, smooth.height}, report.flattenings.smooth},
                                        {{stretched.width, stretched.height}, report.flattenings.stretched}};
   ReferenceRows references(shape, requests);

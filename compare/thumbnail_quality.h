@@ -12,16 +12,11 @@
 #include "compare/flattening.h"
 #include "compare/rgb_image.h"
 #include "graphics/core/bitmap.h"
-#include "graphics/core/graphic.h"
 
 namespace velmora::compare {
 
-// The source picture as straight-alpha RGBA at its own size: a PNG's decoded pixels with its
-// alpha channel or its transparent-colour mask (alpha 0 where transparent), a GIF's first
-// frame on its logical screen (alpha 0 where the frame is transparent or does not reach), a
-// JPEG or a bitmap opaque. Throws PictureError (as the picture's conversion does) when the
-// picture cannot be converted, std::invalid_argument for a picture too large to hold as RGBA.
-RgbaImage SourceRgba(const graphics::TGraphic& picture);
+// Every pixel of a bitmap, whatever its format, as RGBA, opaque (alpha 255).
+RgbaImage BitmapRgba(const graphics::TBitmap& bitmap);
 
 // A thumbnail bitmap made in memory as RGB: the pixels its file would read back as.
 RgbImage BitmapRgb(const graphics::TBitmap& bitmap);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs, the tests, the fuzz targets and the
-# benchmarks, and runs every test: unit tests, the corpora, the fuzz smoke runs, the
-# windows (offscreen and under Xvfb), the Debian packages and the report page in Chromium.
+# benchmarks, and runs every test: unit tests, the corpora, the fuzz smoke runs, the figures,
+# relays, sweep, arenas and engine under the sanitizers (label asan), the windows (offscreen
+# and under Xvfb), the Debian packages and the report page in Chromium.
 # While working, `ctest --test-dir build -L unit -j2` is the quick run
 # (cmake/VelmoraTesting.cmake lists the labels).
 set -euo pipefail

@@ -11,16 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "compare/smooth_sweep_sink.h"
 #include "graphics/core/bitmap.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/core/row_feed.h"
 #include "graphics/draw/resample.h"
 #include "graphics/draw/smooth_sink.h"
-#include "graphics/draw/smooth_sweep_sink.h"
 #include "thumbnail/thumb_size.h"
 
 namespace velmora::graphics {
 namespace {
+
+using compare::SmoothSweepSink;
 
 struct SweepCase {
   const char* name;

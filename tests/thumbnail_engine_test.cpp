@@ -262,13 +262,13 @@ TEST_P(ThumbnailEngineTest, MoreConsumersGetEveryRowOfTheSameDecode) {
   const Outcome alone = Alone([] {});
   std::optional<RowCounter> counter;
   int height = 0;
-  const ThumbnailPair pair =
-      MakeBothThumbnails(Source(), GetParam().thumbSize, {},
-                         [&](const graphics::RowShape& shape, const graphics::RowSource&, graphics::RowFeed& feed) {
-                           height = shape.height;
-                           counter.emplace(shape);
-                           feed.Add(*counter);
-                         });
+  const ThumbnailPair pair = MakeBothThumbnails(Source(), GetParam().thumbSize, {},
+                                                [&](const graphics::RowShape& shape, const graphics::RowSource&,
+                                                    const MethodFlattenings&, graphics::RowFeed& feed) {
+                                                  height = shape.height;
+                                                  counter.emplace(shape);
+                                                  feed.Add(*counter);
+                                                });
   ASSERT_TRUE(counter.has_value());
   std::vector<int> expected(static_cast<std::size_t>(height));
   for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int>(i);

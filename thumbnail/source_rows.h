@@ -24,6 +24,7 @@ class SourceRows {
   // The picture loaded whole; null while the file is read row by row.
   const graphics::TGraphic* Loaded() const { return loaded_.get(); }
   bool Streamed() const { return stream_ != nullptr; }
+  graphics::PictureKind Kind() const { return kind_; }
   // Gives up reading row by row: the whole load then reports any fault of the file first.
   void LoadWhole();
 

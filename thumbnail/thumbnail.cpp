@@ -139,7 +139,7 @@ class PairMaker {
     graphics::RowFeed feed(source.Rows().Shape());
     if (smooth) feed.Add(*smooth);
     if (stretched) feed.Add(*stretched);
-    if (more_) more_(feed.Shape(), source.Rows(), feed);
+    if (more_) more_(feed.Shape(), source.Rows(), FlatteningsOf(source), feed);
     // A picture with nothing to draw is not decoded.
     if (feed.LastWantedRow() >= 0) source.Rows().FeedRows(feed);
 

@@ -17,6 +17,7 @@
 #include "graphics/core/row_feed.h"
 #include "graphics/core/row_source.h"
 #include "graphics/picture.h"
+#include "thumbnail/flattening.h"
 #include "thumbnail/thumbnail_files.h"
 
 namespace velmora::thumbnail {
@@ -60,10 +61,10 @@ using ThumbnailWritten = std::function<bool(ThumbnailMethod method, const Thumbn
 
 // Called once the picture's rows are known, before any is read: the consumers it adds to the
 // feed get the same rows as the thumbnails, from the same decode (the quality figures'
-// reference, thumbnails of other sizes). The source tells how its picture flattens
-// transparency. They must outlive the call.
-using MoreConsumers =
-    std::function<void(const graphics::RowShape& shape, const graphics::RowSource& rows, graphics::RowFeed& feed)>;
+// reference, thumbnails of other sizes). The flattenings tell how each method flattens the
+// picture's transparency. They must outlive the call.
+using MoreConsumers = std::function<void(const graphics::RowShape& shape, const graphics::RowSource& rows,
+                                         const MethodFlattenings& flattenings, graphics::RowFeed& feed)>;
 
 // Both thumbnails of one source at one size, in the window's order: the smooth one is written
 // (and reported) first, then the stretched one. The first failure ends the work, as it ends

@@ -143,33 +143,20 @@ std::vector<Pass> Passes(const Header& header, std::uint64_t& totalBytes) {
   return passes;
 }
 
-}  // namespace
-
-Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData& data, const ReadLimits& limits) {
-  std::uint64_t totalBytes = 0;
-  const std::vector<Pass> passes = Passes(header, totalBytes);
-  if (totalBytes > kMaxInflateRatio * data.sizeBytes) ThrowShortData(data);
-  if (totalBytes > SIZE_MAX) throw PictureError(msg::kPictureSizeOverflow);
-  const std::size_t total = static_cast<std::size_t>(totalBytes);
-
-  const RowConverter converter(header, colors);
-  Decoded decoded;
-  decoded.bitmap.SetReadLimits(limits);
-  decoded.bitmap.AllocateUninitialised(header.width, header.height,
-                                       converter.OutBytes() == 4 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
-  decoded.bitmap.ClearRowPadding();
-  if (colors.transparency == PngTransparency::SingleColor) {
-    decoded.maskStrideBytes = (static_cast<std::size_t>(header.width) + 7) / 8;
-    decoded.mask.assign(CheckedMul(decoded.maskStrideBytes, static_cast<std::size_t>(header.height)), 0);
-  }
-
+// Inflates the image data of passes (total bytes in all) and undoes each line's filter, handing
+// every row to take(pass, row, pixels) as soon as its line is complete, pass by pass, row by
+// row: the filtered bytes of one row, pass.rowBytes of them. The stream is held from the line
+// above the next one on: room for a slice after the line above and a partial line, which move
+// to the front when the room runs short. Data that ends too soon throws the missing-parts
+// message; broken data, zlib's.
+template <class Take>
+void InflateRows(const Header& header, const ImageData& data, const std::vector<Pass>& passes, std::size_t total,
+                 const Take& take) {
   std::size_t widestRow = 0;
   for (const Pass& pass : passes) widestRow = std::max(widestRow, pass.rowBytes);
   const std::vector<std::uint8_t> zeros(widestRow, 0);  // the row above each pass's first row
   const int filterBytes = std::max(1, header.BitsPerPixel() / 8);
 
-  // The stream from the line above the next one on: room for a slice after the line above
-  // and a partial line, which move to the front when the room runs short.
   const std::size_t capacity = std::min(total, kSliceBytes + 2 * (1 + widestRow));
   const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
   std::size_t base = 0;  // stream offset of buffer[0]
@@ -202,16 +189,41 @@ Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData&
       std::uint8_t* line = buffer.get() + (at - base);
       const std::uint8_t* above = row == 0 ? zeros.data() : line - lineBytes + 1;
       UndoRowFilter(line[0], line + 1, above, pass.rowBytes, filterBytes);
-      const int y = pass.y0 + row * pass.dy;
-      std::uint8_t* maskRow =
-          decoded.mask.empty() ? nullptr : &decoded.mask[static_cast<std::size_t>(y) * decoded.maskStrideBytes];
-      converter.Convert(line + 1, pass.width, decoded.bitmap.MutableRow(y).data(), maskRow, pass.x0, pass.dx);
+      take(pass, row, line + 1);
       if (++row == pass.height) {
         row = 0;
         ++passIndex;
       }
     }
   }
+}
+
+}  // namespace
+
+Decoded DecodeImage(const Header& header, const Colors& colors, const ImageData& data, const ReadLimits& limits) {
+  std::uint64_t totalBytes = 0;
+  const std::vector<Pass> passes = Passes(header, totalBytes);
+  if (totalBytes > kMaxInflateRatio * data.sizeBytes) ThrowShortData(data);
+  if (totalBytes > SIZE_MAX) throw PictureError(msg::kPictureSizeOverflow);
+  const std::size_t total = static_cast<std::size_t>(totalBytes);
+
+  const RowConverter converter(header, colors);
+  Decoded decoded;
+  decoded.bitmap.SetReadLimits(limits);
+  decoded.bitmap.AllocateUninitialised(header.width, header.height,
+                                       converter.OutBytes() == 4 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
+  decoded.bitmap.ClearRowPadding();
+  if (colors.transparency == PngTransparency::SingleColor) {
+    decoded.maskStrideBytes = (static_cast<std::size_t>(header.width) + 7) / 8;
+    decoded.mask.assign(CheckedMul(decoded.maskStrideBytes, static_cast<std::size_t>(header.height)), 0);
+  }
+
+  InflateRows(header, data, passes, total, [&](const Pass& pass, int row, const std::uint8_t* pixels) {
+    const int y = pass.y0 + row * pass.dy;
+    std::uint8_t* maskRow =
+        decoded.mask.empty() ? nullptr : &decoded.mask[static_cast<std::size_t>(y) * decoded.maskStrideBytes];
+    converter.Convert(pixels, pass.width, decoded.bitmap.MutableRow(y).data(), maskRow, pass.x0, pass.dx);
+  });
   return decoded;
 }
 
@@ -225,8 +237,8 @@ RowShape ShapeOf(const Header& header, const Colors& colors) {
   return shape;
 }
 
-// The loop of DecodeImage for one pass, with a row of pixels in place of the bitmap: the
-// same inflating, the same checks in the same order, the same messages.
+// DecodeImage's inflating for one pass, with a row of pixels in place of the bitmap: the same
+// checks in the same order, the same messages.
 void DecodeImageRows(const Header& header, const Colors& colors, const ImageData& data, RowFeed& feed) {
   std::uint64_t totalBytes = 0;
   const std::vector<Pass> passes = Passes(header, totalBytes);
@@ -240,42 +252,12 @@ void DecodeImageRows(const Header& header, const Colors& colors, const ImageData
       CheckedMul(static_cast<std::size_t>(header.width), static_cast<std::size_t>(converter.OutBytes())));
   const bool masked = colors.transparency == PngTransparency::SingleColor;
   std::vector<std::uint8_t> mask(masked ? (static_cast<std::size_t>(header.width) + 7) / 8 : 0);
-  const Pass& pass = passes.front();
-  const std::size_t lineBytes = 1 + pass.rowBytes;
-  const std::vector<std::uint8_t> zeros(pass.rowBytes, 0);
-  const int filterBytes = std::max(1, header.BitsPerPixel() / 8);
-
-  const std::size_t capacity = std::min(total, kSliceBytes + 2 * lineBytes);
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
-  std::size_t base = 0;  // stream offset of buffer[0]
-  ZStream stream;
-  IdatChunks chunks(data);
-  std::size_t produced = 0;
-  int row = 0;
-  bool finished = false;
-  while (produced < total) {
-    if (finished) throw PictureError(msg::kPngMissingParts);
-    if (capacity - (produced - base) < std::min(kSliceBytes, total - produced)) {
-      std::size_t keep = static_cast<std::size_t>(row) * lineBytes;
-      if (row > 0) keep -= lineBytes;
-      std::memmove(buffer.get(), buffer.get() + (keep - base), produced - keep);
-      base = keep;
-    }
-    const std::size_t room = std::min(total - produced, capacity - (produced - base));
-    produced += InflateStep(*stream, chunks, buffer.get() + (produced - base), room, finished);
-
-    for (; row < pass.height; ++row) {
-      const std::size_t at = static_cast<std::size_t>(row) * lineBytes;
-      if (at + lineBytes > produced) break;
-      std::uint8_t* line = buffer.get() + (at - base);
-      const std::uint8_t* above = row == 0 ? zeros.data() : line - lineBytes + 1;
-      UndoRowFilter(line[0], line + 1, above, pass.rowBytes, filterBytes);
-      if (!feed.Wants(row)) continue;
-      std::fill(mask.begin(), mask.end(), std::uint8_t{0});
-      converter.Convert(line + 1, pass.width, pixels.data(), masked ? mask.data() : nullptr, 0, 1);
-      feed.Deliver(PictureRow{row, pixels, mask, {}});
-    }
-  }
+  InflateRows(header, data, passes, total, [&](const Pass& pass, int row, const std::uint8_t* line) {
+    if (!feed.Wants(row)) return;
+    std::fill(mask.begin(), mask.end(), std::uint8_t{0});
+    converter.Convert(line, pass.width, pixels.data(), masked ? mask.data() : nullptr, 0, 1);
+    feed.Deliver(PictureRow{row, pixels, mask, {}});
+  });
 }
 
 }  // namespace velmora::graphics::png

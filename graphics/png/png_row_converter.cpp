@@ -61,18 +61,21 @@ __attribute__((target("ssse3"))) void SwapRedBlue3Ssse3(const std::uint8_t* in, 
 }
 #endif
 
-using SwapFunction = void (*)(const std::uint8_t*, std::uint8_t*, int);
+}  // namespace
 
 // Truecolour rows are turned from red-green-blue into blue-green-red, the bulk of the
 // conversion for most pictures; a byte shuffle does five pixels at a time where the
 // processor has one.
-SwapFunction ChooseSwapRedBlue3() {
+const KernelPair<SwapRedBlue3Function>& SwapRedBlue3Kernels() {
 #ifdef VELMORA_PNG_SSSE3
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("ssse3")) return SwapRedBlue3Ssse3;
+  static constexpr KernelPair<SwapRedBlue3Function> kernels{SwapRedBlue3, SwapRedBlue3Ssse3};
+#else
+  static constexpr KernelPair<SwapRedBlue3Function> kernels{SwapRedBlue3, SwapRedBlue3};
 #endif
-  return SwapRedBlue3;
+  return kernels;
 }
+
+namespace {
 
 // Red and blue trade places within each 32-bit pixel.
 void SwapRedBlue4(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int count) {
@@ -127,7 +130,7 @@ void RowConverter::Convert(const std::uint8_t* in, int count, std::uint8_t* out,
     case kRgb:
       if (depth == 8) {
         if (!single && dx == 1) {
-          static const SwapFunction swap = ChooseSwapRedBlue3();
+          static const SwapRedBlue3Function swap = SwapRedBlue3Kernels().Chosen();
           swap(in, o, count);
           return;
         }

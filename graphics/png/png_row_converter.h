@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "graphics/core/vector_kernels.h"
 #include "graphics/png/png_decode.h"
 
 namespace velmora::graphics::png {
@@ -25,5 +26,10 @@ class RowConverter {
   int outBytes_;
   std::array<std::uint8_t, 16> greyLevels_{};
 };
+
+// Red and blue of count packed three-byte pixels trade places, in into out: the plain version,
+// and one that shuffles five pixels at a time.
+using SwapRedBlue3Function = void (*)(const std::uint8_t* in, std::uint8_t* out, int count);
+const KernelPair<SwapRedBlue3Function>& SwapRedBlue3Kernels();
 
 }  // namespace velmora::graphics::png

@@ -15,13 +15,18 @@
 #include "compare/flattening.h"
 #include "compare/quality.h"
 #include "compare/reference_resampler.h"
-#include "compare/reference_thumbnail.h"
 #include "compare/thumbnail_quality.h"
 #include "graphics/picture.h"
+#include "support/reference_thumbnail.h"
+#include "support/source_rgba.h"
 #include "thumbnail/thumbnail.h"
 
 namespace velmora::compare {
 namespace {
+
+using test::Backdrop;
+using test::MakeReferenceThumbnail;
+using test::ResampleReference;
 
 constexpr double kPsnrTolerance = 0.05;  // dB
 constexpr double kSsimTolerance = 0.001;
@@ -163,7 +168,7 @@ TEST_P(StreamedReferenceCorpus, FiguresMatchTheWholePictureReference) {
       picture->LoadFromFile(path);
       // The suites' pictures are small; a screen claiming 65535 x 65535 is left out.
       if (picture->Width() > 4000 || picture->Height() > 4000) continue;
-      source = SourceRgba(*picture);
+      source = test::SourceRgba(*picture);
     } catch (const std::exception&) {
       continue;  // a damaged file of the suite
     }

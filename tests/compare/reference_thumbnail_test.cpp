@@ -8,10 +8,14 @@
 #include <string>
 
 #include "compare/messages.h"
-#include "compare/reference_thumbnail.h"
+#include "support/reference_thumbnail.h"
 
 namespace velmora::compare {
 namespace {
+
+using test::Backdrop;
+using test::MakeReferenceThumbnail;
+using test::ResampleReference;
 
 using Rgba = std::array<std::uint8_t, 4>;
 using Rgb = std::array<std::uint8_t, 3>;

@@ -33,6 +33,7 @@ std::vector<float> Values() {
 }
 
 TEST(SrgbEncoding, EightAtATimeGivesWhatOneAtATimeGives) {
+  if (!graphics::FastKernelsAvailable()) GTEST_SKIP() << "this processor has no fast kernels";
   const std::vector<float> values = Values();
   const std::size_t width = values.size();
   std::vector<float> red(values), green(width), blue(width), weight(width);
@@ -48,7 +49,7 @@ TEST(SrgbEncoding, EightAtATimeGivesWhatOneAtATimeGives) {
   const float* const planes[4] = {red.data(), green.data(), blue.data(), weight.data()};
   for (bool alpha : {false, true}) {
     std::vector<std::uint8_t> fast(width * 4), plain(width * 4);
-    EncodeRgbaRow(planes, alpha, width, fast.data());
+    EncodeRgbaRowKernels().fast(planes, alpha, width, fast.data());
     EncodeRgbaRowPortable(planes, alpha, 0, width, plain.data());
     for (std::size_t i = 0; i < fast.size(); ++i) {
       ASSERT_EQ(fast[i], plain[i]) << "pixel " << i / 4 << " channel " << i % 4 << " alpha " << alpha;

@@ -13,7 +13,6 @@
 
 #include "compare/flattening.h"
 #include "compare/quality.h"
-#include "compare/reference_thumbnail.h"
 #include "compare/thumbnail_quality.h"
 #include "graphics/core/picture_error.h"
 #include "graphics/picture.h"
@@ -21,11 +20,17 @@
 #include "support/bmp_builder.h"
 #include "support/gif_builder.h"
 #include "support/png_builder.h"
+#include "support/reference_thumbnail.h"
+#include "support/source_rgba.h"
 #include "support/test_support.h"
 #include "thumbnail/thumbnail.h"
 
 namespace velmora::compare {
 namespace {
+
+using test::Backdrop;
+using test::MakeReferenceThumbnail;
+using test::ResampleReference;
 
 using Rgba = std::array<int, 4>;
 
@@ -95,7 +100,7 @@ TEST_P(SourcePixels, ColoursAndAlphaAsTheKindGivesThem) {
   const auto picture = graphics::CreatePicture(thumbnail::ChoosePictureKind(path));
   picture->LoadFromFile(path);
 
-  const RgbaImage rgba = SourceRgba(*picture);
+  const RgbaImage rgba = test::SourceRgba(*picture);
   ASSERT_EQ(rgba.width, c.width);
   ASSERT_EQ(rgba.height, c.height);
   ASSERT_EQ(c.pixels.size(), static_cast<std::size_t>(c.width * c.height));

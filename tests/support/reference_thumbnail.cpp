@@ -1,4 +1,4 @@
-#include "compare/reference_thumbnail.h"
+#include "support/reference_thumbnail.h"
 
 #include <climits>
 #include <stdexcept>
@@ -12,7 +12,14 @@
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb_image_resize.h>
 
-namespace velmora::compare {
+namespace velmora::test {
+
+using compare::CheckLayout;
+using compare::kMaxReferenceSide;
+using compare::MakeRgbaImage;
+using compare::RgbaImage;
+using compare::RgbImage;
+namespace msg = compare::msg;
 
 namespace {
 
@@ -50,4 +57,4 @@ RgbImage MakeReferenceThumbnail(const RgbaImage& source, int width, int height, 
   return Composite(ResampleReference(source, width, height), backdrop);
 }
 
-}  // namespace velmora::compare
+}  // namespace velmora::test

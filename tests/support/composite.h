@@ -5,7 +5,7 @@
 
 #include "compare/rgb_image.h"
 
-namespace velmora::compare {
+namespace velmora::test {
 
 enum class Backdrop { Black, White };
 
@@ -13,6 +13,6 @@ enum class Backdrop { Black, White };
 // on the sRGB-encoded bytes (backdrop 0 or 255). The quotient is never exactly halfway,
 // so there is no tie rule to choose. Opaque pixels keep their colour whatever the
 // backdrop, fully transparent ones become the backdrop.
-RgbImage Composite(const RgbaImage& image, Backdrop backdrop);
+compare::RgbImage Composite(const compare::RgbaImage& image, Backdrop backdrop);
 
-}  // namespace velmora::compare
+}  // namespace velmora::test

@@ -1,8 +1,13 @@
-#include "compare/composite.h"
+#include "support/composite.h"
 
 #include <cstddef>
 
-namespace velmora::compare {
+namespace velmora::test {
+
+using compare::CheckLayout;
+using compare::MakeRgbImage;
+using compare::RgbaImage;
+using compare::RgbImage;
 
 namespace {
 
@@ -29,4 +34,4 @@ RgbImage Composite(const RgbaImage& image, Backdrop backdrop) {
   return out;
 }
 
-}  // namespace velmora::compare
+}  // namespace velmora::test

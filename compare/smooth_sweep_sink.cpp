@@ -1,6 +1,6 @@
 // The means are divisions in double precision, exact as they stand (see NearestMean); fast-math
 // would turn them into multiplications by a reciprocal and change thumbnail bytes.
-#include "graphics/draw/smooth_sweep_sink.h"
+#include "compare/smooth_sweep_sink.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,7 +13,21 @@
 #error "smooth_sweep_sink.cpp must not be built with fast-math: its rounding is part of the thumbnails"
 #endif
 
-namespace velmora::graphics {
+namespace velmora::compare {
+
+using graphics::KernelPair;
+using graphics::OverBlack;
+using graphics::PictureRow;
+using graphics::PixelArena;
+using graphics::RowShape;
+using graphics::ScaledSize;
+using graphics::ScaleImageSize;
+using graphics::ShrinkBlock;
+using graphics::ShrinkBlocks;
+using graphics::SmoothSink;
+using graphics::TBitmap;
+using graphics::TPixelFormat;
+
 namespace {
 
 // sum / count rounded to nearest, a half going to the even neighbour: RoundedMean's result for
@@ -46,15 +60,6 @@ __attribute__((target("avx2"))) void FinishRowAvx2(const std::uint32_t* __restri
 }
 #endif
 
-void FinishRow(const std::uint32_t* end, const std::uint32_t* start, const double* counts, std::uint8_t* out,
-               std::size_t values) {
-#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return FinishRowAvx2(end, start, counts, out, values);
-#endif
-  FinishRowPlain(end, start, counts, out, values);
-}
-
 // The row's running sums from the left added into the prefix, one column at a time: the prefix
 // before the row plus them is the prefix after it.
 template <int kBytesPerPixel>
@@ -72,6 +77,15 @@ void AddRow(const std::uint8_t* __restrict pixels, std::size_t count, std::uint3
 }
 
 }  // namespace
+
+const KernelPair<SweepRowFunction>& SweepRowKernels() {
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+  static constexpr KernelPair<SweepRowFunction> kernels{FinishRowPlain, FinishRowAvx2};
+#else
+  static constexpr KernelPair<SweepRowFunction> kernels{FinishRowPlain, FinishRowPlain};
+#endif
+  return kernels;
+}
 
 SmoothSweepSink::SmoothSweepSink(const RowShape& shape, std::span<const double> factors,
                                  std::shared_ptr<PixelArena> arena)
@@ -233,7 +247,7 @@ void SmoothSweepSink::FinishAndStart(Shrink& s, int step) {
     const RowBlock& block = blocks[s.nextFinish];
     const std::uint32_t* start = &s.snapshots[(s.nextFinish % s.slots) * values];
     const std::vector<double>& counts = s.counts[static_cast<std::size_t>(block.counts)];
-    FinishRow(differences, start, counts.data(), s.thumbnail.MutableRow(block.row).data(), values);
+    SweepRowKernels().Chosen()(differences, start, counts.data(), s.thumbnail.MutableRow(block.row).data(), values);
   }
   for (; s.nextStart < blocks.size() && blocks[s.nextStart].start <= step + 1; ++s.nextStart) {
     std::memcpy(&s.snapshots[(s.nextStart % s.slots) * values], differences, values * sizeof(std::uint32_t));
@@ -248,4 +262,4 @@ TBitmap SmoothSweepSink::TakeThumbnail(std::size_t index) {
   return thumbnail;
 }
 
-}  // namespace velmora::graphics
+}  // namespace velmora::compare
