@@ -11,11 +11,18 @@ FigureRequests::FigureRequests(ReferenceSize smooth, ReferenceSize stretched, co
                                bool mayBeTransparent, const FigureSettings& settings)
     : seen_(mayBeTransparent) {
   const Flattening page = OnPage(settings.page);
-  requests_.push_back({smooth, flattenings.smooth});
-  requests_.push_back({stretched, flattenings.stretched});
-  if (seen_) {
-    requests_.push_back({smooth, page});
-    requests_.push_back({stretched, page});
+  std::vector<ReferenceFilter> filters{ReferenceFilter::Mitchell};
+  if (settings.furtherReferences)
+    filters.insert(filters.end(), {ReferenceFilter::Lanczos3, ReferenceFilter::AreaAverage});
+  references_ = filters.size();
+  for (const ReferenceFilter filter : filters) {
+    smooth.filter = stretched.filter = filter;
+    requests_.push_back({smooth, flattenings.smooth});
+    requests_.push_back({stretched, flattenings.stretched});
+    if (seen_) {
+      requests_.push_back({smooth, page});
+      requests_.push_back({stretched, page});
+    }
   }
 }
 
