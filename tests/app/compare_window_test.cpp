@@ -370,9 +370,18 @@ TEST_F(Window, NamesTheBackdropOfEachReferenceOfATransparentSource) {
   const Thumbnails made = Compare(source, 60);
   ShowAndMeasure(made.comparison);
   EXPECT_FALSE(window.Note()->isHidden());
+  // Then the figures as seen on a white page, which the verdict goes by.
+  const compare::QualityReport report =
+      compare::MeasureThumbnails(source, made.comparison.smoothPath, made.comparison.stretchedPath);
+  ASSERT_TRUE(report.smoothSeen && report.stretchedSeen);
   EXPECT_EQ(window.Note()->text(),
             Text(text::kTransparentSource)
-                .arg(QStringLiteral("flattened over black"), QStringLiteral("flattened onto white")));
+                    .arg(QStringLiteral("flattened over black"), QStringLiteral("flattened onto white")) +
+                QStringLiteral("\n") +
+                Text(text::kSeenOnPage)
+                    .arg(QStringLiteral("white"), FiguresText(report.smoothSeen->psnr, report.smoothSeen->ssim),
+                         FiguresText(report.stretchedSeen->psnr, report.stretchedSeen->ssim)));
+  EXPECT_EQ(window.Verdict()->text(), VerdictText(report));
 }
 
 // --- The sweep pane --------------------------------------------------------------------------
