@@ -379,6 +379,32 @@ TEST(ReportTool, ASizeWithoutAThumbnailSaysWhyAndTheOtherSizesStillCount) {
   EXPECT_TRUE(sizes[2]["smooth"]["ssim"].is_number());
 }
 
+// A thin bottom-up bitmap (its rows boxed, and read whole once a size fails) is figured by
+// --sizes as by --metrics, to the printed digit.
+TEST(ReportTool, AThinBottomUpBitmapIsFiguredAlikeByEveryPath) {
+  test::TempDir dir;
+  for (const char* folder : {"pics", "at130"}) {
+    fs::create_directories(dir.Path() / folder);
+    test::WriteBytes(dir.File(std::string(folder) + "/thin.bmp"), BusyBmp(65, 6500, 3));
+  }
+  const std::string pagePath = dir.File("report.html");
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "--sizes", "220,130,50", dir.File("pics")}).status, 0);
+  const ToolRun at130 = RunThumbsTool({"--size", "130", "--json", "--metrics", dir.File("at130")});
+  ASSERT_EQ(at130.status, 0) << at130.err;
+  const std::vector<nlohmann::json> files130 = JsonLines(at130.out);
+  ASSERT_EQ(files130.size(), 1u);
+  const nlohmann::json data = PageData(pagePath);
+  const nlohmann::json& sizes = data["pictures"][0]["sizes"];
+  ASSERT_EQ(sizes.size(), 3u);
+  EXPECT_TRUE(sizes[0].contains("error"));  // 50 px
+  EXPECT_EQ(sizes[1]["size"], 130);
+  for (const char* method : {"smooth", "stretched"}) {
+    for (const char* field : {"psnr", "ssim"}) {
+      EXPECT_EQ(sizes[1][method][field], files130[0][method][field]) << method << " " << field;
+    }
+  }
+}
+
 TEST(ReportTool, EmbedCarriesTheThumbnailFilesBytes) {
   test::TempDir dir;
   test::WriteBytes(dir.File("a.bmp"), BusyBmp(120, 90, 5));
