@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <QStringList>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "compare_texts.h"
 #include "difference_pane.h"
 #include "flicker_pane.h"
+#include "graphics/core/picture_error.h"
 #include "heat_legend.h"
 #include "picture_notes_text.h"
 #include "picture_view.h"
@@ -33,6 +35,7 @@
 #include "support/test_support.h"
 #include "sweep_chart.h"
 #include "sweep_pane.h"
+#include "thumbnail/thumb_size.h"
 #include "thumbnail/thumbnail.h"
 #include "thumbnail_pane.h"
 #include "verdict.h"
@@ -423,6 +426,38 @@ TEST_F(Window, SweepPaneShowsBothMethodsAcrossTheSizesWithTheFiguresOfTheFiles) 
   EXPECT_EQ(window.Sweep()->ReadOut()->text(), SweepReadOut(*chart->PointNear(chart->XOf(200))));
   window.Sweep()->PsnrChoice()->click();
   EXPECT_TRUE(chart->ShowingPsnr());
+}
+
+// A 4740 x 50 picture has no thumbnail at the smallest sizes (its shorter side would be 0):
+// the chart leaves them out and says so once, and keeps every size it can take.
+TEST_F(Window, SweepPaneLeavesOutTheSizesAPictureCannotTake) {
+  const std::string source = dir.File("wide.png");
+  test::WritePng(source, 4740, 50, test::FineColumns);
+  const Thumbnails made = Compare(source, 200);
+  window.Sweep()->SetOpen(true);
+  ShowAndMeasure(made.comparison);
+  ASSERT_TRUE(test::WaitUntil([this] { return !window.Sweep()->Running(); }));
+  std::vector<int> taken, leftOut;
+  std::string reason;
+  for (const int size : SweepPane::SweepSizes(200)) {
+    try {
+      (void)thumbnail::SmoothThumbSize(4740, 50, size);
+      (void)thumbnail::StretchedThumbSize(4740, 50, size);
+      taken.push_back(size);
+    } catch (const graphics::PictureError& e) {
+      leftOut.push_back(size);
+      if (reason.empty()) reason = e.what();
+    }
+  }
+  ASSERT_FALSE(leftOut.empty());
+  ASSERT_FALSE(taken.empty());
+  std::vector<int> shown;
+  for (const SweepPoint& p : window.Sweep()->Chart()->Points()) shown.push_back(p.size);
+  EXPECT_EQ(shown, taken);
+  QStringList sizes;
+  for (const int size : leftOut) sizes << QString::number(size);
+  EXPECT_EQ(window.Sweep()->Status()->text(),
+            Text(text::kSweepLeftOut).arg(sizes.join(QStringLiteral(", ")), QString::fromStdString(reason)));
 }
 
 TEST_F(Window, ClickingASizeShowsItsThumbnailsMadeInMemoryAndWritesNothing) {
