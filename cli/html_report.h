@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/file_result.h"
+#include "compare/picture_verdict.h"
 
 namespace velmora::cli {
 
@@ -27,6 +28,7 @@ struct HtmlReportSettings {
   std::vector<int> sizes;  // the written size first, then the others of --sizes
   bool embed = false;      // the thumbnails (and every reference) go into the page as data URIs
   std::size_t referenceBudget = kReferenceBudgetBytes;  // without embed
+  double margin = compare::kDefaultMargin;              // the SSIM gap within which the methods are equal
   std::string tool;                                     // "velmora-thumbs 0.4.0"
   std::vector<std::string> arguments;
 };
