@@ -40,7 +40,7 @@ constexpr char kUsage[] =
     "      --metrics    after each file's paths, each thumbnail's PSNR and SSIM\n"
     "                   against a reference (higher is closer), StretchDraw's\n"
     "                   (thumb1_) first, then ScaleImage's (thumb_)\n"
-    "      --margin X   within an SSIM gap of X (default 0.005) the methods are equal\n"
+    "      --margin X   methods within an SSIM gap of X are equal (default 0.005)\n"
     "      --page '#RRGGBB'\n"
     "                   the page transparent pictures are seen on (default white)\n"
     "      --report FILE\n"

@@ -1,15 +1,13 @@
 // The reference thumbnails made from a picture's rows as a reader produces them, for any
 // number of sizes at once, holding a few rows and never the whole picture.
 //
-// The filter of each size is its ReferenceFilter (Mitchell by default), edges clamped, in linear light on colours weighted by
-// alpha, straight alpha out. When a side shrinks 16 times or more, its rows or columns are
-// first summed in boxes of at most an eighth of a thumbnail pixel, and each box takes the
-// mean of the filter's weights over its pixels: the filter then reads 32 samples across its
-// width instead of every pixel of the picture. Only the picture's variation inside a box
-// against the filter's inside it is lost: on the test corpora and made pictures, a
-// thumbnail's figures against this reference stay within 0.05 dB (PSNR) and 0.001 (SSIM) of
-// those against the whole-picture reference (0.005 for SSIM when a side of the thumbnail is
-// shorter than its 11-pixel window).
+// The filter of each size is its ReferenceFilter (Mitchell by default), edges clamped, in linear light on colours
+// weighted by alpha, straight alpha out. When a side shrinks 16 times or more, its rows or columns are first summed in
+// boxes of at most an eighth of a thumbnail pixel, and each box takes the mean of the filter's weights over its pixels:
+// the filter then reads 32 samples across its width instead of every pixel of the picture. Only the picture's variation
+// inside a box against the filter's inside it is lost: on the test corpora and made pictures, a thumbnail's figures
+// against this reference stay within 0.05 dB (PSNR) and 0.001 (SSIM) of those against the whole-picture reference
+// (0.005 for SSIM when a side of the thumbnail is shorter than its 11-pixel window).
 //
 // The rows are filtered down first, once for all the sizes of one height, from the last boxed
 // rows kept (as many as the tallest filter reads), and each finished row is then filtered

@@ -19,10 +19,10 @@
 #include "cli/html_report.h"
 #include "cli/page_link.h"
 #include "cli_fixtures.h"
-#include "compare/method_facts.h"
 #include "compare/heat_color.h"
-#include "compare/rgb_image.h"
+#include "compare/method_facts.h"
 #include "compare/picture_verdict.h"
+#include "compare/rgb_image.h"
 #include "graphics/core/messages.h"
 #include "support/gif_builder.h"
 #include "support/png_builder.h"
@@ -504,7 +504,8 @@ TEST(ReportTool, AThinBottomUpBitmapIsFiguredAlikeByEveryPath) {
     test::WriteBytes(dir.File(std::string(folder) + "/thin.bmp"), BusyBmp(65, 6500, 3));
   }
   const std::string pagePath = dir.File("report.html");
-  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "--sizes", "220,130,50", dir.File("pics")}).status, 0);
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "--size", "220", "--sizes", "130,50", dir.File("pics")}).status,
+            0);
   const ToolRun at130 = RunThumbsTool({"--size", "130", "--json", "--metrics", dir.File("at130")});
   ASSERT_EQ(at130.status, 0) << at130.err;
   const std::vector<nlohmann::json> files130 = JsonLines(at130.out);

@@ -355,13 +355,16 @@ INSTANTIATE_TEST_SUITE_P(
     Figures, Verdict,
     ::testing::Values(VerdictCase{"ScaleImageCloser", 300, 200, 150, 100, 0.98213, 0.6171,
                                   "Reduction: ScaleImage is closer, by 0.3650 SSIM."
-                                  " Both are held against a carefully filtered thumbnail of the same picture; a gap of 0.0050 SSIM or less counts as equal."},
+                                  " Both are held against a carefully filtered thumbnail of the same picture; a gap of "
+                                  "0.0050 SSIM or less counts as equal."},
                       VerdictCase{"StretchDrawCloser", 40, 30, 150, 113, 0.5, 0.9,
                                   "Enlargement: StretchDraw is closer, by 0.4000 SSIM."
-                                  " Both are held against a carefully filtered thumbnail of the same picture; a gap of 0.0050 SSIM or less counts as equal."},
+                                  " Both are held against a carefully filtered thumbnail of the same picture; a gap of "
+                                  "0.0050 SSIM or less counts as equal."},
                       VerdictCase{"InsideTheMargin", 150, 100, 150, 100, 0.90012, 0.90438,
                                   "Kept at its size: ScaleImage and StretchDraw are equal, within 0.0050 SSIM."
-                                  " Both are held against a carefully filtered thumbnail of the same picture; a gap of 0.0050 SSIM or less counts as equal."}),
+                                  " Both are held against a carefully filtered thumbnail of the same picture; a gap of "
+                                  "0.0050 SSIM or less counts as equal."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
@@ -602,7 +605,6 @@ INSTANTIATE_TEST_SUITE_P(Ranges, Ticks,
                              TicksCase{"NegativeSsim", -0.12, 1.0, 5, {-0.5, 0, 0.5, 1.0}, 1},
                              TicksCase{"OneValue", 30, 30, 5, {30, 31, 32, 33}, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
-
 
 // A 4740 x 50 picture has no thumbnail at the smallest sizes (its shorter side would be 0):
 // the chart leaves them out and says so once, and keeps every size it can take.
