@@ -98,8 +98,11 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
         if (*written && prepared.header.regularFile) StampThumbnail((*written)->path, prepared.header.modified);
       }
     }
-    if (settings_.metrics && !result.error) Measure(result, tap ? &*tap : nullptr);
-    if (!settings_.otherSizes.empty() && !result.error) {
+    // Figures of the thumbnails written: a sweep writes none, and a failed file has none.
+    if (settings_.metrics && !result.error && result.smooth && result.stretched) {
+      Measure(result, tap ? &*tap : nullptr);
+    }
+    if (!settings_.otherSizes.empty() && !result.error && settings_.sweepSizes.empty()) {
       result.otherSizes = MeasureOtherSizes(result.source, settings_.otherSizes);
     }
   } catch (const std::bad_alloc&) {

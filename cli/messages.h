@@ -19,7 +19,7 @@ inline constexpr char kReportPath[] = "--report takes the path of the page to wr
 inline constexpr char kSweepRange[] =
     "--sweep takes FROM:TO[:STEP], sizes from %d to %d with FROM not above TO, and a STEP of 1 or more";
 inline constexpr char kSweepAlone[] =
-    "--sweep writes no thumbnails and goes with neither --size, --metrics nor --skip-fresh";
+    "--sweep writes no thumbnails and goes with neither --size, --metrics, --skip-fresh nor --report";
 inline constexpr char kTryHelp[] = "Try 'velmora-thumbs --help' for more information.";
 
 // A file's failure line: "velmora-thumbs: FILE: <text>".

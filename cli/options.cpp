@@ -83,7 +83,7 @@ constexpr char kUsage[] =
     "                     StretchDraw 50x33 PSNR 27.80 dB SSIM 0.9012\n"
     "                   (one line, with ', enlarged F times' for an enlargement); the\n"
     "                   figures at a size are those --metrics gives at that size. Not\n"
-    "                   with --size, --metrics or --skip-fresh\n"
+    "                   with --size, --metrics, --skip-fresh or --report\n"
     "  -0, --null       end each line of standard output with NUL instead of a newline\n"
     "  -h, --help       show this text\n"
     "      --version    print the version\n"
@@ -140,7 +140,9 @@ class Parser {
     if (!Decided() && result_.options.operands.empty()) Fail(msg::kNoOperand);
     if (!Decided()) CheckReportOptions();
     const Options& o = result_.options;
-    if (!Decided() && !o.sweepSizes.empty() && (sizeGiven_ || o.metrics || o.skipFresh)) Fail(msg::kSweepAlone);
+    if (!Decided() && !o.sweepSizes.empty() && (sizeGiven_ || o.metrics || o.skipFresh || !o.reportPath.empty())) {
+      Fail(msg::kSweepAlone);
+    }
     return result_;
   }
 

@@ -83,7 +83,8 @@ TEST_P(CommandLineParsing, GivesTheOptionsOrTheProblem) {
 using R = CommandLine::Request;
 constexpr char kSweepProblem[] =
     "--sweep takes FROM:TO[:STEP], sizes from 50 to 220 with FROM not above TO, and a STEP of 1 or more";
-constexpr char kSweepAlone[] = "--sweep writes no thumbnails and goes with neither --size, --metrics nor --skip-fresh";
+constexpr char kSweepAlone[] =
+    "--sweep writes no thumbnails and goes with neither --size, --metrics, --skip-fresh nor --report";
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineParsing,
     ::testing::Values(
@@ -205,7 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SweepExtraField", {"--sweep", "50:60:5:1", "a"}, R::UsageError, {}, kSweepProblem},
         CommandCase{"SweepWithMetrics", {"--metrics", "--sweep", "50:60", "a"}, R::UsageError, {}, kSweepAlone},
         CommandCase{"SweepWithSize", {"--sweep", "50:60", "-s", "70", "a"}, R::UsageError, {}, kSweepAlone},
-        CommandCase{"SweepWithSkipFresh", {"--skip-fresh", "--sweep", "50:60", "a"}, R::UsageError, {}, kSweepAlone}),
+        CommandCase{"SweepWithSkipFresh", {"--skip-fresh", "--sweep", "50:60", "a"}, R::UsageError, {}, kSweepAlone},
+        CommandCase{
+            "SweepWithReport", {"--sweep", "50:60", "--report", "r.html", "a"}, R::UsageError, {}, kSweepAlone}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Picture headers ---------------------------------------------------------------------
@@ -570,6 +573,24 @@ TEST(Freshness, ASourceChangedWhileItIsMadeIsNotFreshAfterwards) {
   ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), later, 0), 0);
   ASSERT_FALSE(maker.Make(task, again).Failed());
   EXPECT_FALSE(maker.Prepare(task).fresh);
+}
+
+// A sweep writes no thumbnail: with the figures asked for as well (the page's settings), it
+// measures no thumbnail it does not have and gives its sizes' figures.
+TEST(FileMaking, ASweepWithFiguresAskedForReadsNoThumbnailItDidNotWrite) {
+  test::TempDir dir;
+  const std::string source = dir.File("a.bmp");
+  test::WriteBytes(source, test::BmpBuilder(80, 60, 24).Pixels([](int x, int y) { return x * 3u + y; }).Build());
+  const FileMaker maker(MakerSettings{200, false, true, {120}, {50, 60}});
+  const FileTask task{source, std::nullopt, {}, {}};
+  const FileResult result = maker.Make(task, maker.Prepare(task));
+  EXPECT_FALSE(result.Failed()) << *result.error;
+  ASSERT_TRUE(result.sweep.has_value());
+  EXPECT_EQ(result.sweep->size(), 2u);
+  EXPECT_FALSE(result.smooth.has_value());
+  EXPECT_FALSE(result.stretched.has_value());
+  EXPECT_TRUE(result.otherSizes.empty());
+  EXPECT_FALSE(fs::exists(dir.File("thumb_a.png")));
 }
 
 // --- Names on a terminal ------------------------------------------------------------------
