@@ -271,6 +271,7 @@ PictureHeader ReadPictureHeader(int fd, PictureKind kind) {
   header.regularFile = true;
   header.fileBytes = static_cast<std::uint64_t>(status.st_size);
   header.modified = status.st_mtim;
+  header.statusChanged = status.st_ctim;
   try {
     switch (kind) {
       case PictureKind::Png: ReadPng(file, header); break;

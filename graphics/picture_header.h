@@ -15,7 +15,8 @@ namespace velmora::graphics {
 struct PictureHeader {
   bool regularFile = false;  // false also when the file cannot be opened
   std::uint64_t fileBytes = 0;
-  timespec modified{};  // the file's modification time
+  timespec modified{};       // the file's modification time
+  timespec statusChanged{};  // the file's status change time (set by the system alone)
   // The size the picture's reader gives it, when the header could be read.
   std::optional<int> width;
   std::optional<int> height;

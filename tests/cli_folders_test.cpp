@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli_fixtures.h"
@@ -274,6 +276,16 @@ void SetModified(const std::string& path, std::time_t seconds) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+timespec ModifiedOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0);
+  return status.st_mtim;
+}
+
+// Lets the system's clock of status changes move on from the thumbnails' last change (the
+// links made to them), which it may count in ticks of a few milliseconds.
+void AfterTheStamp() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+
 class SkipFresh : public ::testing::TestWithParam<StaleCase> {};
 
 TEST_P(SkipFresh, LeavesUpToDateThumbnailsAloneAndRedoesTheOthers) {
@@ -360,6 +372,38 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const std::string& d) {
                     test::WriteBytes(d + "b.bmp", BusyBmp(40, 30, 'x'));
                     SetModified(d + "b.bmp", std::time(nullptr) - 5000);
+                  },
+                  false,
+                  true},
+        // cp -p, rsync -t: another picture with the very modification time of the one replaced.
+        StaleCase{"SourceReplacedKeepingItsModificationTime",
+                  {},
+                  [](const std::string& d) {
+                    const timespec modified = ModifiedOf(d + "b.bmp");
+                    AfterTheStamp();
+                    test::WriteBytes(d + "b.bmp", BusyBmp(40, 30, 'y'));
+                    const timespec times[2] = {modified, modified};
+                    ASSERT_EQ(::utimensat(AT_FDCWD, (d + "b.bmp").c_str(), times, 0), 0);
+                  },
+                  false,
+                  true},
+        // A download moved over the source, dated before its thumbnails.
+        StaleCase{"OlderFileMovedOverTheSource",
+                  {},
+                  [](const std::string& d) {
+                    test::WriteBytes(d + "kept/b.bmp", BusyBmp(40, 30, 'z'));
+                    SetModified(d + "kept/b.bmp", std::time(nullptr) - 3000);
+                    AfterTheStamp();
+                    fs::rename(d + "kept/b.bmp", d + "b.bmp");
+                  },
+                  false,
+                  true},
+        // A new mode is a status change like any other: one remake.
+        StaleCase{"SourceModeChanged",
+                  {},
+                  [](const std::string& d) {
+                    AfterTheStamp();
+                    fs::permissions(d + "b.bmp", fs::perms::owner_read | fs::perms::owner_write);
                   },
                   false,
                   true},
