@@ -20,6 +20,10 @@ inline constexpr char kSweepRange[] =
     "--sweep takes FROM:TO[:STEP], sizes from %d to %d with FROM not above TO, and a STEP of 1 or more";
 inline constexpr char kSweepAlone[] =
     "--sweep writes no thumbnails and goes with neither --size, --metrics, --skip-fresh nor --report";
+// The page of --report would take the place of a file of the run (a picture, a thumbnail)
+// or of a picture.
+inline constexpr char kReportOverRunFile[] = "--report would write the page over %s, which this run reads or writes";
+inline constexpr char kReportOverPicture[] = "--report would write the page over the picture %s";
 inline constexpr char kTryHelp[] = "Try 'velmora-thumbs --help' for more information.";
 
 // A file's failure line: "velmora-thumbs: FILE: <text>".

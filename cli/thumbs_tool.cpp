@@ -20,6 +20,7 @@
 #include "cli/operand_scanner.h"
 #include "cli/options.h"
 #include "cli/output_stream.h"
+#include "cli/page_target.h"
 #include "cli/progress_line.h"
 #include "cli/signal_cleanup.h"
 #include "cli/system_memory.h"
@@ -76,6 +77,14 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   OperandScan scan = ScanOperandsAndLeftOut(options.operands, options.recursive);
   std::vector<FileTask>& tasks = scan.tasks;
   OrderTasks(tasks);
+  // Before anything is made: a page path forgotten on the command line would otherwise take
+  // the place of a picture.
+  if (!options.reportPath.empty()) {
+    if (const std::optional<std::string> problem = PageTargetProblem(options.reportPath, tasks)) {
+      std::fprintf(stderr, "%s: %s\n%s\n", msg::kProgram, problem->c_str(), msg::kTryHelp);
+      return 2;
+    }
+  }
   std::uint64_t totalBytes = 0;
   for (const FileTask& task : tasks) totalBytes += task.bytes;
 
