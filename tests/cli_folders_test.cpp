@@ -463,7 +463,7 @@ TEST(ControlCharactersInNames, AreQuotedOnStandardErrorAndKeptOnStandardOutput) 
 
 // A source path near the system's limit: its thumbnails' paths are longer than any path the
 // system takes whole, so they are described and checked through their folder.
-TEST(LongPaths, ThumbnailsBeyondThePathLimitAreDescribedAndFoundFresh) {
+TEST(LongPaths, ThumbnailsBeyondThePathLimitAreDescribedFoundFreshAndMeasured) {
   test::TempDir dir;
   std::string folder = dir.Path().string();
   while (folder.size() + 250 < 4080) {
@@ -479,6 +479,10 @@ TEST(LongPaths, ThumbnailsBeyondThePathLimitAreDescribedAndFoundFresh) {
   const ToolRun again = RunThumbsTool({"--json", "--skip-fresh", "-s", "60", source});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_NE(again.out.find("\"skipped\":true"), std::string::npos) << again.out.substr(again.out.size() - 300);
+  // The figures read the thumbnails back the way they were written.
+  const ToolRun measured = RunThumbsTool({"--json", "--metrics", "-s", "60", source});
+  ASSERT_EQ(measured.status, 0) << measured.err.substr(0, 300);
+  EXPECT_NE(measured.out.find("\"ssim\":"), std::string::npos) << measured.out.substr(measured.out.size() - 300);
 }
 
 }  // namespace
