@@ -5,14 +5,19 @@
 // script only renders: every figure on the page is worked out here.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "cli/file_result.h"
 
 namespace velmora::cli {
+
+// Takes the page a piece at a time, in order.
+using PagePut = std::function<void(std::string_view)>;
 
 struct HtmlReportSettings {
   std::string path;        // the page to write
@@ -38,11 +43,20 @@ class HtmlReport {
   std::string Data() const;
   // The whole page.
   std::string Page() const;
-  // Writes the page in place of any earlier one, never half-written. Throws FileWriteError,
-  // or std::bad_alloc.
+  // Writes the page in place of any earlier one, never half-written, as it is made: the
+  // thumbnails it carries (--embed) are read and encoded a piece at a time, so that the
+  // page is never held in memory. Throws FileWriteError, PictureError (a carried thumbnail
+  // that cannot be read to its end) or std::bad_alloc.
   void Write() const;
 
  private:
+  // The data with each carried thumbnail's number in place of its bytes, and the thumbnails'
+  // paths in the order of their numbers.
+  std::string Data(std::vector<std::string>& embedded) const;
+  std::string Title() const;
+  // The page, piece by piece: Page and Write make the same bytes.
+  void Render(const PagePut& put) const;
+
   HtmlReportSettings settings_;
   std::vector<FileResult> results_;
   std::unordered_map<std::string, std::string> replacedBy_;  // source -> the later source

@@ -59,6 +59,7 @@ inline constexpr char kSweepLine[] =
 
 // --report: the page could not be written (the run's figures are lost, status 1).
 inline constexpr char kCannotWriteReport[] = "cannot write the report %s: %s";  // path, the system's reason
+inline constexpr char kNoMemoryLeft[] = "there is not enough memory";
 
 // The progress line on a terminal, and the line that ends a run on one.
 inline constexpr char kProgress[] = "%zu/%zu files, %zu failed, %s pictures/s, %s left";

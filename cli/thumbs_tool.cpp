@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "cli/diagnostics.h"
@@ -151,6 +152,14 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
       page->Write();
     } catch (const graphics::FileWriteError& e) {
       diagnostics.Line(graphics::msg::Format(msg::kCannotWriteReport, options.reportPath.c_str(), e.Reason().c_str()));
+      reportFailed = true;
+    } catch (const std::bad_alloc&) {
+      diagnostics.Line(graphics::msg::Format(msg::kCannotWriteReport, options.reportPath.c_str(), msg::kNoMemoryLeft));
+      reportFailed = true;
+    } catch (const std::exception& e) {
+      // A carried thumbnail that could not be read to its end.
+      diagnostics.Line(
+          graphics::msg::Format(msg::kCannotWriteReport, options.reportPath.c_str(), OneLine(e.what()).c_str()));
       reportFailed = true;
     }
   }

@@ -483,6 +483,11 @@ TEST(LongPaths, ThumbnailsBeyondThePathLimitAreDescribedFoundFreshAndMeasured) {
   const ToolRun measured = RunThumbsTool({"--json", "--metrics", "-s", "60", source});
   ASSERT_EQ(measured.status, 0) << measured.err.substr(0, 300);
   EXPECT_NE(measured.out.find("\"ssim\":"), std::string::npos) << measured.out.substr(measured.out.size() - 300);
+  const std::string page = dir.File("page.html");
+  const ToolRun reported = RunThumbsTool({"--report", page, "--embed", "-s", "60", source});
+  ASSERT_EQ(reported.status, 0) << reported.err.substr(0, 300);
+  const std::vector<std::uint8_t> bytes = test::ReadBytes(page);
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("data:image/png;base64,iVBOR"), std::string::npos);
 }
 
 }  // namespace

@@ -353,6 +353,27 @@ TEST(ReportTool, APageThatCannotBeWrittenFailsTheRunAndSaysWhy) {
   EXPECT_TRUE(fs::exists(dir.File("thumb_a.png"))) << "the thumbnails are made all the same";
 }
 
+// The page is written as it is made: a page of some 15 MB carrying its thumbnails is written
+// within an address space of 48 MiB, where holding it whole a few times over does not fit.
+TEST(ReportTool, EmbedWritesAPageLargerThanTheMemoryItMayHold) {
+  test::TempDir dir;
+  fs::create_directories(dir.Path() / "pics");
+  for (std::uint32_t i = 0; i < 60; ++i) {
+    test::WriteBytes(dir.File("pics/p" + std::to_string(100 + i) + ".bmp"), BusyBmp(220, 165, 100 + i));
+  }
+  const std::string pagePath = dir.File("sent.html");
+  test::ToolOptions limited;
+  limited.addressSpaceBytes = std::uint64_t{48} << 20;
+  const ToolRun run = RunThumbsTool({"-q", "-j1", "--report", pagePath, "--embed", dir.File("pics")}, limited);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_GT(fs::file_size(pagePath), std::uintmax_t{12} << 20) << "the page must outgrow the limit's room";
+  const nlohmann::json data = PageData(pagePath);
+  ASSERT_EQ(data["pictures"].size(), 60u);
+  const std::vector<std::uint8_t> last = test::ReadBytes(dir.File("pics/thumb1_p159.png"));
+  EXPECT_EQ(data["pictures"][59]["stretched"]["src"],
+            "data:image/png;base64," + cli::Base64(std::string(last.begin(), last.end())));
+}
+
 // --- Where the page may go ---------------------------------------------------------------
 
 // In a folder holding beach.png, dog.bmp and an earlier page: the page's path and the
