@@ -60,6 +60,10 @@ inline constexpr char kSweepLine[] =
 // --report: the page could not be written (the run's figures are lost, status 1).
 inline constexpr char kCannotWriteReport[] = "cannot write the report %s: %s";  // path, the system's reason
 inline constexpr char kNoMemoryLeft[] = "there is not enough memory";
+// A run that ended before every file (a closed pipe on standard output) leaves the page as it
+// was: the path, the files not reached and all the run's files.
+inline constexpr char kReportNotReplaced[] =
+    "the report %s is left as it was: the run ended before %zu of its %zu files";
 
 // The progress line on a terminal, and the line that ends a run on one.
 inline constexpr char kProgress[] = "%zu/%zu files, %zu failed, %s pictures/s, %s left";

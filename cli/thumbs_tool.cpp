@@ -129,12 +129,13 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
                                       options.sweepSizes, threads == 0 ? std::max(1, jobs) : 1});
   MemoryBudget budget(MemoryBudget::LimitFor(memory, threads));
   JobRunner runner(tasks, maker, budget);
-  std::size_t failed = 0, skipped = 0;
+  std::size_t failed = 0, skipped = 0, emitted = 0;
   bool reportFailed = false;
   progress.Show(0, 0);
   runner.Run(
       jobs,
       [&](FileResult&& result) {
+        ++emitted;
         if (result.Failed()) ++failed;
         if (result.skipped) ++skipped;
         if (resultsOnProgressTerminal) progress.Erase();
@@ -147,7 +148,13 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
       },
       [&](const JobRunner::Counts& counts) { progress.Show(counts.done, counts.failed, counts.doneBytes); });
   progress.Erase();
-  if (page) {
+  if (page && emitted < tasks.size()) {
+    // A run cut short (a closed pipe) would make a page of the files it reached look like
+    // the whole collection: the earlier page stays.
+    diagnostics.Line(graphics::msg::Format(msg::kReportNotReplaced, options.reportPath.c_str(), tasks.size() - emitted,
+                                           tasks.size()));
+    reportFailed = true;
+  } else if (page) {
     try {
       page->Write();
     } catch (const graphics::FileWriteError& e) {

@@ -374,6 +374,30 @@ TEST(ReportTool, EmbedWritesAPageLargerThanTheMemoryItMayHold) {
             "data:image/png;base64," + cli::Base64(std::string(last.begin(), last.end())));
 }
 
+// A run ended early by a closed pipe (| head -1) has not reached every file: the complete
+// page of an earlier run stays, and the run says so.
+TEST(ReportTool, ARunCutShortKeepsTheEarlierPage) {
+  test::TempDir dir;
+  fs::create_directories(dir.Path() / "pics");
+  for (std::uint32_t i = 0; i < 80; ++i) {
+    test::WriteBytes(dir.File("pics/p" + std::to_string(100 + i) + ".bmp"), BusyBmp(160, 120, i));
+  }
+  const std::string pagePath = dir.File("report.html");
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, dir.File("pics")}).status, 0);
+  const std::vector<std::uint8_t> whole = test::ReadBytes(pagePath);
+  ASSERT_EQ(PageData(pagePath)["counts"]["files"], 80);
+
+  test::ToolOptions headOne;
+  headOne.closeStdoutAfterFirstLine = true;
+  const ToolRun cut = RunThumbsTool({"-q", "-j1", "--report", pagePath, dir.File("pics")}, headOne);
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.err.find("velmora-thumbs: the report " + pagePath + " is left as it was: the run ended before "),
+            std::string::npos)
+      << cut.err;
+  EXPECT_NE(cut.err.find(" of its 80 files"), std::string::npos) << cut.err;
+  EXPECT_EQ(test::ReadBytes(pagePath), whole);
+}
+
 // --- Where the page may go ---------------------------------------------------------------
 
 // In a folder holding beach.png, dog.bmp and an earlier page: the page's path and the
