@@ -45,7 +45,7 @@ std::uint64_t FileMaker::EstimateBytes(const PictureHeader& header, bool decodes
   if (!header.regularFile || (!decodes && !metrics)) return 0;
   if (!header.HasSize()) return header.fileBytes + kUnknownHeaderBytes;
   const std::uint64_t pixels = static_cast<std::uint64_t>(*header.width) * static_cast<std::uint64_t>(*header.height);
-  const std::uint64_t frames = header.framePixels + header.interlacedFramePixels;
+  const std::uint64_t frames = header.framePixels + header.interlacedFramePixels + header.frameOverheadBytes;
   // The routines: one picture of 4-byte pixels (two for an interlaced PNG, read whole and
   // converted beside itself), or a JPEG's coefficients where they are more, and a GIF's
   // frames.

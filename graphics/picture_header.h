@@ -30,6 +30,9 @@ struct PictureHeader {
   // order the file stores its rows;
   std::uint64_t framePixels = 0;
   std::uint64_t interlacedFramePixels = 0;
+  // and for each of those frames a fixed cost and its own colour table, which outweigh the
+  // pixels of many tiny frames;
+  std::uint64_t frameOverheadBytes = 0;
   // a JPEG of several scans (progressive, or one component a scan) keeps its coefficients
   // whole, within the reader's allowance for its file.
   std::uint64_t coefficientBytes = 0;

@@ -24,6 +24,7 @@
 #include "cli/system_memory.h"
 #include "cli/task_order.h"
 #include "cli/text_report.h"
+#include "graphics/gif/gif_reader.h"
 #include "graphics/picture.h"
 #include "graphics/picture_header.h"
 #include "jpeg_test_util.h"
@@ -325,6 +326,7 @@ struct HoldingCase {
   std::function<std::vector<std::uint8_t>()> bytes;
   bool interlaced;
   std::uint64_t framePixels, interlacedFramePixels, coefficientBytes;
+  std::uint64_t frameOverheadBytes = 0;
 };
 
 class HeaderHolding : public ::testing::TestWithParam<HoldingCase> {};
@@ -339,6 +341,7 @@ TEST_P(HeaderHolding, TellsWhatTheReaderHoldsBesidesOnePicture) {
   EXPECT_EQ(header.framePixels, c.framePixels);
   EXPECT_EQ(header.interlacedFramePixels, c.interlacedFramePixels);
   EXPECT_EQ(header.coefficientBytes, c.coefficientBytes);
+  EXPECT_EQ(header.frameOverheadBytes, c.frameOverheadBytes);
 }
 
 std::vector<std::uint8_t> GifOfFrames(int screen, const std::vector<std::array<int, 3>>& frames) {
@@ -373,12 +376,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   [] {
                                     return GifOfFrames(1, {{300, 200, 1}});
                                   },
-                                  false, 60000, 60000, 0},
+                                  false, 60000, 60000, 0, graphics::kGifFrameFixedBytes},
                       HoldingCase{"GifFramesAddUpLargestInterlacedOnce", "a.gif",
                                   [] {
                                     return GifOfFrames(10, {{100, 100, 1}, {50, 40, 0}, {30, 30, 1}});
                                   },
-                                  false, 12900, 10000, 0},
+                                  false, 12900, 10000, 0, 3 * graphics::kGifFrameFixedBytes},
+                      // Its own colour table of 8 entries, and frames of no pixels, which the reader
+                      // passes over.
+                      HoldingCase{"GifFrameTablesCountEmptyFramesDoNot", "a.gif",
+                                  [] {
+                                    test::GifBuilder gif(4, 4);
+                                    gif.GlobalColorTable(test::DistinctColors(4));
+                                    gif.Image(test::GifFrameSpec{.width = 0, .height = 3});
+                                    gif.Image(test::GifFrameSpec{.width = 2,
+                                                                 .height = 2,
+                                                                 .indices = std::vector<std::uint8_t>(4, 1),
+                                                                 .localColorTable = test::DistinctColors(8)});
+                                    return gif.Trailer().Bytes();
+                                  },
+                                  false, 4, 0, 0, graphics::kGifFrameFixedBytes + 8 * 3},
                       // 32 x 24 at 4:4:4: 4 x 3 blocks a component, 128 bytes each.
                       HoldingCase{"JpegProgressiveFullColour", "a.jpg", [] { return JpegOf(32, 24, 1, 1, true); },
                                   false, 0, 0, 3 * 12 * 128},
