@@ -45,9 +45,9 @@ inline constexpr char kColourProfile[] = "%1 profile: shown without colour manag
 inline constexpr char kFiguresToolTip[] =
     "PSNR and SSIM against a reference thumbnail of the same size made with a Mitchell filter in linear light: "
     "higher is closer; SSIM 1 and PSNR \u221e mean identical.";
-// The one line that says which method came closer; %1 the method, %2 and %3 the SSIMs.
-inline constexpr char kVerdict[] = "%1 is closer to the reference: SSIM %2 against %3";
-inline constexpr char kVerdictTie[] = "ScaleImage and StretchDraw are equally close to the reference: SSIM %1";
+// A transparent source's figures as seen on the page, which the verdict goes by; %1 the page
+// ("white"), %2 and %3 ScaleImage's and StretchDraw's figures.
+inline constexpr char kSeenOnPage[] = "As seen on a %1 page, which the verdict goes by: ScaleImage %2; StretchDraw %3";
 // After the information line's picture size when the thumbnails enlarge it; %1 the factor.
 inline constexpr char kEnlarged[] = "enlarged %1\u00d7";
 
@@ -58,6 +58,8 @@ inline constexpr char kSweepOpenToolTip[] =
     "Both methods' SSIM and PSNR at every size from 50 to 220, worked out from one more decode of the source";
 inline constexpr char kSweepWorking[] = "working out\u2026";
 inline constexpr char kSweepFailed[] = "No figures: %1";
+// The sizes the picture cannot take, left out of the chart; %1 the sizes, %2 why.
+inline constexpr char kSweepLeftOut[] = "No thumbnail at %1 px: %2";
 inline constexpr char kSweepHint[] = "Point at a size to read its figures; click it to see its thumbnails.";
 inline constexpr char kSweepToolTip[] =
     "SSIM (or PSNR) of each method's thumbnail at sizes 50 to 220 against the reference (Mitchell filter, linear "

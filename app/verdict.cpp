@@ -1,16 +1,18 @@
 #include "verdict.h"
 
-#include "compare_texts.h"
+#include <algorithm>
+
+#include "compare/enlargement.h"
+#include "compare/verdict_sentence.h"
 
 namespace velmora::app {
 
-QString VerdictText(double smoothSsim, double stretchedSsim) {
-  const QString smooth = QString::number(smoothSsim, 'f', 3), stretched = QString::number(stretchedSsim, 'f', 3);
-  if (smooth == stretched) return QString::fromUtf8(text::kVerdictTie).arg(smooth);
-  const bool smoothCloser = smoothSsim > stretchedSsim;
-  return QString::fromUtf8(text::kVerdict)
-      .arg(QString::fromUtf8(smoothCloser ? text::kScaleImage : text::kStretchDraw), smoothCloser ? smooth : stretched,
-           smoothCloser ? stretched : smooth);
+QString VerdictText(const compare::QualityReport& report, double margin) {
+  const compare::PictureVerdict verdicts[] = {compare::JudgeReport(report, margin)};
+  // The thumbnail's longer side is the size it was made at.
+  const int size = std::max(report.smooth.thumbnail.width, report.smooth.thumbnail.height);
+  const compare::Scaling scalings[] = {compare::ScalingAt(std::max(report.sourceWidth, report.sourceHeight), size)};
+  return QString::fromStdString(compare::VerdictSentence(compare::TallyGroups(verdicts, scalings), margin));
 }
 
 }  // namespace velmora::app

@@ -1,13 +1,17 @@
 // The comparison window's one-line verdict: which method's thumbnail is closer to its
-// reference, by SSIM (PSNR follows the mean squared error, which one bright pixel can sway).
+// reference, by SSIM (PSNR follows the mean squared error, which one bright pixel can sway),
+// said as the tool's summary and the report's headline say it.
 #pragma once
 
 #include <QString>
 
+#include "compare/picture_verdict.h"
+#include "compare/thumbnail_quality.h"
+
 namespace velmora::app {
 
-// "ScaleImage is closer to the reference: SSIM 0.982 against 0.617"; SSIMs that print alike
-// at three decimals are a tie.
-QString VerdictText(double smoothSsim, double stretchedSsim);
+// "Reduction: ScaleImage is closer, by 0.3650 SSIM, under every reference." A method is closer
+// only by more than margin; the figures of a transparent source are those as seen on the page.
+QString VerdictText(const compare::QualityReport& report, double margin = compare::kDefaultMargin);
 
 }  // namespace velmora::app

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/file_result.h"
 #include "cli/file_task.h"
+#include "compare/figure_settings.h"
 #include "compare/figures_tap.h"
+#include "compare/picture_verdict.h"
+#include "compare/thumbnail_quality.h"
 #include "graphics/picture_header.h"
 
 namespace velmora::cli {
@@ -20,13 +24,18 @@ using graphics::ReadPictureHeader;
 // prints every message on one line.
 std::string OneLine(std::string message);
 
+// The figures as seen on the page, where the report has them, into the outcome.
+void PutSeen(ThumbnailOutcome& outcome, const std::optional<compare::SeenFigures>& seen);
+
 struct MakerSettings {
   int size = 0;
   bool skipFresh = false;
   bool metrics = false;
-  std::vector<int> otherSizes;  // --sizes: figures at these sizes too, made in memory
-  std::vector<int> sweepSizes;  // --sweep: figures at these sizes, no thumbnail written
-  int fileThreads = 1;          // threads one file's work may use: all of them for a lone file
+  std::vector<int> otherSizes;              // --sizes: figures at these sizes too, made in memory
+  std::vector<int> sweepSizes;              // --sweep: figures at these sizes, no thumbnail written
+  int fileThreads = 1;                      // threads one file's work may use: all of them for a lone file
+  double margin = compare::kDefaultMargin;  // --margin: the SSIM gap within which the methods are equal
+  compare::FigureSettings figures;          // --page: the colour transparent pictures are seen on
 };
 
 class FileMaker {

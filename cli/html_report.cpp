@@ -11,6 +11,7 @@
 #include "cli/page_link.h"
 #include "cli/report.h"
 #include "cli/report_page_sources.h"
+#include "compare/verdict_sentence.h"
 #include "graphics/core/input_file.h"
 #include "graphics/core/paths.h"
 #include "graphics/core/picture_error.h"
@@ -25,6 +26,26 @@ using Json = nlohmann::ordered_json;
 // Figures as --json prints them; the verdict is worked out from these same values.
 double Ssim4(const ThumbnailOutcome& t) { return RoundedFigure(t.ssim.value_or(0), 4); }
 double Psnr2(const ThumbnailOutcome& t) { return RoundedFigure(t.psnr.value_or(0), 2); }
+// Those the verdict goes by: as seen on the page for a transparent picture.
+double JudgedSsim4(const ThumbnailOutcome& t) { return RoundedFigure(t.seenSsim.value_or(t.ssim.value_or(0)), 4); }
+double JudgedPsnr2(const ThumbnailOutcome& t) { return RoundedFigure(t.seenPsnr.value_or(t.psnr.value_or(0)), 2); }
+
+// The verdict the figures were given, or one from these figures alone.
+compare::PictureVerdict VerdictOf(const std::optional<compare::PictureVerdict>& verdict, const ThumbnailOutcome& smooth,
+                                  const ThumbnailOutcome& stretched, double margin) {
+  if (verdict) return *verdict;
+  const compare::SsimPair judged{JudgedSsim4(smooth), JudgedSsim4(stretched)};
+  return compare::JudgePicture(std::span(&judged, 1), margin);
+}
+
+const char* CloserKey(compare::CloserMethod closer) {
+  switch (closer) {
+    case compare::CloserMethod::Smooth: return "smooth";
+    case compare::CloserMethod::Stretched: return "stretched";
+    case compare::CloserMethod::Equal: break;
+  }
+  return "equal";
+}
 
 // JSON has no infinity: a PSNR of identical pictures is "inf", as in --json.
 Json Figure(double value) { return std::isinf(value) ? Json("inf") : Json(value); }
@@ -49,9 +70,11 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// What the figures of one size say: the two thumbnails' sizes and figures, the gap and
-// which method is the closer one.
-Json SizeEntry(int size, int longerSide, const ThumbnailOutcome& smooth, const ThumbnailOutcome& stretched) {
+// What the figures of one size say: the two thumbnails' sizes and figures (and those as seen
+// on the page, for a transparent picture), the gap the verdict goes by, which method is the
+// closer one and whether every reference agrees.
+Json SizeEntry(int size, int longerSide, const ThumbnailOutcome& smooth, const ThumbnailOutcome& stretched,
+               const compare::PictureVerdict& verdict) {
   Json entry = Json::object();
   entry["size"] = size;
   const Scaling scaling = ScalingAt(longerSide, size);
@@ -65,11 +88,13 @@ Json SizeEntry(int size, int longerSide, const ThumbnailOutcome& smooth, const T
     figures["height"] = t->height.value_or(0);
     figures["ssim"] = Ssim4(*t);
     figures["psnr"] = Figure(Psnr2(*t));
+    if (t->seenSsim) figures["seenSsim"] = RoundedFigure(*t->seenSsim, 4);
+    if (t->seenPsnr) figures["seenPsnr"] = Figure(RoundedFigure(*t->seenPsnr, 2));
     entry[key] = figures;
   }
-  const double smoothSsim = Ssim4(smooth), stretchedSsim = Ssim4(stretched);
-  entry["gap"] = RoundedFigure(smoothSsim - stretchedSsim, 4);
-  entry["closer"] = smoothSsim > stretchedSsim ? "smooth" : stretchedSsim > smoothSsim ? "stretched" : "equal";
+  entry["gap"] = verdict.gap;
+  entry["closer"] = CloserKey(verdict.closer);
+  entry["robust"] = verdict.robust ? Json(*verdict.robust) : Json(nullptr);
   return entry;
 }
 
@@ -78,18 +103,20 @@ Json SpreadJson(const Spread& s) {
 }
 
 Json MethodJson(const MethodVerdict& m) {
-  return Json{{"ssim", SpreadJson(m.ssim)}, {"psnr", SpreadJson(m.psnr)}, {"closer", m.closer}};
+  return Json{{"ssim", SpreadJson(m.ssim)}, {"psnr", SpreadJson(m.psnr)}, {"closer", m.closer}, {"robust", m.robust}};
 }
 
-PictureFigures FiguresOf(const FileResult& r, const ThumbnailOutcome& smooth, const ThumbnailOutcome& stretched) {
+PictureFigures FiguresOf(const FileResult& r, const ThumbnailOutcome& smooth, const ThumbnailOutcome& stretched,
+                         const compare::PictureVerdict& verdict) {
   PictureFigures p;
   p.kind = r.kind;
   p.transparent = r.transparent.value_or(false);
   p.longerSide = LongerSide(r);
-  p.smoothSsim = Ssim4(smooth);
-  p.smoothPsnr = Psnr2(smooth);
-  p.stretchedSsim = Ssim4(stretched);
-  p.stretchedPsnr = Psnr2(stretched);
+  p.smoothSsim = JudgedSsim4(smooth);
+  p.smoothPsnr = JudgedPsnr2(smooth);
+  p.stretchedSsim = JudgedSsim4(stretched);
+  p.stretchedPsnr = JudgedPsnr2(stretched);
+  p.verdict = verdict;
   return p;
 }
 
@@ -207,19 +234,16 @@ Json PictureEntry(const FileResult& r, std::size_t id, int written, const HtmlRe
   p["transparent"] = r.transparent.value_or(false);
   p["skipped"] = r.skipped;
   if (replacedBy) p["replacedBy"] = *replacedBy;
-  const Json at = SizeEntry(written, LongerSide(r), *r.smooth, *r.stretched);
+  const Json at = SizeEntry(written, LongerSide(r), *r.smooth, *r.stretched,
+                            VerdictOf(r.verdict, *r.smooth, *r.stretched, settings.margin));
   for (auto it = at.begin(); it != at.end(); ++it) p[it.key()] = it.value();
   const std::pair<const char*, const ThumbnailOutcome*> thumbnails[] = {{"smooth", &*r.smooth},
                                                                         {"stretched", &*r.stretched}};
   for (const auto& [key, t] : thumbnails) {
     Json& figures = p[key];
     figures["bytes"] = t->bytes.value_or(0);
-    // How the reference of a transparent source was flattened: as the method flattens it.
-    if (r.transparent.value_or(false)) {
-      figures["backdrop"] = std::string_view(key) == "smooth" ? "over black" : "onto white";
-    } else {
-      figures["backdrop"] = nullptr;
-    }
+    // How the reference of a transparent source was flattened, in --metrics' words.
+    figures["backdrop"] = t->backdrop ? Json(*t->backdrop) : Json(nullptr);
     if (replacedBy) {
       figures["src"] = nullptr;  // the file now holds the later picture's thumbnail
     } else if (settings.embed) {
@@ -260,6 +284,8 @@ std::string HtmlReport::Data(std::vector<std::string>& embedded) const {
   data["size"] = written;
   data["sizes"] = settings_.sizes;
   data["embed"] = settings_.embed;
+  data["margin"] = settings_.margin;
+  data["robustMeaning"] = compare::kRobustMeaning;
 
   Json pictures = Json::array();
   Json failures = Json::array();
@@ -281,19 +307,21 @@ std::string HtmlReport::Data(std::vector<std::string>& embedded) const {
     const auto replaced = replacedBy_.find(r.source);
     Json p = PictureEntry(r, pictures.size(), written, settings_,
                           replaced == replacedBy_.end() ? nullptr : &replaced->second, embedded);
-    bySize[sizeIndex(written)].push_back(FiguresOf(r, *r.smooth, *r.stretched));
+    const compare::PictureVerdict verdict = VerdictOf(r.verdict, *r.smooth, *r.stretched, settings_.margin);
+    bySize[sizeIndex(written)].push_back(FiguresOf(r, *r.smooth, *r.stretched, verdict));
     if (settings_.sizes.size() > 1) {
       // Every size in ascending order, the written one included, for the entry's own chart.
       std::vector<Json> sizes(ascending.size());
-      sizes[sizeIndex(written)] = SizeEntry(written, LongerSide(r), *r.smooth, *r.stretched);
+      sizes[sizeIndex(written)] = SizeEntry(written, LongerSide(r), *r.smooth, *r.stretched, verdict);
       for (const SizeFigures& other : r.otherSizes) {
         const std::size_t i = sizeIndex(other.size);
         if (other.error) {
           sizes[i] = Json{{"size", other.size}, {"error", *other.error}};
           continue;
         }
-        sizes[i] = SizeEntry(other.size, LongerSide(r), other.smooth, other.stretched);
-        bySize[i].push_back(FiguresOf(r, other.smooth, other.stretched));
+        const compare::PictureVerdict at = VerdictOf(other.verdict, other.smooth, other.stretched, settings_.margin);
+        sizes[i] = SizeEntry(other.size, LongerSide(r), other.smooth, other.stretched, at);
+        bySize[i].push_back(FiguresOf(r, other.smooth, other.stretched, at));
       }
       p["sizes"] = sizes;
     }
@@ -310,7 +338,9 @@ std::string HtmlReport::Data(std::vector<std::string>& embedded) const {
                             {"stretched", MethodJson(g.stretched)},
                             {"equal", g.equal}});
     }
-    verdicts.push_back(Json{{"size", ascending[i]}, {"groups", groups}});
+    verdicts.push_back(Json{{"size", ascending[i]},
+                            {"headline", HeadlineAt(bySize[i], ascending[i], settings_.margin)},
+                            {"groups", groups}});
   }
 
   data["counts"] = Json{{"files", files},

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/file_result.h"
+#include "compare/picture_verdict.h"
 
 namespace velmora::cli {
 
@@ -20,10 +21,11 @@ namespace velmora::cli {
 using PagePut = std::function<void(std::string_view)>;
 
 struct HtmlReportSettings {
-  std::string path;        // the page to write
-  std::vector<int> sizes;  // the written size first, then the others of --sizes
-  bool embed = false;      // the thumbnails go into the page as data URIs
-  std::string tool;        // "velmora-thumbs 0.4.0"
+  std::string path;                         // the page to write
+  std::vector<int> sizes;                   // the written size first, then the others of --sizes
+  bool embed = false;                       // the thumbnails go into the page as data URIs
+  double margin = compare::kDefaultMargin;  // the SSIM gap within which the methods are equal
+  std::string tool;                         // "velmora-thumbs 0.4.0"
   std::vector<std::string> arguments;
 };
 

@@ -24,6 +24,8 @@ inline constexpr char kSweepAlone[] =
 // or of a picture.
 inline constexpr char kReportOverRunFile[] = "--report would write the page over %s, which this run reads or writes";
 inline constexpr char kReportOverPicture[] = "--report would write the page over the picture %s";
+inline constexpr char kMarginRange[] = "--margin takes an SSIM gap from 0 to 1, with at most 4 decimals";
+inline constexpr char kPageColor[] = "--page takes a colour written #RRGGBB";
 inline constexpr char kTryHelp[] = "Try 'velmora-thumbs --help' for more information.";
 
 // A file's failure line: "velmora-thumbs: FILE: <text>".
@@ -52,10 +54,18 @@ inline constexpr char kQualityLine[] = "%s: PSNR %s dB, SSIM %s against a Mitche
 // black"), and the factor of an enlargement.
 inline constexpr char kQualityBackdrop[] = ", %s";
 inline constexpr char kQualityEnlarged[] = ", enlarged %.2f times";
+// Then, for a transparent source, the figures against the picture as a viewer shows it on the
+// page ("white" or "#RRGGBB"): those the verdict is given by.
+inline constexpr char kQualitySeen[] = "; as seen on %s: PSNR %s dB, SSIM %s";
 
 // --sweep: one line per size; %s the picture, %d the size, then each method's size and figures.
 inline constexpr char kSweepLine[] =
     "%s: %d px: ScaleImage %dx%d PSNR %s dB SSIM %s, StretchDraw %dx%d PSNR %s dB SSIM %s";
+
+// --sweep: the sizes the picture cannot take, left out with one note on standard error in the
+// file's place: "velmora-thumbs: FILE: no thumbnails at 50, 60 px: <the routines' message>".
+inline constexpr char kSweepLeftOut[] = "no thumbnails at %s px: %s";
+inline constexpr char kSweepLeftOutOne[] = "no thumbnail at %s px: %s";
 
 // --report: the page could not be written (the run's figures are lost, status 1).
 inline constexpr char kCannotWriteReport[] = "cannot write the report %s: %s";  // path, the system's reason

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -61,7 +62,17 @@ constexpr char kUsage[] =
     "                   over the background colour #RRGGBB', ', flattened through its\n"
     "                   mask onto white', ', its transparent colour kept as it is');\n"
     "                   when the thumbnails enlarge the picture, ', enlarged F times'\n"
-    "                   (F: the size over the picture's longer side) ends it\n"
+    "                   (F: the size over the picture's longer side) follows; for a\n"
+    "                   picture with transparency, '; as seen on white: PSNR P dB, SSIM\n"
+    "                   S' ends it: against the picture composited on the page (see\n"
+    "                   --page), which the verdict goes by. An interactive run ends\n"
+    "                   with the verdict in words for reductions, pictures kept at\n"
+    "                   their size and enlargements\n"
+    "      --margin X   a method is the closer one only when its SSIM is above the\n"
+    "                   other's by more than X (default 0.005, at most 4 decimals);\n"
+    "                   within it the two are equal\n"
+    "      --page '#RRGGBB'\n"
+    "                   the colour a transparent picture is seen on (default white)\n"
     "      --report FILE\n"
     "                   also write FILE, one HTML page that shows the run: the verdict\n"
     "                   (each method's median and quartiles of SSIM and PSNR, and on how\n"
@@ -120,6 +131,51 @@ std::optional<int> ParseNumber(std::string_view text, int low, int high) {
   }
   if (value < low || value > high) return std::nullopt;
   return value;
+}
+
+// "0.005", ".01", "1": a decimal from low to high with at most 4 decimals, as the figures
+// are printed.
+std::optional<double> ParseDecimal(std::string_view text, double high) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (whole.size() + fraction.size() == 0 || whole.size() > 1 || fraction.size() > 4) return std::nullopt;
+  if (point != std::string_view::npos && fraction.empty()) return std::nullopt;
+  int tenThousandths = 0;
+  for (const char c : whole) {
+    if (c < '0' || c > '9') return std::nullopt;
+    tenThousandths = (c - '0') * 10000;
+  }
+  int unit = 1000;
+  for (const char c : fraction) {
+    if (c < '0' || c > '9') return std::nullopt;
+    tenThousandths += (c - '0') * unit;
+    unit /= 10;
+  }
+  const double value = tenThousandths / 10000.0;
+  if (value > high) return std::nullopt;
+  return value;
+}
+
+// "#RRGGBB", the letters in either case.
+std::optional<compare::PageColor> ParseColor(std::string_view text) {
+  if (text.size() != 7 || text[0] != '#') return std::nullopt;
+  compare::PageColor color{};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const char c = text[i + 1];
+    int digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    color[i / 2] = static_cast<std::uint8_t>(color[i / 2] * 16 + digit);
+  }
+  return color;
 }
 
 class Parser {
@@ -230,6 +286,24 @@ class Parser {
     for (int size = *from; size <= *to; size += *step) sizes.push_back(size);
   }
 
+  void Margin(std::optional<std::string_view> value) {
+    const auto margin = value ? ParseDecimal(*value, compare::kMaxMargin) : std::nullopt;
+    if (margin) {
+      result_.options.margin = *margin;
+    } else {
+      Fail(msg::kMarginRange);
+    }
+  }
+
+  void Page(std::optional<std::string_view> value) {
+    const auto color = value ? ParseColor(*value) : std::nullopt;
+    if (color) {
+      result_.options.page = *color;
+    } else {
+      Fail(msg::kPageColor);
+    }
+  }
+
   void Jobs(std::optional<std::string_view> value) {
     const auto jobs = value ? ParseNumber(*value, 1, kMaxJobs) : std::nullopt;
     if (jobs) {
@@ -250,6 +324,8 @@ class Parser {
     if (name == "sizes") return Sizes(Value(attached));
     if (name == "report") return Report(Value(attached));
     if (name == "sweep") return Sweep(Value(attached));
+    if (name == "margin") return Margin(Value(attached));
+    if (name == "page") return Page(Value(attached));
     if (!attached) {
       if (name == "help") return void(result_.request = CommandLine::Request::Help);
       if (name == "version") return void(result_.request = CommandLine::Request::Version);

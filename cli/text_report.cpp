@@ -16,11 +16,16 @@ std::string PsnrText(double psnr) { return std::isinf(psnr) ? std::string("inf")
 
 }  // namespace
 
-std::string TextReport::QualityLine(const ThumbnailOutcome& thumbnail, std::optional<double> scale) {
+std::string TextReport::QualityLine(const ThumbnailOutcome& thumbnail, std::optional<double> scale,
+                                    const std::string& page) {
   std::string line = Format(msg::kQualityLine, thumbnail.path.c_str(), PsnrText(thumbnail.psnr.value_or(0)).c_str(),
                             Format("%.4f", thumbnail.ssim.value_or(0)).c_str());
   if (thumbnail.backdrop) line += Format(msg::kQualityBackdrop, thumbnail.backdrop->c_str());
   if (scale && compare::Enlarges(*scale)) line += Format(msg::kQualityEnlarged, *scale);
+  if (thumbnail.seenPsnr && thumbnail.seenSsim) {
+    line += Format(msg::kQualitySeen, page.c_str(), PsnrText(*thumbnail.seenPsnr).c_str(),
+                   Format("%.4f", *thumbnail.seenSsim).c_str());
+  }
   return line;
 }
 
@@ -41,10 +46,11 @@ void TextReport::Emit(const FileResult& result) {
   if (result.smooth) out_.Line(result.smooth->path);
   if (result.stretched) out_.Line(result.stretched->path);
   if (result.transparent && result.smooth && result.stretched) {
-    out_.Line(QualityLine(*result.smooth, result.scale));
-    out_.Line(QualityLine(*result.stretched, result.scale));
+    out_.Line(QualityLine(*result.smooth, result.scale, page_));
+    out_.Line(QualityLine(*result.stretched, result.scale, page_));
   }
   out_.EndRecord();
+  if (result.note) diagnostics_.FileFailed(result.source, *result.note);
   if (result.error) diagnostics_.FileFailed(result.source, *result.error);
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "cli/diagnostics.h"
 #include "cli/file_maker.h"
@@ -23,6 +24,7 @@
 #include "cli/output_stream.h"
 #include "cli/page_target.h"
 #include "cli/progress_line.h"
+#include "cli/run_verdict.h"
 #include "cli/signal_cleanup.h"
 #include "cli/system_memory.h"
 #include "cli/task_order.h"
@@ -49,10 +51,13 @@ int PrintAndExit(const std::string& text, bool stdoutClosed) {
 // for the page alone.
 void WithoutFigures(FileResult& result) {
   result.transparent.reset();
+  result.verdict.reset();
   for (std::optional<ThumbnailOutcome>* t : {&result.smooth, &result.stretched}) {
     if (*t) {
       (*t)->psnr.reset();
       (*t)->ssim.reset();
+      (*t)->seenPsnr.reset();
+      (*t)->seenSsim.reset();
     }
   }
   result.otherSizes.clear();
@@ -101,7 +106,7 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   if (options.json) {
     report = std::make_unique<JsonReport>(out, diagnostics);
   } else {
-    report = std::make_unique<TextReport>(out, diagnostics);
+    report = std::make_unique<TextReport>(out, diagnostics, compare::DescribePage(options.page));
   }
 
   // The page needs every file's figures; standard output shows them only with --metrics.
@@ -112,6 +117,7 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
     settings.path = options.reportPath;
     settings.sizes = options.sizes.empty() ? std::vector<int>{options.size} : options.sizes;
     settings.embed = options.embed;
+    settings.margin = options.margin;
     settings.tool = std::string(msg::kProgram) + " " + version;
     settings.arguments.assign(arguments.begin(), arguments.end());
     page = std::make_unique<HtmlReport>(std::move(settings));
@@ -126,10 +132,12 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   const int threads =
       tasks.size() > 1 ? std::min<int>(jobs, static_cast<int>(std::min<std::size_t>(tasks.size(), kMaxJobs))) : 0;
   const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics || wantsReport, otherSizes,
-                                      options.sweepSizes, threads == 0 ? std::max(1, jobs) : 1});
+                                      options.sweepSizes, threads == 0 ? std::max(1, jobs) : 1, options.margin,
+                                      compare::FigureSettings{options.page}});
   MemoryBudget budget(MemoryBudget::LimitFor(memory, threads));
   JobRunner runner(tasks, maker, budget);
   std::size_t failed = 0, skipped = 0, emitted = 0;
+  RunVerdict verdict(options.size);
   bool reportFailed = false;
   progress.Show(0, 0);
   runner.Run(
@@ -138,6 +146,7 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
         ++emitted;
         if (result.Failed()) ++failed;
         if (result.skipped) ++skipped;
+        verdict.Add(result);
         if (resultsOnProgressTerminal) progress.Erase();
         if (page) {
           page->Add(result);
@@ -172,7 +181,10 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   }
   const bool written = out.Close();
   // An interactive run ends with what it did, where the progress line stood.
-  if (progress.Active()) diagnostics.Line(ProgressLine::Summary(tasks.size(), failed, skipped, progress.Seconds()));
+  if (progress.Active()) {
+    diagnostics.Line(ProgressLine::Summary(tasks.size(), failed, skipped, progress.Seconds()));
+    if (options.metrics && !verdict.Empty()) diagnostics.Line(verdict.Sentence(options.margin));
+  }
   return failed > 0 || reportFailed || !written ? 1 : 0;
 }
 

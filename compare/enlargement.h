@@ -15,4 +15,14 @@ inline double ThumbnailScale(int width, int height, int thumbSize) {
 
 inline bool Enlarges(double scale) { return scale > 1.0; }
 
+// Whether a thumbnail of this size reduces a picture whose longer side is longerSide, keeps
+// it at its own size or enlarges it: the three groups a verdict is given for, since the two
+// methods fare oppositely in reductions and enlargements.
+enum class Scaling { Reduced, Kept, Enlarged };
+inline Scaling ScalingAt(int longerSide, int size) {
+  if (longerSide > size) return Scaling::Reduced;
+  if (longerSide < size) return Scaling::Enlarged;
+  return Scaling::Kept;
+}
+
 }  // namespace velmora::compare

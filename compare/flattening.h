@@ -22,14 +22,19 @@ enum class FlattenRule {
   // transparent colour or a GIF: a pixel is either the colour of the opaque source under it,
   // at full strength, or left white.
   MaskOntoWhite,
+  // The picture as a viewer shows it: each pixel composited on the page colour by its alpha
+  // (mixed as the bytes are, as a viewer mixes them) before filtering, and then resampled as
+  // an opaque picture.
+  OnPage,
 };
 
 struct Flattening {
   FlattenRule rule = FlattenRule::OwnColor;
   std::array<std::uint8_t, 3> color{};  // R, G, B of OverColor
 
-  // Whether the reference is resampled with the source's alpha, or from its colours alone.
-  bool UsesAlpha() const { return rule != FlattenRule::OwnColor; }
+  // Whether the reference is resampled with the source's alpha, or from its colours alone
+  // (composited first, for OnPage).
+  bool UsesAlpha() const { return rule != FlattenRule::OwnColor && rule != FlattenRule::OnPage; }
   friend bool operator==(const Flattening&, const Flattening&) = default;
 };
 
@@ -37,6 +42,13 @@ inline constexpr Flattening kOverBlack{FlattenRule::OverColor, {0, 0, 0}};
 inline constexpr Flattening kOntoWhite{FlattenRule::OverColor, {255, 255, 255}};
 inline constexpr Flattening kOwnColor{FlattenRule::OwnColor, {0, 0, 0}};
 inline constexpr Flattening kMaskOntoWhite{FlattenRule::MaskOntoWhite, {255, 255, 255}};
+inline constexpr Flattening OnPage(std::array<std::uint8_t, 3> page) { return {FlattenRule::OnPage, page}; }
+
+// A colour byte mixed over another by alpha, as the thumbnails and a viewer mix them:
+// (colour * alpha + under * (255 - alpha)) / 255, rounded to nearest.
+inline std::uint8_t MixOver(unsigned color, unsigned alpha, unsigned under) {
+  return static_cast<std::uint8_t>((color * alpha + under * (255 - alpha) + 127) / 255);
+}
 
 // A MaskOntoWhite reference pixel counts as covered from this filtered alpha up: half the
 // pixel, where the edge of the source's opaque part falls.

@@ -78,6 +78,8 @@ TEST_P(CommandLineParsing, GivesTheOptionsOrTheProblem) {
   EXPECT_EQ(got.sizes, want.sizes);
   EXPECT_EQ(got.embed, want.embed);
   EXPECT_EQ(got.sweepSizes, want.sweepSizes);
+  EXPECT_EQ(got.margin, want.margin);
+  EXPECT_EQ(got.page, want.page);
   EXPECT_EQ(got.operands, want.operands);
 }
 
@@ -86,10 +88,36 @@ constexpr char kSweepProblem[] =
     "--sweep takes FROM:TO[:STEP], sizes from 50 to 220 with FROM not above TO, and a STEP of 1 or more";
 constexpr char kSweepAlone[] =
     "--sweep writes no thumbnails and goes with neither --size, --metrics, --skip-fresh nor --report";
+constexpr char kMarginProblem[] = "--margin takes an SSIM gap from 0 to 1, with at most 4 decimals";
+constexpr char kPageProblem[] = "--page takes a colour written #RRGGBB";
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineParsing,
     ::testing::Values(
         CommandCase{"Defaults", {"a.jpg"}, R::Run, With({"a.jpg"}), ""},
+        CommandCase{"MarginAndPage",
+                    {"--margin", "0.01", "--metrics", "--page=#fF8000", "a"},
+                    R::Run,
+                    With({"a"},
+                         [](Options& o) {
+                           o.metrics = true;
+                           o.margin = 0.01;
+                           o.page = {255, 128, 0};
+                         }),
+                    ""},
+        CommandCase{"MarginOfFourDecimalsOrNone",
+                    {"--margin=.0025", "--margin", "1", "a"},
+                    R::Run,
+                    With({"a"}, [](Options& o) { o.margin = 1; }),
+                    ""},
+        CommandCase{"MarginZero", {"--margin=0", "a"}, R::Run, With({"a"}, [](Options& o) { o.margin = 0; }), ""},
+        CommandCase{"MarginOfFiveDecimals", {"--margin", "0.00001", "a"}, R::UsageError, {}, kMarginProblem},
+        CommandCase{"MarginAboveOne", {"--margin", "1.5", "a"}, R::UsageError, {}, kMarginProblem},
+        CommandCase{"MarginNegative", {"--margin=-0.1", "a"}, R::UsageError, {}, kMarginProblem},
+        CommandCase{"MarginOfAPointAlone", {"--margin=1.", "a"}, R::UsageError, {}, kMarginProblem},
+        CommandCase{"MarginMissing", {"--margin"}, R::UsageError, {}, kMarginProblem},
+        CommandCase{"PageByName", {"--page", "white", "a"}, R::UsageError, {}, kPageProblem},
+        CommandCase{"PageShort", {"--page", "#FFF", "a"}, R::UsageError, {}, kPageProblem},
+        CommandCase{"PageNotHex", {"--page", "#FFFFFG", "a"}, R::UsageError, {}, kPageProblem},
         CommandCase{"SizeSeparate", {"-s", "120", "a"}, R::Run, With({"a"}, [](Options& o) { o.size = 120; }), ""},
         CommandCase{"SizeAttached", {"-s50", "a"}, R::Run, With({"a"}, [](Options& o) { o.size = 50; }), ""},
         CommandCase{"SizeLongEquals", {"--size=220", "a"}, R::Run, With({"a"}, [](Options& o) { o.size = 220; }), ""},
@@ -761,6 +789,12 @@ TEST(QualityLine, NamesTheThumbnailWithItsFiguresHowItWasFlattenedAndAnEnlargeme
   EXPECT_EQ(TextReport::QualityLine(t, 4.4),
             "d/thumb1_a.png: PSNR inf dB, SSIM 1.0000 against a Mitchell reference in linear light, flattened onto "
             "white, enlarged 4.40 times");
+  // A transparent picture's figures as seen on the page end the line.
+  t.seenPsnr = 18.204;
+  t.seenSsim = 0.81234;
+  EXPECT_EQ(TextReport::QualityLine(t, 0.5, "#102030"),
+            "d/thumb1_a.png: PSNR inf dB, SSIM 1.0000 against a Mitchell reference in linear light, flattened onto "
+            "white; as seen on #102030: PSNR 18.20 dB, SSIM 0.8123");
 }
 
 std::string Base64Decode(const std::string& text) {
@@ -834,8 +868,13 @@ TEST(JsonReportFields, ASuccessWithFiguresHasEveryField) {
   result.smooth = ThumbnailOutcome{"d/thumb_a.png",       200, 150, 1234, std::numeric_limits<double>::infinity(), 1.0,
                                    "flattened over black"};
   result.stretched = ThumbnailOutcome{"d/thumb1_a.png", 200, 150, 2345, 31.456, 0.912345, "flattened onto white"};
+  result.smooth->seenPsnr = 12.345;
+  result.smooth->seenSsim = 0.61234;
+  result.stretched->seenPsnr = 31.456;
+  result.stretched->seenSsim = 0.91234;
   result.transparent = true;
   result.scale = 0.3125;
+  result.verdict = compare::PictureVerdict{compare::CloserMethod::Stretched, false, -0.3};
   result.milliseconds = 12.345;
   const nlohmann::json object = nlohmann::json::parse(JsonReport::Format(result));
   const nlohmann::json expected = {{"source", "d/a.png"},
@@ -850,7 +889,9 @@ TEST(JsonReportFields, ASuccessWithFiguresHasEveryField) {
                                      {"bytes", 1234},
                                      {"psnr", "inf"},
                                      {"ssim", 1.0},
-                                     {"backdrop", "flattened over black"}}},
+                                     {"backdrop", "flattened over black"},
+                                     {"seen_psnr", 12.35},
+                                     {"seen_ssim", 0.6123}}},
                                    {"stretched",
                                     {{"path", "d/thumb1_a.png"},
                                      {"width", 200},
@@ -858,10 +899,14 @@ TEST(JsonReportFields, ASuccessWithFiguresHasEveryField) {
                                      {"bytes", 2345},
                                      {"psnr", 31.46},
                                      {"ssim", 0.9123},
-                                     {"backdrop", "flattened onto white"}}},
+                                     {"backdrop", "flattened onto white"},
+                                     {"seen_psnr", 31.46},
+                                     {"seen_ssim", 0.9123}}},
                                    {"transparent", true},
                                    {"scale", 0.3125},
                                    {"enlarges", false},
+                                   {"closer", "StretchDraw"},
+                                   {"robust", false},
                                    {"skipped", false},
                                    {"ms", 12.3}};
   EXPECT_EQ(object, expected) << object.dump();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -15,7 +16,10 @@
 #include "cli/html_report.h"
 #include "cli/page_link.h"
 #include "cli_fixtures.h"
+#include "compare/picture_verdict.h"
 #include "graphics/core/messages.h"
+#include "support/gif_builder.h"
+#include "support/png_builder.h"
 
 namespace velmora {
 namespace {
@@ -67,34 +71,44 @@ PictureFigures Picture(graphics::PictureKind kind, int longerSide, bool transpar
   p.stretchedSsim = stretchedSsim;
   p.smoothPsnr = 30 + smoothSsim;
   p.stretchedPsnr = 30 + stretchedSsim;
+  // Robust where the gap is wide.
+  const compare::SsimPair judged[] = {{smoothSsim, stretchedSsim}, {smoothSsim, stretchedSsim - 0.06}};
+  p.verdict = compare::JudgePicture(judged, compare::kDefaultMargin);
   return p;
 }
 
 TEST(CollectionVerdict, GroupsByScalingKindAndTransparencyAndCountsTheCloserMethod) {
   using graphics::PictureKind;
   const std::vector<PictureFigures> pictures = {
-      Picture(PictureKind::Jpeg, 1200, false, 0.98, 0.90),  // reduced, ScaleImage closer
-      Picture(PictureKind::Jpeg, 800, false, 0.96, 0.91),   // reduced, ScaleImage closer
-      Picture(PictureKind::Png, 32, true, 0.70, 0.80),      // enlarged, StretchDraw closer
-      Picture(PictureKind::Gif, 200, true, 0.90, 0.90),     // kept, equal
+      Picture(PictureKind::Jpeg, 1200, false, 0.98, 0.90),    // reduced, ScaleImage closer
+      Picture(PictureKind::Jpeg, 800, false, 0.96, 0.91),     // reduced, ScaleImage closer
+      Picture(PictureKind::Png, 32, true, 0.70, 0.80),        // enlarged, StretchDraw closer
+      Picture(PictureKind::Gif, 200, true, 0.90, 0.90),       // kept, equal
+      Picture(PictureKind::Bitmap, 300, false, 0.903, 0.90),  // reduced, equal within the margin
   };
   const std::vector<GroupVerdict> verdict = cli::JudgeCollection(pictures, 200);
   std::vector<std::string> keys;
   for (const GroupVerdict& g : verdict) keys.push_back(g.key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"all", "reduced", "enlarged", "kept", "jpeg", "png", "gif", "transparent",
-                                            "opaque"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"all", "reduced", "enlarged", "kept", "jpeg", "png", "gif", "bmp",
+                                            "transparent", "opaque"}));
   const GroupVerdict& all = verdict[0];
-  EXPECT_EQ(all.count, 4);
+  EXPECT_EQ(all.count, 5);
   EXPECT_EQ(all.smooth.closer, 2);
+  EXPECT_EQ(all.smooth.robust, 2);
   EXPECT_EQ(all.stretched.closer, 1);
-  EXPECT_EQ(all.equal, 1);
-  EXPECT_DOUBLE_EQ(all.smooth.ssim.median, 0.93);   // of 0.70, 0.90, 0.96, 0.98
-  EXPECT_DOUBLE_EQ(all.stretched.ssim.q1, 0.8750);  // of 0.80, 0.90, 0.90, 0.91
+  EXPECT_EQ(all.stretched.robust, 1);
+  EXPECT_EQ(all.equal, 2);
+  EXPECT_DOUBLE_EQ(all.smooth.ssim.median, 0.903);  // of 0.70, 0.90, 0.903, 0.96, 0.98
+  EXPECT_DOUBLE_EQ(all.stretched.ssim.q1, 0.90);    // of 0.80, 0.90, 0.90, 0.90, 0.91
   const GroupVerdict& enlarged = verdict[2];
   EXPECT_EQ(enlarged.count, 1);
   EXPECT_EQ(enlarged.stretched.closer, 1);
   EXPECT_DOUBLE_EQ(enlarged.smooth.psnr.median, 30.70);
-  EXPECT_EQ(verdict[7].count, 2);  // transparent
+  EXPECT_EQ(verdict[8].count, 2);  // transparent
+  EXPECT_EQ(cli::HeadlineAt(pictures, 200, compare::kDefaultMargin),
+            "Reductions (3 pictures): ScaleImage is closer on 2 (2 robust), by a median 0.0500 SSIM, 1 equal; "
+            "kept at its size: ScaleImage and StretchDraw are equal, within 0.0050 SSIM, though not under every "
+            "reference; enlargement: StretchDraw is closer, by 0.1000 SSIM, under every reference.");
 }
 
 TEST(CollectionVerdict, NoPicturesGiveNoGroups) { EXPECT_TRUE(cli::JudgeCollection({}, 200).empty()); }
@@ -280,6 +294,60 @@ TEST(ReportTool, OtherSizesOfTransparentPicturesAreFiguredAsMetricsFiguresThem) 
       }
     }
   }
+}
+
+// The page names each reference's backdrop in --metrics' words: a GIF's is its background
+// colour and its mask, a PNG with one transparent colour keeps that colour and uses its mask.
+// Each transparent picture has its figures as seen on the page and a verdict by them; the
+// headline is the sentence, by group.
+TEST(ReportTool, BackdropsAreNamedAsMetricsNamesThemAndTheVerdictIsAsSeen) {
+  test::TempDir dir;
+  fs::create_directories(dir.Path() / "pics");
+  std::vector<std::uint8_t> indices(64 * 48);
+  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>((i % 64) / 8 % 4);
+  test::WriteBytes(dir.File("pics/clear.gif"), test::GifBuilder(64, 48)
+                                                   .GlobalColorTable(test::DistinctColors(4))
+                                                   .Background(2)
+                                                   .GraphicControl(0, 0, 1)
+                                                   .Image({.width = 64, .height = 48, .indices = indices})
+                                                   .Trailer()
+                                                   .Bytes());
+  test::PngPixels keyed{60, 40, 2, 8, {}};
+  for (int i = 0; i < 60 * 40; ++i) {
+    const bool hole = (i % 60) / 10 % 2;
+    keyed.samples.insert(keyed.samples.end(), {std::uint16_t(hole ? 10 : 200), std::uint16_t(hole ? 20 : i % 60 * 4),
+                                               std::uint16_t(hole ? 30 : 90)});
+  }
+  test::PngFileOptions options;
+  options.trns = {0, 10, 0, 20, 0, 30};
+  test::WriteBytes(dir.File("pics/keyed.png"), test::MakePng(keyed, options));
+  const std::string pagePath = dir.File("report.html");
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "--size", "90", dir.File("pics")}).status, 0);
+  const ToolRun metrics = RunThumbsTool({"--json", "--metrics", "--size", "90", dir.File("pics")});
+  ASSERT_EQ(metrics.status, 0) << metrics.err;
+  const std::vector<nlohmann::json> files = JsonLines(metrics.out);
+  const nlohmann::json data = PageData(pagePath);
+  ASSERT_EQ(files.size(), 2u);
+  ASSERT_EQ(data["pictures"].size(), 2u);
+  EXPECT_EQ(files[0]["smooth"]["backdrop"].get<std::string>().rfind("flattened over the background colour #", 0), 0u);
+  EXPECT_EQ(files[0]["stretched"]["backdrop"], "flattened through its mask onto white");
+  EXPECT_EQ(files[1]["smooth"]["backdrop"], "its transparent colour kept as it is");
+  EXPECT_EQ(files[1]["stretched"]["backdrop"], "flattened through its mask onto white");
+  const std::map<std::string, std::string> closer = {
+      {"ScaleImage", "smooth"}, {"StretchDraw", "stretched"}, {"equal", "equal"}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const nlohmann::json& p = data["pictures"][i];
+    EXPECT_EQ(p["transparent"], true);
+    for (const char* method : {"smooth", "stretched"}) {
+      EXPECT_EQ(p[method]["backdrop"], files[i][method]["backdrop"]) << i << " " << method;
+      EXPECT_EQ(p[method]["seenSsim"], files[i][method]["seen_ssim"]) << i << " " << method;
+    }
+    EXPECT_EQ(p["closer"], closer.at(files[i]["closer"].get<std::string>())) << i;
+    EXPECT_EQ(p["robust"], files[i]["robust"]) << i;
+  }
+  const std::string headline = data["verdicts"][0]["headline"];
+  EXPECT_TRUE(headline.starts_with("Enlargements (2 pictures): ")) << headline;
+  EXPECT_FALSE(std::string(data["robustMeaning"]).empty());
 }
 
 // A 400 x 2 picture has no thumbnail at 50 (its shorter side would be 0) but has one at 200.

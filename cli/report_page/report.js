@@ -106,11 +106,10 @@
       line.append(el('span', { class: 'empty', text: 'No picture has figures.' }));
       return;
     }
-    const leader = all.smooth.closer >= all.stretched.closer ? 'smooth' : 'stretched';
-    const other = leader === 'smooth' ? 'stretched' : 'smooth';
-    line.append(`At ${verdict.size} px `, el('b', { class: leader === 'smooth' ? 's' : 't', text: NAMES[leader] }),
-      ` is the closer one on ${all[leader].closer} of ${plural(all.count, 'picture', 'pictures')}`,
-      `; ${NAMES[other]} on ${all[other].closer}`, all.equal ? `; equal on ${all.equal}.` : '.');
+    // The words are the tool's own: the same sentence ends a --metrics run on a terminal.
+    line.append(`At ${verdict.size} px: ${verdict.headline}`);
+    document.getElementById('verdict-robust').textContent =
+      `${data.robustMeaning} Closer means by more than ${data.margin} SSIM; within it the two are equal.`;
 
     const head = el('thead', {},
       el('tr', {}, el('th', { rowspan: 2, text: 'Pictures' }), el('th', { rowspan: 2, text: 'Count' }),
@@ -130,7 +129,10 @@
         return el('td', {}, cell('median'), el('br'), el('span', { class: 'q' }, '(', cell('q1'), '–', cell('q3'), ')'));
       };
       const count = (m) => el('td', {},
-        el('span', { 'data-group': g.key, 'data-method': m, 'data-figure': 'closer', text: g[m].closer }));
+        el('span', { 'data-group': g.key, 'data-method': m, 'data-figure': 'closer', text: g[m].closer }), el('br'),
+        el('span', { class: 'q' }, '(',
+          el('span', { 'data-group': g.key, 'data-method': m, 'data-figure': 'robust', text: g[m].robust }),
+          ' robust)'));
       body.append(el('tr', { 'data-group': g.key },
         el('th', { scope: 'row', text: GROUPS[g.key] || g.key }),
         el('td', { 'data-group': g.key, 'data-figure': 'count', text: g.count }),
@@ -322,7 +324,14 @@
   function entryNotes(p) {
     const notes = [scalingNote(p) + (p.scaling === 'enlarged'
       ? ' — the thumbnail is larger than the picture; StretchDraw repeats pixels, ScaleImage blends them' : '')];
-    if (p.transparent) notes.push(`transparent source: references flattened ${p.stretched.backdrop} (StretchDraw) and ${p.smooth.backdrop} (ScaleImage)`);
+    if (p.transparent) {
+      notes.push(`transparent source: StretchDraw's reference ${p.stretched.backdrop}; ScaleImage's ${p.smooth.backdrop}`);
+      if (p.smooth.seenSsim !== undefined) {
+        notes.push(`as seen on the page, which the verdict goes by: SSIM ${ssimText(p.smooth.seenSsim)} (ScaleImage) ` +
+          `and ${ssimText(p.stretched.seenSsim)} (StretchDraw)`);
+      }
+    }
+    if (p.robust === false) notes.push('not robust: another reference gives another verdict');
     if (p.replacedBy) notes.push(`its thumbnail files now hold those of ${p.replacedBy}, made later in the run`);
     if (p.skipped) notes.push('thumbnails found up to date (--skip-fresh)');
     return notes;
@@ -446,7 +455,8 @@
       `${(p.kind || '').toUpperCase()} ${p.width}×${p.height}, ${scalingNote(p)} to ${data.size} px. `,
       ...METHODS.map((m) => el('span', { class: m === 'smooth' ? 's' : 't' },
         el('b', { text: NAMES[m] }), ` ${p[m].width}×${p[m].height}: SSIM ${ssimText(p[m].ssim)}, ` +
-        `PSNR ${psnrText(p[m].psnr)} dB${p[m].backdrop ? `, reference flattened ${p[m].backdrop}` : ''}. `)),
+        `PSNR ${psnrText(p[m].psnr)} dB${p[m].backdrop ? `, reference ${p[m].backdrop}` : ''}` +
+        `${p[m].seenSsim !== undefined ? `; as seen: SSIM ${ssimText(p[m].seenSsim)}, PSNR ${psnrText(p[m].seenPsnr)} dB` : ''}. `)),
       p.replacedBy ? `Its thumbnail files now hold those of ${p.replacedBy}.` : '');
     // With --sizes: this picture's figures at every size.
     const sizes = document.getElementById('detail-sizes');

@@ -288,24 +288,33 @@ TEST_F(Window, InformationLineSaysWhenTheThumbnailsEnlargeAndByWhatFactor) {
 
 struct VerdictCase {
   const char* name;
+  int sourceWidth, sourceHeight, thumbWidth, thumbHeight;
   double smoothSsim, stretchedSsim;
   const char* text;
 };
 
 class Verdict : public ::testing::TestWithParam<VerdictCase> {};
 
-TEST_P(Verdict, NamesTheCloserMethodWithBothSsims) {
-  EXPECT_EQ(VerdictText(GetParam().smoothSsim, GetParam().stretchedSsim), QString::fromUtf8(GetParam().text));
+// The window's line is the tool's sentence for one picture: by more than the margin, or equal.
+TEST_P(Verdict, NamesTheCloserMethodByMoreThanTheMargin) {
+  const VerdictCase& c = GetParam();
+  compare::QualityReport report;
+  report.sourceWidth = c.sourceWidth;
+  report.sourceHeight = c.sourceHeight;
+  report.smooth.thumbnail = compare::MakeRgbImage(c.thumbWidth, c.thumbHeight);
+  report.smooth.ssim = c.smoothSsim;
+  report.stretched.ssim = c.stretchedSsim;
+  EXPECT_EQ(VerdictText(report), QString::fromUtf8(c.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Figures, Verdict,
-    ::testing::Values(VerdictCase{"ScaleImageCloser", 0.98213, 0.6171,
-                                  "ScaleImage is closer to the reference: SSIM 0.982 against 0.617"},
-                      VerdictCase{"StretchDrawCloser", 0.5, 0.9,
-                                  "StretchDraw is closer to the reference: SSIM 0.900 against 0.500"},
-                      VerdictCase{"AlikeAtThreeDecimals", 0.90012, 0.90038,
-                                  "ScaleImage and StretchDraw are equally close to the reference: SSIM 0.900"}),
+    ::testing::Values(VerdictCase{"ScaleImageCloser", 300, 200, 150, 100, 0.98213, 0.6171,
+                                  "Reduction: ScaleImage is closer, by 0.3650 SSIM."},
+                      VerdictCase{"StretchDrawCloser", 40, 30, 150, 113, 0.5, 0.9,
+                                  "Enlargement: StretchDraw is closer, by 0.4000 SSIM."},
+                      VerdictCase{"InsideTheMargin", 150, 100, 150, 100, 0.90012, 0.90438,
+                                  "Kept at its size: ScaleImage and StretchDraw are equal, within 0.0050 SSIM."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
@@ -331,7 +340,7 @@ TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
   EXPECT_EQ(window.SmoothPane()->Figures()->text(), FiguresText(report.smooth.psnr, report.smooth.ssim));
   EXPECT_TRUE(window.Note()->isHidden());  // an opaque source
   EXPECT_FALSE(window.Progress()->isVisible());
-  EXPECT_EQ(window.Verdict()->text(), VerdictText(report.smooth.ssim, report.stretched.ssim));
+  EXPECT_EQ(window.Verdict()->text(), VerdictText(report));
   // What the figures mean, where they are shown.
   EXPECT_TRUE(window.SmoothPane()->Figures()->toolTip().contains(QStringLiteral("higher is closer")));
   EXPECT_TRUE(window.SmoothPane()->Figures()->toolTip().contains(QStringLiteral("Mitchell filter in linear light")));
@@ -361,9 +370,18 @@ TEST_F(Window, NamesTheBackdropOfEachReferenceOfATransparentSource) {
   const Thumbnails made = Compare(source, 60);
   ShowAndMeasure(made.comparison);
   EXPECT_FALSE(window.Note()->isHidden());
+  // Then the figures as seen on a white page, which the verdict goes by.
+  const compare::QualityReport report =
+      compare::MeasureThumbnails(source, made.comparison.smoothPath, made.comparison.stretchedPath);
+  ASSERT_TRUE(report.smoothSeen && report.stretchedSeen);
   EXPECT_EQ(window.Note()->text(),
             Text(text::kTransparentSource)
-                .arg(QStringLiteral("flattened over black"), QStringLiteral("flattened onto white")));
+                    .arg(QStringLiteral("flattened over black"), QStringLiteral("flattened onto white")) +
+                QStringLiteral("\n") +
+                Text(text::kSeenOnPage)
+                    .arg(QStringLiteral("white"), FiguresText(report.smoothSeen->psnr, report.smoothSeen->ssim),
+                         FiguresText(report.stretchedSeen->psnr, report.stretchedSeen->ssim)));
+  EXPECT_EQ(window.Verdict()->text(), VerdictText(report));
 }
 
 // --- The sweep pane --------------------------------------------------------------------------
