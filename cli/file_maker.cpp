@@ -52,7 +52,7 @@ std::uint64_t FileMaker::EstimateBytes(const PictureHeader& header, bool decodes
   if (!header.regularFile || (!decodes && !metrics)) return 0;
   if (!header.HasSize()) return header.fileBytes + kUnknownHeaderBytes;
   const std::uint64_t pixels = static_cast<std::uint64_t>(*header.width) * static_cast<std::uint64_t>(*header.height);
-  const std::uint64_t frames = header.framePixels + header.interlacedFramePixels;
+  const std::uint64_t frames = header.framePixels + header.interlacedFramePixels + header.frameOverheadBytes;
   // The routines: one picture of 4-byte pixels (two for an interlaced PNG, read whole and
   // converted beside itself), or a JPEG's coefficients where they are more, and a GIF's
   // frames.
@@ -105,8 +105,11 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
         if (*written && prepared.header.regularFile) StampThumbnail((*written)->path, prepared.header.modified);
       }
     }
-    if (settings_.metrics && !result.error) Measure(result, tap ? &*tap : nullptr);
-    if (!settings_.otherSizes.empty() && !result.error) {
+    // Figures of the thumbnails written: a sweep writes none, and a failed file has none.
+    if (settings_.metrics && !result.error && result.smooth && result.stretched) {
+      Measure(result, tap ? &*tap : nullptr);
+    }
+    if (!settings_.otherSizes.empty() && !result.error && settings_.sweepSizes.empty()) {
       result.otherSizes = MeasureOtherSizes(result.source, settings_.otherSizes, settings_.margin, settings_.figures);
     }
   } catch (const std::bad_alloc&) {

@@ -61,8 +61,9 @@ class FileMaker {
 
   // The file's size, and what reading it holds at most: 4 bytes a pixel of the picture's
   // size (8 for an interlaced PNG), or a JPEG's coefficients kept whole where they are more,
-  // and a GIF's frames (which the screen may not contain). With --metrics, whichever is
-  // more of that and the figures' 8 bytes a pixel (the picture loaded whole and as RGBA);
+  // and a GIF's frames (which the screen may not contain) with each frame's fixed cost and
+  // colour table. With --metrics, whichever is more of that and the figures' 8 bytes a
+  // pixel (the picture loaded whole and as RGBA);
   // 12 with other sizes (--sizes), whose thumbnails are made from a converted copy as well.
   // A header that cannot be read counts as its file's size plus kUnknownHeaderBytes.
   static std::uint64_t EstimateBytes(const PictureHeader& header, bool decodes, bool metrics, bool otherSizes = false);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <span>
 
@@ -18,8 +16,10 @@
 #include "compare/heat_color.h"
 #include "compare/method_facts.h"
 #include "compare/verdict_sentence.h"
-#include "graphics/core/output_file.h"
+#include "graphics/core/input_file.h"
 #include "graphics/core/paths.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/core/replacing_file.h"
 #include "graphics/png/png_image.h"
 
 namespace velmora::cli {
@@ -73,14 +73,6 @@ const char* ScalingName(Scaling scaling) {
 std::string FileName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
 }
 
 // The gap between the methods as the page shows and sorts it: ScaleImage's SSIM less
@@ -202,25 +194,101 @@ std::string HtmlEscaped(const std::string& text) {
   return out;
 }
 
-// The template with each marker replaced, the markers looked for in the template alone, so
-// that nothing filled in (a file name in the data) is ever taken for one.
-std::string Filled(std::string_view page, std::span<const std::pair<std::string_view, std::string_view>> parts) {
-  std::string out;
+// A carried thumbnail's bytes as a data URI in a JSON string, read and encoded a piece at a
+// time; null when its file cannot be opened.
+void PutThumbnail(const std::string* path, const PagePut& put) {
+  std::optional<graphics::InputFile> file;
+  try {
+    if (path) file.emplace(*path, graphics::ReadLimits{});
+  } catch (const graphics::PictureError&) {
+  }
+  if (!file) return put("null");
+  put("\"data:image/png;base64,");
+  // A multiple of 3 bytes: each piece's base64 ends without padding but the last.
+  std::string piece(48u << 10, '\0');
+  for (std::size_t got; (got = file->Read(piece.data(), piece.size())) > 0;) {
+    put(Base64(std::string_view(piece.data(), got)));
+    if (got < piece.size()) break;
+  }
+  put("\"");
+}
+
+void WriteDataWithThumbnails(std::string_view data, const std::vector<std::string>& embedded, const PagePut& put) {
+  if (embedded.empty()) return put(data);
+  // Each carried thumbnail stands in the data as "src": followed by its number, which only
+  // the page's own entries write outside a string: a name is always inside one.
+  constexpr std::string_view kSrc = "\"src\":";
+  bool inString = false;
+  std::size_t done = 0;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const char c = data[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c != '"') continue;
+    const std::size_t digits = i + kSrc.size();
+    if (data.compare(i, kSrc.size(), kSrc) != 0 || digits >= data.size() || data[digits] < '0' || data[digits] > '9') {
+      inString = true;
+      continue;
+    }
+    std::size_t end = digits, number = 0;
+    for (; end < data.size() && data[end] >= '0' && data[end] <= '9'; ++end) number = number * 10 + (data[end] - '0');
+    put(data.substr(done, digits - done));
+    PutThumbnail(number < embedded.size() ? &embedded[number] : nullptr, put);
+    done = end;
+    i = end - 1;
+  }
+  put(data.substr(done));
+}
+
+void RenderReportPage(const std::string& title, const std::string& jsonData, const std::vector<std::string>& embedded,
+                      const PagePut& put) {
+  // "<" only ever stands inside a JSON string, where \u003c means the same character.
+  std::string data;
+  data.reserve(jsonData.size());
+  for (const char c : jsonData) {
+    if (c == '<') {
+      data += "\\u003c";
+    } else {
+      data += c;
+    }
+  }
+  const std::string escapedTitle = HtmlEscaped(title);
+  const std::string methodColours = MethodColours();
+  // The template with each marker replaced, in the order they stand in it; the markers are
+  // looked for in the template alone, so that nothing filled in (a file name in the data)
+  // is ever taken for one.
+  const std::pair<std::string_view, std::string_view> parts[] = {
+      {"@TITLE@", escapedTitle},
+      {"/*@METHOD-COLOURS@*/", methodColours},
+      {"/*@STYLE@*/", kReportCss},
+      {"@DATA@", data},
+      {"/*@SCRIPT@*/", kReportJs}};
+  std::string_view page = kReportHtml;
   for (const auto& [marker, with] : parts) {
     const std::size_t at = page.find(marker);
     if (at == std::string_view::npos) continue;
-    out.append(page.substr(0, at));
-    out.append(with);
+    put(page.substr(0, at));
+    if (marker == "@DATA@") {
+      WriteDataWithThumbnails(with, embedded, put);
+    } else {
+      put(with);
+    }
     page.remove_prefix(at + marker.size());
   }
-  out.append(page);
-  return out;
+  put(page);
 }
 
 // One measured picture at the written size: what it is, both thumbnails' figures, how each
 // reference was flattened, and where the page finds each thumbnail.
 Json PictureEntry(const FileResult& r, std::size_t id, int written, const HtmlReportSettings& settings,
-                  const std::string* replacedBy, const std::string* reference, const std::string* stretchedReference) {
+                  const std::string* replacedBy, const std::string* reference, const std::string* stretchedReference,
+                  std::vector<std::string>& embedded) {
   Json p = Json::object();
   p["id"] = id;
   p["source"] = r.source;
@@ -249,8 +317,10 @@ Json PictureEntry(const FileResult& r, std::size_t id, int written, const HtmlRe
     if (replacedBy) {
       figures["src"] = nullptr;  // the file now holds the later picture's thumbnail
     } else if (settings.embed) {
-      const std::optional<std::string> bytes = ReadWhole(t->path);
-      figures["src"] = bytes ? Json("data:image/png;base64," + Base64(*bytes)) : Json(nullptr);
+      // The thumbnail's number among those the page carries: its bytes go into the page as
+      // it is written, never all at once in memory.
+      figures["src"] = embedded.size();
+      embedded.push_back(t->path);
     } else {
       figures["src"] = LinkFromPage(settings.path, t->path);
     }
@@ -301,6 +371,14 @@ void HtmlReport::KeepReferences(const FileResult& r, std::size_t index) {
 }
 
 std::string HtmlReport::Data() const {
+  std::vector<std::string> embedded;
+  std::string data = Data(embedded);
+  std::string out;
+  WriteDataWithThumbnails(data, embedded, [&out](std::string_view piece) { out.append(piece); });
+  return out;
+}
+
+std::string HtmlReport::Data(std::vector<std::string>& embedded) const {
   const int written = settings_.sizes.empty() ? 0 : settings_.sizes.front();
   Json data = Json::object();
   data["tool"] = settings_.tool;
@@ -337,9 +415,10 @@ std::string HtmlReport::Data() const {
     const auto replaced = replacedBy_.find(r.source);
     const auto references = references_.find(static_cast<std::size_t>(files - 1));
     const bool carried = references != references_.end();
-    Json p = PictureEntry(
-        r, pictures.size(), written, settings_, replaced == replacedBy_.end() ? nullptr : &replaced->second,
-        carried ? &references->second.smooth : nullptr, carried ? &references->second.stretched : nullptr);
+    Json p = PictureEntry(r, pictures.size(), written, settings_,
+                          replaced == replacedBy_.end() ? nullptr : &replaced->second,
+                          carried ? &references->second.smooth : nullptr,
+                          carried ? &references->second.stretched : nullptr, embedded);
     const compare::PictureVerdict verdict = VerdictOf(r.verdict, *r.smooth, *r.stretched, settings_.margin);
     bySize[sizeIndex(written)].push_back(FiguresOf(r, *r.smooth, *r.stretched, verdict));
     if (settings_.sizes.size() > 1) {
@@ -391,41 +470,36 @@ std::string HtmlReport::Data() const {
   return data.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string HtmlReport::Page() const {
+std::string HtmlReport::Title() const {
   const int written = settings_.sizes.empty() ? 0 : settings_.sizes.front();
   std::size_t measured = 0;
   for (const FileResult& r : results_) measured += Measured(r) ? 1 : 0;
-  std::string title = "Velmora report: " + std::to_string(measured) + (measured == 1 ? " picture" : " pictures") +
-                      " at " + std::to_string(written) + " px";
-  return FillReportPage(title, Data());
+  return "Velmora report: " + std::to_string(measured) + (measured == 1 ? " picture" : " pictures") + " at " +
+         std::to_string(written) + " px";
+}
+
+void HtmlReport::Render(const PagePut& put) const {
+  std::vector<std::string> embedded;
+  const std::string data = Data(embedded);
+  RenderReportPage(Title(), data, embedded, put);
+}
+
+std::string HtmlReport::Page() const {
+  std::string page;
+  Render([&page](std::string_view piece) { page.append(piece); });
+  return page;
 }
 
 void HtmlReport::Write() const {
-  const std::string page = Page();
-  graphics::WriteFileReplacing(settings_.path,
-                               std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()));
+  graphics::ReplacingFile file(settings_.path);
+  Render([&file](std::string_view piece) { file.Append(piece); });
+  file.Commit();
 }
 
 std::string FillReportPage(const std::string& title, const std::string& jsonData) {
-  // "<" only ever stands inside a JSON string, where \u003c means the same character.
-  std::string data;
-  data.reserve(jsonData.size());
-  for (const char c : jsonData) {
-    if (c == '<') {
-      data += "\\u003c";
-    } else {
-      data += c;
-    }
-  }
-  const std::string escapedTitle = HtmlEscaped(title);
-  const std::string methodColours = MethodColours();
-  // In the order they stand in the template.
-  const std::pair<std::string_view, std::string_view> parts[] = {{"@TITLE@", escapedTitle},
-                                                                 {"/*@METHOD-COLOURS@*/", methodColours},
-                                                                 {"/*@STYLE@*/", kReportCss},
-                                                                 {"@DATA@", data},
-                                                                 {"/*@SCRIPT@*/", kReportJs}};
-  return Filled(kReportHtml, parts);
+  std::string page;
+  RenderReportPage(title, jsonData, {}, [&page](std::string_view piece) { page.append(piece); });
+  return page;
 }
 
 }  // namespace velmora::cli

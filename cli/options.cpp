@@ -54,7 +54,7 @@ constexpr char kUsage[] =
     "      --sweep FROM:TO[:STEP]\n"
     "                   write nothing; print both methods' figures at every size\n"
     "                   from FROM to TO in steps of STEP (default 10); not with\n"
-    "                   --size, --metrics or --skip-fresh\n"
+    "                   --size, --metrics, --skip-fresh or --report\n"
     "  -0, --null       end each line of standard output with NUL, not a newline\n"
     "  -h, --help       show this text\n"
     "      --version    print the version\n"
@@ -143,7 +143,9 @@ class Parser {
     if (!Decided() && result_.options.operands.empty()) Fail(msg::kNoOperand);
     if (!Decided()) CheckReportOptions();
     const Options& o = result_.options;
-    if (!Decided() && !o.sweepSizes.empty() && (sizeGiven_ || o.metrics || o.skipFresh)) Fail(msg::kSweepAlone);
+    if (!Decided() && !o.sweepSizes.empty() && (sizeGiven_ || o.metrics || o.skipFresh || !o.reportPath.empty())) {
+      Fail(msg::kSweepAlone);
+    }
     return result_;
   }
 

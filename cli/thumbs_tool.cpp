@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "cli/options.h"
 #include "cli/output_stream.h"
 #include "cli/page_link.h"
+#include "cli/page_target.h"
 #include "cli/progress_line.h"
 #include "cli/run_verdict.h"
 #include "cli/signal_cleanup.h"
@@ -83,6 +85,14 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   OperandScan scan = ScanOperandsAndLeftOut(options.operands, options.recursive);
   std::vector<FileTask>& tasks = scan.tasks;
   OrderTasks(tasks);
+  // Before anything is made: a page path forgotten on the command line would otherwise take
+  // the place of a picture.
+  if (!options.reportPath.empty()) {
+    if (const std::optional<std::string> problem = PageTargetProblem(options.reportPath, tasks)) {
+      std::fprintf(stderr, "%s: %s\n%s\n", msg::kProgram, problem->c_str(), msg::kTryHelp);
+      return 2;
+    }
+  }
   std::uint64_t totalBytes = 0;
   for (const FileTask& task : tasks) totalBytes += task.bytes;
 
@@ -128,13 +138,14 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
                                       options.margin, compare::FigureSettings{options.page}});
   MemoryBudget budget(MemoryBudget::LimitFor(memory, threads));
   JobRunner runner(tasks, maker, budget);
-  std::size_t failed = 0, skipped = 0;
+  std::size_t failed = 0, skipped = 0, emitted = 0;
   RunVerdict verdict(options.size);
   bool reportFailed = false;
   progress.Show(0, 0);
   runner.Run(
       jobs,
       [&](FileResult&& result) {
+        ++emitted;
         if (result.Failed()) ++failed;
         if (result.skipped) ++skipped;
         verdict.Add(result);
@@ -148,11 +159,25 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
       },
       [&](const JobRunner::Counts& counts) { progress.Show(counts.done, counts.failed, counts.doneBytes); });
   progress.Erase();
-  if (page) {
+  if (page && emitted < tasks.size()) {
+    // A run cut short (a closed pipe) would make a page of the files it reached look like
+    // the whole collection: the earlier page stays.
+    diagnostics.Line(graphics::msg::Format(msg::kReportNotReplaced, options.reportPath.c_str(), tasks.size() - emitted,
+                                           tasks.size()));
+    reportFailed = true;
+  } else if (page) {
     try {
       page->Write();
     } catch (const graphics::FileWriteError& e) {
       diagnostics.Line(graphics::msg::Format(msg::kCannotWriteReport, options.reportPath.c_str(), e.Reason().c_str()));
+      reportFailed = true;
+    } catch (const std::bad_alloc&) {
+      diagnostics.Line(graphics::msg::Format(msg::kCannotWriteReport, options.reportPath.c_str(), msg::kNoMemoryLeft));
+      reportFailed = true;
+    } catch (const std::exception& e) {
+      // A carried thumbnail that could not be read to its end.
+      diagnostics.Line(
+          graphics::msg::Format(msg::kCannotWriteReport, options.reportPath.c_str(), OneLine(e.what()).c_str()));
       reportFailed = true;
     }
     if (!reportFailed) {

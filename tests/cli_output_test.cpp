@@ -232,6 +232,16 @@ TEST(Sweep, SizesAPictureCannotTakeAreLeftOutWithOneNote) {
   EXPECT_TRUE(notes[0].starts_with("velmora-thumbs: " + wide + ": no thumbnail at 50 px: ")) << notes[0];
   EXPECT_EQ(swept["note"], notes[0].substr(("velmora-thumbs: " + wide + ": ").size()));
 
+  // So for a tall picture: 3 x 400 has no thumbnail at 50 px, but keeps its larger sizes.
+  const std::string tall = dir.File("tall.bmp");
+  test::WriteBytes(tall, BusyBmp(3, 400));
+  const ToolRun narrow = RunThumbsTool({"--json", "--sweep", "50:220:170", tall});
+  ASSERT_EQ(narrow.status, 0) << narrow.err;
+  const nlohmann::json tallSwept = nlohmann::json::parse(narrow.out);
+  ASSERT_EQ(tallSwept["sweep"].size(), 1u) << tallSwept.dump();
+  EXPECT_EQ(tallSwept["sweep"][0]["size"], 220);
+  EXPECT_TRUE(narrow.err.starts_with("velmora-thumbs: " + tall + ": no thumbnail at 50 px: ")) << narrow.err;
+
   const ToolRun none = RunThumbsTool({"--sweep", "50:60", thin});
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.out, "");

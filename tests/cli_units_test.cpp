@@ -24,6 +24,7 @@
 #include "cli/system_memory.h"
 #include "cli/task_order.h"
 #include "cli/text_report.h"
+#include "graphics/gif/gif_reader.h"
 #include "graphics/picture.h"
 #include "graphics/picture_header.h"
 #include "jpeg_test_util.h"
@@ -85,7 +86,8 @@ TEST_P(CommandLineParsing, GivesTheOptionsOrTheProblem) {
 using R = CommandLine::Request;
 constexpr char kSweepProblem[] =
     "--sweep takes FROM:TO[:STEP], sizes from 50 to 220 with FROM not above TO, and a STEP of 1 or more";
-constexpr char kSweepAlone[] = "--sweep writes no thumbnails and goes with neither --size, --metrics nor --skip-fresh";
+constexpr char kSweepAlone[] =
+    "--sweep writes no thumbnails and goes with neither --size, --metrics, --skip-fresh nor --report";
 constexpr char kMarginProblem[] = "--margin takes an SSIM gap from 0 to 1, with at most 4 decimals";
 constexpr char kPageProblem[] = "--page takes a colour written #RRGGBB";
 INSTANTIATE_TEST_SUITE_P(
@@ -237,7 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SweepExtraField", {"--sweep", "50:60:5:1", "a"}, R::UsageError, {}, kSweepProblem},
         CommandCase{"SweepWithMetrics", {"--metrics", "--sweep", "50:60", "a"}, R::UsageError, {}, kSweepAlone},
         CommandCase{"SweepWithSize", {"--sweep", "50:60", "-s", "70", "a"}, R::UsageError, {}, kSweepAlone},
-        CommandCase{"SweepWithSkipFresh", {"--skip-fresh", "--sweep", "50:60", "a"}, R::UsageError, {}, kSweepAlone}),
+        CommandCase{"SweepWithSkipFresh", {"--skip-fresh", "--sweep", "50:60", "a"}, R::UsageError, {}, kSweepAlone},
+        CommandCase{
+            "SweepWithReport", {"--sweep", "50:60", "--report", "r.html", "a"}, R::UsageError, {}, kSweepAlone}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Picture headers ---------------------------------------------------------------------
@@ -354,6 +358,7 @@ struct HoldingCase {
   std::function<std::vector<std::uint8_t>()> bytes;
   bool interlaced;
   std::uint64_t framePixels, interlacedFramePixels, coefficientBytes;
+  std::uint64_t frameOverheadBytes = 0;
 };
 
 class HeaderHolding : public ::testing::TestWithParam<HoldingCase> {};
@@ -368,6 +373,7 @@ TEST_P(HeaderHolding, TellsWhatTheReaderHoldsBesidesOnePicture) {
   EXPECT_EQ(header.framePixels, c.framePixels);
   EXPECT_EQ(header.interlacedFramePixels, c.interlacedFramePixels);
   EXPECT_EQ(header.coefficientBytes, c.coefficientBytes);
+  EXPECT_EQ(header.frameOverheadBytes, c.frameOverheadBytes);
 }
 
 std::vector<std::uint8_t> GifOfFrames(int screen, const std::vector<std::array<int, 3>>& frames) {
@@ -402,12 +408,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   [] {
                                     return GifOfFrames(1, {{300, 200, 1}});
                                   },
-                                  false, 60000, 60000, 0},
+                                  false, 60000, 60000, 0, graphics::kGifFrameFixedBytes},
                       HoldingCase{"GifFramesAddUpLargestInterlacedOnce", "a.gif",
                                   [] {
                                     return GifOfFrames(10, {{100, 100, 1}, {50, 40, 0}, {30, 30, 1}});
                                   },
-                                  false, 12900, 10000, 0},
+                                  false, 12900, 10000, 0, 3 * graphics::kGifFrameFixedBytes},
+                      // Its own colour table of 8 entries, and frames of no pixels, which the reader
+                      // passes over.
+                      HoldingCase{"GifFrameTablesCountEmptyFramesDoNot", "a.gif",
+                                  [] {
+                                    test::GifBuilder gif(4, 4);
+                                    gif.GlobalColorTable(test::DistinctColors(4));
+                                    gif.Image(test::GifFrameSpec{.width = 0, .height = 3});
+                                    gif.Image(test::GifFrameSpec{.width = 2,
+                                                                 .height = 2,
+                                                                 .indices = std::vector<std::uint8_t>(4, 1),
+                                                                 .localColorTable = test::DistinctColors(8)});
+                                    return gif.Trailer().Bytes();
+                                  },
+                                  false, 4, 0, 0, graphics::kGifFrameFixedBytes + 8 * 3},
                       // 32 x 24 at 4:4:4: 4 x 3 blocks a component, 128 bytes each.
                       HoldingCase{"JpegProgressiveFullColour", "a.jpg", [] { return JpegOf(32, 24, 1, 1, true); },
                                   false, 0, 0, 3 * 12 * 128},
@@ -602,6 +622,24 @@ TEST(Freshness, ASourceChangedWhileItIsMadeIsNotFreshAfterwards) {
   ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), later, 0), 0);
   ASSERT_FALSE(maker.Make(task, again).Failed());
   EXPECT_FALSE(maker.Prepare(task).fresh);
+}
+
+// A sweep writes no thumbnail: with the figures asked for as well (the page's settings), it
+// measures no thumbnail it does not have and gives its sizes' figures.
+TEST(FileMaking, ASweepWithFiguresAskedForReadsNoThumbnailItDidNotWrite) {
+  test::TempDir dir;
+  const std::string source = dir.File("a.bmp");
+  test::WriteBytes(source, test::BmpBuilder(80, 60, 24).Pixels([](int x, int y) { return x * 3u + y; }).Build());
+  const FileMaker maker(MakerSettings{200, false, true, {120}, {50, 60}});
+  const FileTask task{source, std::nullopt, {}, {}};
+  const FileResult result = maker.Make(task, maker.Prepare(task));
+  EXPECT_FALSE(result.Failed()) << *result.error;
+  ASSERT_TRUE(result.sweep.has_value());
+  EXPECT_EQ(result.sweep->size(), 2u);
+  EXPECT_FALSE(result.smooth.has_value());
+  EXPECT_FALSE(result.stretched.has_value());
+  EXPECT_TRUE(result.otherSizes.empty());
+  EXPECT_FALSE(fs::exists(dir.File("thumb_a.png")));
 }
 
 // --- Names on a terminal ------------------------------------------------------------------

@@ -599,5 +599,104 @@ TEST(ReportTool, APageThatCannotBeWrittenFailsTheRunAndSaysWhy) {
   EXPECT_EQ(run.err.find("velmora-thumbs: report: "), std::string::npos) << "no page is named";
 }
 
+// The page is written as it is made: a page of some 15 MB carrying its thumbnails is written
+// within an address space of 48 MiB, where holding it whole a few times over does not fit.
+TEST(ReportTool, EmbedWritesAPageLargerThanTheMemoryItMayHold) {
+  test::TempDir dir;
+  fs::create_directories(dir.Path() / "pics");
+  for (std::uint32_t i = 0; i < 60; ++i) {
+    test::WriteBytes(dir.File("pics/p" + std::to_string(100 + i) + ".bmp"), BusyBmp(220, 165, 100 + i));
+  }
+  const std::string pagePath = dir.File("sent.html");
+  test::ToolOptions limited;
+  limited.addressSpaceBytes = std::uint64_t{48} << 20;
+  const ToolRun run = RunThumbsTool({"-q", "-j1", "--report", pagePath, "--embed", dir.File("pics")}, limited);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_GT(fs::file_size(pagePath), std::uintmax_t{12} << 20) << "the page must outgrow the limit's room";
+  const nlohmann::json data = PageData(pagePath);
+  ASSERT_EQ(data["pictures"].size(), 60u);
+  const std::vector<std::uint8_t> last = test::ReadBytes(dir.File("pics/thumb1_p159.png"));
+  EXPECT_EQ(data["pictures"][59]["stretched"]["src"],
+            "data:image/png;base64," + cli::Base64(std::string(last.begin(), last.end())));
+}
+
+// A run ended early by a closed pipe (| head -1) has not reached every file: the complete
+// page of an earlier run stays, and the run says so.
+TEST(ReportTool, ARunCutShortKeepsTheEarlierPage) {
+  test::TempDir dir;
+  fs::create_directories(dir.Path() / "pics");
+  for (std::uint32_t i = 0; i < 80; ++i) {
+    test::WriteBytes(dir.File("pics/p" + std::to_string(100 + i) + ".bmp"), BusyBmp(160, 120, i));
+  }
+  const std::string pagePath = dir.File("report.html");
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, dir.File("pics")}).status, 0);
+  const std::vector<std::uint8_t> whole = test::ReadBytes(pagePath);
+  ASSERT_EQ(PageData(pagePath)["counts"]["files"], 80);
+
+  test::ToolOptions headOne;
+  headOne.closeStdoutAfterFirstLine = true;
+  const ToolRun cut = RunThumbsTool({"-q", "-j1", "--report", pagePath, dir.File("pics")}, headOne);
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.err.find("velmora-thumbs: the report " + pagePath + " is left as it was: the run ended before "),
+            std::string::npos)
+      << cut.err;
+  EXPECT_NE(cut.err.find(" of its 80 files"), std::string::npos) << cut.err;
+  EXPECT_EQ(test::ReadBytes(pagePath), whole);
+}
+
+// --- Where the page may go ---------------------------------------------------------------
+
+// In a folder holding beach.png, dog.bmp and an earlier page: the page's path and the
+// operands, as given to the tool relative to the folder.
+struct PagePlaceCase {
+  const char* name;
+  const char* page;
+  std::vector<const char*> operands;
+  const char* refused;  // the usage problem's path is the page; null when the run goes on
+  bool runFile;         // refused as a file of the run rather than as a picture
+};
+class PagePlaces : public ::testing::TestWithParam<PagePlaceCase> {};
+
+TEST_P(PagePlaces, APageNeverTakesThePlaceOfAFileOfTheRunOrOfAPicture) {
+  const PagePlaceCase& c = GetParam();
+  test::TempDir dir;
+  fs::copy_file(test::CorporaDir() / "pngsuite" / "basn2c08.png", dir.File("beach.png"));
+  test::WriteBytes(dir.File("dog.bmp"), BusyBmp(60, 40, 2));
+  test::WriteBytes(dir.File("photo"), {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F'});  // a JPEG's start, no extension
+  test::WriteBytes(dir.File("scan.tif"), {'I', 'I', '*', 0, 8, 0, 0, 0});
+  test::WriteBytes(dir.File("old.png"), {'<', '!', 'D', 'O', 'C'});  // an earlier page under a picture's name
+  const std::vector<std::uint8_t> beachBytes = test::ReadBytes(dir.File("beach.png"));
+  std::vector<std::string> arguments = {"--report", dir.File(c.page)};
+  for (const char* operand : c.operands) arguments.push_back(dir.File(operand));
+  const ToolRun run = RunThumbsTool(arguments);
+  if (c.refused == nullptr) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NO_THROW(PageData(dir.File(c.page)));
+    return;
+  }
+  EXPECT_EQ(run.status, 2);
+  const std::string problem =
+      c.runFile ? "--report would write the page over " + dir.File(c.refused) + ", which this run reads or writes"
+                : "--report would write the page over the picture " + dir.File(c.refused);
+  EXPECT_EQ(run.err, "velmora-thumbs: " + problem + "\nTry 'velmora-thumbs --help' for more information.\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(fs::exists(dir.File("thumb_dog.png"))) << "refused before anything is made";
+  EXPECT_EQ(test::ReadBytes(dir.File("beach.png")), beachBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PagePlaces,
+    ::testing::Values(
+        // "--report *.png" with the page's name forgotten: the shell's first picture is the page.
+        PagePlaceCase{"PictureTheShellGave", "beach.png", {"dog.bmp"}, "beach.png", false},
+        PagePlaceCase{"PictureOfTheRun", "dog.bmp", {"dog.bmp"}, "dog.bmp", true},
+        PagePlaceCase{"ThumbnailTheRunWrites", "thumb_dog.png", {"."}, "thumb_dog.png", true},
+        PagePlaceCase{"StretchedThumbnailSpelledOtherwise", "./thumb1_dog.png", {"dog.bmp"}, "./thumb1_dog.png", true},
+        PagePlaceCase{"PictureByItsBytes", "photo", {"dog.bmp"}, "photo", false},
+        PagePlaceCase{"PictureOfAKindNotRead", "scan.tif", {"dog.bmp"}, "scan.tif", false},
+        PagePlaceCase{"EarlierPageUnderAPicturesName", "old.png", {"dog.bmp"}, nullptr, false},
+        PagePlaceCase{"NewPage", "report.html", {"dog.bmp", "beach.png"}, nullptr, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace velmora
