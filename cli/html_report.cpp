@@ -196,10 +196,15 @@ std::string HtmlEscaped(const std::string& text) {
 
 // A carried thumbnail's bytes as a data URI in a JSON string, read and encoded a piece at a
 // time; null when its file cannot be opened.
-void PutThumbnail(const std::string* path, const PagePut& put) {
+void PutThumbnail(const CarriedPart* part, const PagePut& put) {
+  if (part && part->uri) {
+    put("\"");
+    put(*part->uri);
+    return put("\"");
+  }
   std::optional<graphics::InputFile> file;
   try {
-    if (path) file.emplace(*path, graphics::ReadLimits{});
+    if (part) file.emplace(part->path, graphics::ReadLimits{});
   } catch (const graphics::PictureError&) {
   }
   if (!file) return put("null");
@@ -213,11 +218,12 @@ void PutThumbnail(const std::string* path, const PagePut& put) {
   put("\"");
 }
 
-void WriteDataWithThumbnails(std::string_view data, const std::vector<std::string>& embedded, const PagePut& put) {
+void WriteDataWithThumbnails(std::string_view data, const std::vector<CarriedPart>& embedded, const PagePut& put) {
   if (embedded.empty()) return put(data);
-  // Each carried thumbnail stands in the data as "src": followed by its number, which only
-  // the page's own entries write outside a string: a name is always inside one.
-  constexpr std::string_view kSrc = "\"src\":";
+  // Each carried thumbnail stands in the data as "src": followed by its number, and each
+  // carried reference as "reference": or "stretchedReference": followed by its number, which
+  // only the page's own entries write outside a string: a name is always inside one.
+  constexpr std::string_view kKeys[] = {"\"src\":", "\"reference\":", "\"stretchedReference\":"};
   bool inString = false;
   std::size_t done = 0;
   for (std::size_t i = 0; i < data.size(); ++i) {
@@ -231,8 +237,11 @@ void WriteDataWithThumbnails(std::string_view data, const std::vector<std::strin
       continue;
     }
     if (c != '"') continue;
-    const std::size_t digits = i + kSrc.size();
-    if (data.compare(i, kSrc.size(), kSrc) != 0 || digits >= data.size() || data[digits] < '0' || data[digits] > '9') {
+    std::size_t digits = data.size();
+    for (const std::string_view key : kKeys) {
+      if (data.compare(i, key.size(), key) == 0) digits = i + key.size();
+    }
+    if (digits >= data.size() || data[digits] < '0' || data[digits] > '9') {
       inString = true;
       continue;
     }
@@ -246,7 +255,7 @@ void WriteDataWithThumbnails(std::string_view data, const std::vector<std::strin
   put(data.substr(done));
 }
 
-void RenderReportPage(const std::string& title, const std::string& jsonData, const std::vector<std::string>& embedded,
+void RenderReportPage(const std::string& title, const std::string& jsonData, const std::vector<CarriedPart>& embedded,
                       const PagePut& put) {
   // "<" only ever stands inside a JSON string, where \u003c means the same character.
   std::string data;
@@ -263,12 +272,11 @@ void RenderReportPage(const std::string& title, const std::string& jsonData, con
   // The template with each marker replaced, in the order they stand in it; the markers are
   // looked for in the template alone, so that nothing filled in (a file name in the data)
   // is ever taken for one.
-  const std::pair<std::string_view, std::string_view> parts[] = {
-      {"@TITLE@", escapedTitle},
-      {"/*@METHOD-COLOURS@*/", methodColours},
-      {"/*@STYLE@*/", kReportCss},
-      {"@DATA@", data},
-      {"/*@SCRIPT@*/", kReportJs}};
+  const std::pair<std::string_view, std::string_view> parts[] = {{"@TITLE@", escapedTitle},
+                                                                 {"/*@METHOD-COLOURS@*/", methodColours},
+                                                                 {"/*@STYLE@*/", kReportCss},
+                                                                 {"@DATA@", data},
+                                                                 {"/*@SCRIPT@*/", kReportJs}};
   std::string_view page = kReportHtml;
   for (const auto& [marker, with] : parts) {
     const std::size_t at = page.find(marker);
@@ -288,7 +296,7 @@ void RenderReportPage(const std::string& title, const std::string& jsonData, con
 // reference was flattened, and where the page finds each thumbnail.
 Json PictureEntry(const FileResult& r, std::size_t id, int written, const HtmlReportSettings& settings,
                   const std::string* replacedBy, const std::string* reference, const std::string* stretchedReference,
-                  std::vector<std::string>& embedded) {
+                  std::vector<CarriedPart>& embedded) {
   Json p = Json::object();
   p["id"] = id;
   p["source"] = r.source;
@@ -302,8 +310,17 @@ Json PictureEntry(const FileResult& r, std::size_t id, int written, const HtmlRe
   if (replacedBy) p["replacedBy"] = *replacedBy;
   // The reference each thumbnail is held against, at its size; the stretched thumbnail's only
   // where it differs (a transparent source, flattened as each method flattens it).
-  p["reference"] = reference && !replacedBy ? Json(*reference) : Json(nullptr);
-  if (stretchedReference && !stretchedReference->empty() && !replacedBy) p["stretchedReference"] = *stretchedReference;
+  // With --embed, every reference is written into the page when its place comes, as the
+  // thumbnails are, so that the data never holds them all.
+  const auto carry = [&](const std::string& uri) {
+    if (!settings.embed) return Json(uri);
+    embedded.push_back({std::string(), &uri});
+    return Json(embedded.size() - 1);
+  };
+  p["reference"] = reference && !replacedBy ? carry(*reference) : Json(nullptr);
+  if (stretchedReference && !stretchedReference->empty() && !replacedBy) {
+    p["stretchedReference"] = carry(*stretchedReference);
+  }
   const Json at = SizeEntry(written, LongerSide(r), *r.smooth, *r.stretched,
                             VerdictOf(r.verdict, *r.smooth, *r.stretched, settings.margin));
   for (auto it = at.begin(); it != at.end(); ++it) p[it.key()] = it.value();
@@ -320,7 +337,7 @@ Json PictureEntry(const FileResult& r, std::size_t id, int written, const HtmlRe
       // The thumbnail's number among those the page carries: its bytes go into the page as
       // it is written, never all at once in memory.
       figures["src"] = embedded.size();
-      embedded.push_back(t->path);
+      embedded.push_back({t->path, nullptr});
     } else {
       figures["src"] = LinkFromPage(settings.path, t->path);
     }
@@ -371,14 +388,14 @@ void HtmlReport::KeepReferences(const FileResult& r, std::size_t index) {
 }
 
 std::string HtmlReport::Data() const {
-  std::vector<std::string> embedded;
+  std::vector<CarriedPart> embedded;
   std::string data = Data(embedded);
   std::string out;
   WriteDataWithThumbnails(data, embedded, [&out](std::string_view piece) { out.append(piece); });
   return out;
 }
 
-std::string HtmlReport::Data(std::vector<std::string>& embedded) const {
+std::string HtmlReport::Data(std::vector<CarriedPart>& embedded) const {
   const int written = settings_.sizes.empty() ? 0 : settings_.sizes.front();
   Json data = Json::object();
   data["tool"] = settings_.tool;
@@ -415,10 +432,9 @@ std::string HtmlReport::Data(std::vector<std::string>& embedded) const {
     const auto replaced = replacedBy_.find(r.source);
     const auto references = references_.find(static_cast<std::size_t>(files - 1));
     const bool carried = references != references_.end();
-    Json p = PictureEntry(r, pictures.size(), written, settings_,
-                          replaced == replacedBy_.end() ? nullptr : &replaced->second,
-                          carried ? &references->second.smooth : nullptr,
-                          carried ? &references->second.stretched : nullptr, embedded);
+    Json p = PictureEntry(
+        r, pictures.size(), written, settings_, replaced == replacedBy_.end() ? nullptr : &replaced->second,
+        carried ? &references->second.smooth : nullptr, carried ? &references->second.stretched : nullptr, embedded);
     const compare::PictureVerdict verdict = VerdictOf(r.verdict, *r.smooth, *r.stretched, settings_.margin);
     bySize[sizeIndex(written)].push_back(FiguresOf(r, *r.smooth, *r.stretched, verdict));
     if (settings_.sizes.size() > 1) {
@@ -479,7 +495,7 @@ std::string HtmlReport::Title() const {
 }
 
 void HtmlReport::Render(const PagePut& put) const {
-  std::vector<std::string> embedded;
+  std::vector<CarriedPart> embedded;
   const std::string data = Data(embedded);
   RenderReportPage(Title(), data, embedded, put);
 }

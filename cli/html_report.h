@@ -27,6 +27,13 @@ inline constexpr std::size_t kReferenceBudgetBytes = std::size_t{1} << 20;
 // Takes the page a piece at a time, in order.
 using PagePut = std::function<void(std::string_view)>;
 
+// What --embed carries into the page, written when its place comes rather than held in the
+// data: a thumbnail file's bytes (path), or a reference already made as a data URI (uri).
+struct CarriedPart {
+  std::string path;
+  const std::string* uri = nullptr;
+};
+
 struct HtmlReportSettings {
   std::string path;        // the page to write
   std::vector<int> sizes;  // the written size first, then the others of --sizes
@@ -76,9 +83,9 @@ class HtmlReport {
     }
   };
   void KeepReferences(const FileResult& result, std::size_t index);
-  // The data with each carried thumbnail's number in place of its bytes, and the thumbnails'
-  // paths in the order of their numbers.
-  std::string Data(std::vector<std::string>& embedded) const;
+  // The data with each carried thumbnail's or reference's number in place of its bytes, and
+  // what each number stands for, in their order.
+  std::string Data(std::vector<CarriedPart>& embedded) const;
   std::string Title() const;
   // The page, piece by piece: Page and Write make the same bytes.
   void Render(const PagePut& put) const;
