@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 #include "compare/heat_color.h"
 #include "compare_texts.h"
@@ -88,7 +89,7 @@ DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
   captionRow->addWidget(caption);
   captionRow->addWidget(sides_, 1);
   auto* captions = new QVBoxLayout;
-  captions->setSpacing(3);
+  captions->setSpacing(1);
   captions->addLayout(captionRow);
   captions->addWidget(largest_);
   auto* firstRow = new QHBoxLayout;
@@ -103,7 +104,14 @@ DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
   secondRow->addWidget(threshold_);
   secondRow->addWidget(share_);
   secondRow->addStretch(1);
-  LayOutPane(this, header_, firstRow, secondRow, view_);
+  // The threshold's line right under the legend: the legend's figures have no descenders, so
+  // the bottom of their line already parts them, and the header stays about as high as the
+  // other panes' headers.
+  auto* rows = new QVBoxLayout;
+  rows->setSpacing(0);
+  rows->addLayout(firstRow);
+  rows->addLayout(secondRow);
+  LayOutPane(this, header_, rows, view_);
   sides_->setText(SidesText(shown_));
 }
 
