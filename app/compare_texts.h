@@ -49,21 +49,17 @@ inline constexpr char kColourProfile[] = "%1 profile: shown without colour manag
 // What the figures are, where they are shown (wrapped for the tool tip).
 inline constexpr char kFiguresToolTip[] =
     "PSNR and SSIM hold each thumbnail against the reference: a thumbnail of the same size, made from the same "
-    "picture with a careful filter (Mitchell, in linear light). Higher is closer to it: SSIM 1 and PSNR \u221e "
-    "mean identical. Lower means the thumbnail strays further from it: SSIM falls towards 0, and PSNR, in "
-    "decibels, falls as the differences grow.";
-// The reference in words, for the verdict line.
+    "picture with a careful filter (Mitchell, in linear light, where it shrinks; Catmull-Rom where it "
+    "grows; the picture itself at its own size). Higher is closer to it: SSIM 1 and PSNR \u221e mean identical. "
+    "Lower means the thumbnail strays further from it: SSIM falls towards 0, and PSNR, in decibels, falls as the "
+    "differences grow.";
+// The reference in words, and what the verdict's margin means, after the verdict's sentence:
+// %1 the reference in words, %2 the margin.
 inline constexpr char kReferenceInWords[] = "a carefully filtered thumbnail of the same picture";
-// The one line that says which method came closer and by how much. %1 the method, %2 "clearly"
-// or "slightly", %3 the reference in words, %4 and %5 the SSIMs, %6 the gap, %7 the margin.
-inline constexpr char kVerdict[] =
-    "%1 is %2 closer to the reference, %3: SSIM %4 against %5, a gap of %6 (%7 or "
-    "less counts as equal)";
-inline constexpr char kClearly[] = "clearly";
-inline constexpr char kSlightly[] = "slightly";
-// %1 and %2 the methods in their order, %3 the reference in words, %4 and %5 the SSIMs, %6 the margin.
-inline constexpr char kVerdictTie[] =
-    "%1 and %2 are equally close to the reference, %3: SSIM %4 and %5, within %6 of each other";
+inline constexpr char kVerdictReference[] = "Both are held against %1; a gap of %2 SSIM or less counts as equal.";
+// A transparent source's figures as seen on the page, which the verdict goes by; %1 the page
+// ("white"), %2 and %3 ScaleImage's and StretchDraw's figures.
+inline constexpr char kSeenOnPage[] = "As seen on a %1 page, which the verdict goes by: ScaleImage %2; StretchDraw %3";
 // After the information line's picture size when the thumbnails enlarge it; %1 the factor.
 inline constexpr char kEnlarged[] = "enlarged %1\u00d7";
 // The title's thumbnail size while the panes show thumbnails made in memory; %1 the size.
@@ -76,6 +72,8 @@ inline constexpr char kSweepOpenToolTip[] =
     "Both methods' SSIM and PSNR at every size from 50 to 220, worked out from one more decode of the source";
 inline constexpr char kSweepWorking[] = "working out\u2026";
 inline constexpr char kSweepFailed[] = "No figures: %1";
+// The sizes the picture cannot take, left out of the chart; %1 the sizes, %2 why.
+inline constexpr char kSweepLeftOut[] = "No thumbnail at %1 px: %2";
 inline constexpr char kSweepHint[] = "Point at a size to read its figures; click it to see its thumbnails.";
 inline constexpr char kSweepToolTip[] =
     "SSIM (or PSNR) of each method's thumbnail at sizes 50 to 220 against the reference at that size. Higher is "

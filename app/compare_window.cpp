@@ -499,7 +499,7 @@ void CompareWindow::ShowFigures(const FiguresOutcome& outcome) {
   const compare::QualityReport& report = *outcome.report;
   stretchedPane_->SetFigures(report.stretched.psnr, report.stretched.ssim);
   smoothPane_->SetFigures(report.smooth.psnr, report.smooth.ssim);
-  verdict_->setText(VerdictText(report.smooth.ssim, report.stretched.ssim));
+  verdict_->setText(VerdictText(report));
   const QImage stretchedReference = ToQImage(report.stretched.reference);
   const QImage smoothReference = ToQImage(report.smooth.reference);
   stretchedPane_->SetReference(stretchedReference);
@@ -507,9 +507,16 @@ void CompareWindow::ShowFigures(const FiguresOutcome& outcome) {
   flicker_->SetReferences(stretchedReference, smoothReference);
   difference_->SetReferences(report.stretched.reference, report.smooth.reference);
   if (report.sourceHasTransparency) {
-    note_->setText(QString::fromUtf8(text::kTransparentSource)
+    QString text = QString::fromUtf8(text::kTransparentSource)
                        .arg(QString::fromStdString(compare::DescribeFlattening(report.flattenings.smooth)),
-                            QString::fromStdString(compare::DescribeFlattening(report.flattenings.stretched))));
+                            QString::fromStdString(compare::DescribeFlattening(report.flattenings.stretched)));
+    if (report.smoothSeen && report.stretchedSeen) {
+      text += QStringLiteral("\n") + QString::fromUtf8(text::kSeenOnPage)
+                                         .arg(QString::fromStdString(compare::DescribePage(compare::kWhitePage)),
+                                              FiguresText(report.smoothSeen->psnr, report.smoothSeen->ssim),
+                                              FiguresText(report.stretchedSeen->psnr, report.stretchedSeen->ssim));
+    }
+    note_->setText(text);
     note_->show();
   }
   pictures_.stretchedReference = stretchedReference;

@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "command_line.h"
+#include "display_probe.h"
 #include "start_up_texts.h"
 #include "uMain.h"
 #include "velmora/version.h"
@@ -56,6 +58,13 @@ int main(int argc, char** argv) {
   if (!velmora::app::HasDisplay(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
                                 std::getenv("WAYLAND_DISPLAY"))) {
     Print(stderr, std::string(text::kNoDisplay) + "\n");
+    return 1;
+  }
+  if (const std::optional<std::string> display = velmora::app::UnreachableXDisplay(
+          std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+    std::string line(text::kDisplayUnreachable);
+    line.replace(line.find("%s"), 2, *display);
+    Print(stderr, line + "\n");
     return 1;
   }
 

@@ -27,5 +27,7 @@ inline constexpr char kTryHelp[] = "Try 'velmora --help' for more information.";
 // Exit status 1, said in one line before Qt is started.
 inline constexpr char kNoDisplay[] =
     "velmora: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+// The display DISPLAY names does not answer (nothing listens there, or it refused us).
+inline constexpr char kDisplayUnreachable[] = "velmora: cannot open the display %s to open the window on";
 
 }  // namespace velmora::app::text

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,11 +38,24 @@ QString Decibels(double psnr) {
 }  // namespace
 
 // What the worker and the pane share: the points so far, and whether the sweep ended.
+namespace {
+
+// The chart shows the figures, not the verdict: no further references.
+compare::FigureSettings ChartFigures() {
+  compare::FigureSettings settings;
+  settings.furtherReferences = false;
+  return settings;
+}
+
+}  // namespace
+
 struct SweepPane::Shared {
   std::mutex mutex;
   std::vector<SweepPoint> points;
   bool finished = false;
   std::string error;
+  std::vector<int> leftOut;  // sizes the picture cannot take
+  std::string leftOutReason;
   std::atomic<bool> cancelled{false};
 };
 
@@ -178,7 +192,13 @@ void SweepPane::Start() {
             const std::lock_guard lock(shared->mutex);
             shared->points.push_back(point);
           },
-          {}, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+          // A size the picture cannot take is left out of the chart, with one note.
+          [&](int size, const std::string& message) {
+            const std::lock_guard lock(shared->mutex);
+            shared->leftOut.push_back(size);
+            if (shared->leftOutReason.empty()) shared->leftOutReason = message;
+          },
+          static_cast<int>(std::max(1u, std::thread::hardware_concurrency())), ChartFigures());
     } catch (const SweepCancelled&) {
     } catch (const std::exception& error) {
       const std::lock_guard lock(shared->mutex);
@@ -194,17 +214,31 @@ void SweepPane::Poll() {
   if (!running_) return poll_->stop();
   std::vector<SweepPoint> points;
   bool finished = false;
-  std::string error;
+  std::string error, leftOutReason;
+  std::vector<int> leftOut;
   {
     const std::lock_guard lock(running_->mutex);
     points = running_->points;
     finished = running_->finished;
     error = running_->error;
+    leftOut = running_->leftOut;
+    leftOutReason = running_->leftOutReason;
   }
+  const bool none = points.empty();
   chart_->SetPoints(std::move(points));
   if (!finished) return;
-  status_->setText(error.empty() ? QString()
-                                 : QString::fromUtf8(text::kSweepFailed).arg(QString::fromStdString(error)));
+  if (error.empty() && !leftOut.empty()) {
+    QStringList sizes;
+    for (const int size : leftOut) sizes << QString::number(size);
+    // With no size left at all there are no figures, for that reason.
+    error = none ? leftOutReason : std::string();
+    status_->setText(none ? QString::fromUtf8(text::kSweepFailed).arg(QString::fromStdString(error))
+                          : QString::fromUtf8(text::kSweepLeftOut)
+                                .arg(sizes.join(QStringLiteral(", ")), QString::fromStdString(leftOutReason)));
+  } else {
+    status_->setText(error.empty() ? QString()
+                                   : QString::fromUtf8(text::kSweepFailed).arg(QString::fromStdString(error)));
+  }
   running_.reset();
   poll_->stop();
 }

@@ -1,42 +1,24 @@
 #include "verdict.h"
 
-#include <cmath>
+#include <algorithm>
 
+#include "compare/enlargement.h"
+#include "compare/verdict_sentence.h"
 #include "compare_texts.h"
 
 namespace velmora::app {
-namespace {
 
-double FourDecimals(double ssim) { return std::round(ssim * 10000) / 10000; }
-
-QString Ssim(double ssim) { return QString::number(ssim, 'f', 4); }
-
-}  // namespace
-
-SsimGap SizeOfGap(double gap, double margin) {
-  gap = std::abs(gap);
-  // A hair above the rounding of four decimals, so that a gap printed as the margin is within it.
-  constexpr double kRounding = 1e-9;
-  if (gap <= margin + kRounding) return SsimGap::Within;
-  return gap <= 4 * margin + kRounding ? SsimGap::Slight : SsimGap::Clear;
-}
-
-QString VerdictText(double smoothSsim, double stretchedSsim, double margin) {
-  const double smooth = FourDecimals(smoothSsim), stretched = FourDecimals(stretchedSsim);
-  const QString reference = QString::fromUtf8(text::kReferenceInWords);
-  const QString marginText = QString::number(margin, 'g', 6);
-  const SsimGap gap = SizeOfGap(smooth - stretched, margin);
-  if (gap == SsimGap::Within) {
-    return QString::fromUtf8(text::kVerdictTie)
-        .arg(QString::fromUtf8(text::kStretchDraw), QString::fromUtf8(text::kScaleImage), reference, Ssim(stretched),
-             Ssim(smooth), marginText);
-  }
-  const bool smoothCloser = smooth > stretched;
-  return QString::fromUtf8(text::kVerdict)
-      .arg(QString::fromUtf8(smoothCloser ? text::kScaleImage : text::kStretchDraw),
-           QString::fromUtf8(gap == SsimGap::Clear ? text::kClearly : text::kSlightly), reference,
-           Ssim(smoothCloser ? smooth : stretched), Ssim(smoothCloser ? stretched : smooth),
-           Ssim(std::abs(smooth - stretched)), marginText);
+QString VerdictText(const compare::QualityReport& report, double margin) {
+  const compare::PictureVerdict verdicts[] = {compare::JudgeReport(report, margin)};
+  // The thumbnail's longer side is the size it was made at.
+  const int size = std::max(report.smooth.thumbnail.width, report.smooth.thumbnail.height);
+  const compare::Scaling scalings[] = {compare::ScalingAt(std::max(report.sourceWidth, report.sourceHeight), size)};
+  // The tool's and the page's sentence, then what the figures are held against and what the
+  // margin means, for a reader who meets them here first.
+  return QString::fromStdString(compare::VerdictSentence(compare::TallyGroups(verdicts, scalings), margin)) +
+         QLatin1Char(' ') +
+         QString::fromUtf8(text::kVerdictReference)
+             .arg(QString::fromUtf8(text::kReferenceInWords), QString::number(margin, 'f', 4));
 }
 
 }  // namespace velmora::app

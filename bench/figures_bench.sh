@@ -4,6 +4,7 @@
 # its quartiles), and the peak memory of each (the maximum resident set GNU time reports):
 #
 #   --metrics            on the 6000 x 4000 and the 1024 x 768 JPEG, against the plain run
+#                        (with the three references that say whether a verdict is robust)
 #   --sweep 50:220:10    of the 6000 x 4000 JPEG (18 sizes), against one plain run
 #   --sweep 50:220:1     of the 1024 x 768 JPEG (171 sizes), against one plain run
 #
@@ -37,8 +38,8 @@ import re, statistics, subprocess, sys, time
 runs, tool, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 big, small = f"{work}/photo-6000x4000.jpg", f"{work}/photo-1024x768.jpg"
 cases = [
-    ("--metrics, 6000x4000 JPEG", big, ["--metrics", "--size", "200"], 1.3),
-    ("--metrics, 1024x768 JPEG", small, ["--metrics", "--size", "200"], 1.5),
+    ("--metrics, 6000x4000 JPEG", big, ["--metrics", "--size", "200"], 1.35),
+    ("--metrics, 1024x768 JPEG", small, ["--metrics", "--size", "200"], 1.8),
     ("--sweep 50:220:10, 6000x4000", big, ["--sweep", "50:220:10"], 5.0),
     ("--sweep 50:220:1, 1024x768", small, ["--sweep", "50:220:1"], 10.0),
 ]

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "compare/verdict_sentence.h"
+
 namespace velmora::cli {
 
 namespace {
@@ -23,12 +25,11 @@ GroupVerdict Judge(std::string key, const std::vector<const PictureFigures*>& pi
     smoothPsnr.push_back(p->smoothPsnr);
     stretchedSsim.push_back(p->stretchedSsim);
     stretchedPsnr.push_back(p->stretchedPsnr);
-    if (p->smoothSsim > p->stretchedSsim) {
-      ++group.smooth.closer;
-    } else if (p->stretchedSsim > p->smoothSsim) {
-      ++group.stretched.closer;
-    } else {
-      ++group.equal;
+    const int robust = p->verdict.robust.value_or(false) ? 1 : 0;
+    switch (p->verdict.closer) {
+      case compare::CloserMethod::Smooth: ++group.smooth.closer, group.smooth.robust += robust; break;
+      case compare::CloserMethod::Stretched: ++group.stretched.closer, group.stretched.robust += robust; break;
+      case compare::CloserMethod::Equal: ++group.equal; break;
     }
   }
   group.smooth.ssim = SpreadOf(std::move(smoothSsim));
@@ -61,12 +62,6 @@ double RoundedFigure(double value, int decimals) {
   return std::round(value * scale) / scale;
 }
 
-Scaling ScalingAt(int longerSide, int size) {
-  if (longerSide > size) return Scaling::Reduced;
-  if (longerSide < size) return Scaling::Enlarged;
-  return Scaling::Kept;
-}
-
 std::vector<GroupVerdict> JudgeCollection(const std::vector<PictureFigures>& pictures, int size) {
   using Filter = std::function<bool(const PictureFigures&)>;
   const std::pair<const char*, Filter> groups[] = {
@@ -90,6 +85,16 @@ std::vector<GroupVerdict> JudgeCollection(const std::vector<PictureFigures>& pic
     if (!members.empty()) verdict.push_back(Judge(key, members));
   }
   return verdict;
+}
+
+std::string HeadlineAt(const std::vector<PictureFigures>& pictures, int size, double margin) {
+  std::vector<compare::PictureVerdict> verdicts;
+  std::vector<Scaling> scalings;
+  for (const PictureFigures& p : pictures) {
+    verdicts.push_back(p.verdict);
+    scalings.push_back(ScalingAt(p.longerSide, size));
+  }
+  return compare::VerdictSentence(compare::TallyGroups(verdicts, scalings), margin);
 }
 
 }  // namespace velmora::cli

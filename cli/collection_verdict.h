@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "compare/enlargement.h"
+#include "compare/picture_verdict.h"
 #include "graphics/picture.h"
 
 namespace velmora::cli {
@@ -14,12 +16,15 @@ namespace velmora::cli {
 // One picture's figures at one size, as --json prints them (SSIM to 4 decimals, PSNR to 2,
 // +infinity for a thumbnail equal to its reference), so that anyone can recompute the
 // verdict from that output.
+// For a transparent picture the figures are those as seen on the page, which its verdict goes
+// by.
 struct PictureFigures {
   graphics::PictureKind kind = graphics::PictureKind::None;
   bool transparent = false;
   int longerSide = 0;  // the source's
   double smoothSsim = 0, smoothPsnr = 0;
   double stretchedSsim = 0, stretchedPsnr = 0;
+  compare::PictureVerdict verdict;
 };
 
 // The first quartile, median and third quartile, each by linear interpolation between the
@@ -30,14 +35,15 @@ struct Spread {
 
 struct MethodVerdict {
   Spread ssim, psnr;
-  int closer = 0;  // pictures on which this method's SSIM is the higher
+  int closer = 0;  // pictures on which this method is the closer one (compare::CloserOf)
+  int robust = 0;  // of those, the ones every reference agrees on
 };
 
 struct GroupVerdict {
   std::string key;  // "all", "reduced", "enlarged", "kept", "jpeg", "png", "gif", "bmp", "transparent", "opaque"
   int count = 0;
   MethodVerdict smooth, stretched;
-  int equal = 0;  // pictures on which both SSIMs are the same
+  int equal = 0;  // pictures on which neither is closer by more than the margin
 };
 
 // p in [0, 1] of values sorted in ascending order (not empty). An infinite value stays
@@ -47,13 +53,15 @@ double Quantile(const std::vector<double>& sorted, double p);
 // A value rounded to the given number of decimals, as --json prints it.
 double RoundedFigure(double value, int decimals);
 
-// Whether a thumbnail of this size enlarges a picture whose longer side is longerSide; "kept"
-// when it keeps it.
-enum class Scaling { Reduced, Kept, Enlarged };
-Scaling ScalingAt(int longerSide, int size);
+using compare::Scaling;
+using compare::ScalingAt;
 
 // The groups at one size, "all" first and then only those with pictures, in the order of the
 // keys above.
 std::vector<GroupVerdict> JudgeCollection(const std::vector<PictureFigures>& pictures, int size);
+
+// The verdict at one size in words (compare::VerdictSentence): reductions, pictures kept at
+// their size and enlargements apart.
+std::string HeadlineAt(const std::vector<PictureFigures>& pictures, int size, double margin);
 
 }  // namespace velmora::cli

@@ -14,6 +14,7 @@
 #include "compare/thumbnail_quality.h"
 #include "graphics/core/messages.h"
 #include "graphics/core/paths.h"
+#include "graphics/core/picture_error.h"
 #include "thumbnail/thumbnail.h"
 
 namespace velmora::cli {
@@ -34,6 +35,12 @@ ThumbnailOutcome Describe(const std::string& path) {
 
 }  // namespace
 
+void PutSeen(ThumbnailOutcome& outcome, const std::optional<compare::SeenFigures>& seen) {
+  if (!seen) return;
+  outcome.seenPsnr = seen->psnr;
+  outcome.seenSsim = seen->ssim;
+}
+
 std::string OneLine(std::string message) {
   for (std::size_t at = message.find("\r\n"); at != std::string::npos; at = message.find("\r\n", at + 1)) {
     message.replace(at, 2, " ");
@@ -45,7 +52,7 @@ std::uint64_t FileMaker::EstimateBytes(const PictureHeader& header, bool decodes
   if (!header.regularFile || (!decodes && !metrics)) return 0;
   if (!header.HasSize()) return header.fileBytes + kUnknownHeaderBytes;
   const std::uint64_t pixels = static_cast<std::uint64_t>(*header.width) * static_cast<std::uint64_t>(*header.height);
-  const std::uint64_t frames = header.framePixels + header.interlacedFramePixels;
+  const std::uint64_t frames = header.framePixels + header.interlacedFramePixels + header.frameOverheadBytes;
   // The routines: one picture of 4-byte pixels (two for an interlaced PNG, read whole and
   // converted beside itself), or a JPEG's coefficients where they are more, and a GIF's
   // frames.
@@ -81,7 +88,7 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
   result.replacesSource = task.replacesSource;
   if (!settings_.sweepSizes.empty()) result.sweep.emplace();
   std::optional<compare::FiguresTap> tap;
-  if (settings_.metrics) tap.emplace(settings_.size, settings_.fileThreads);
+  if (settings_.metrics) tap.emplace(settings_.size, settings_.fileThreads, settings_.figures);
   try {
     if (task.failure) {
       result.error = *task.failure;
@@ -98,9 +105,12 @@ FileResult FileMaker::Make(const FileTask& task, const Prepared& prepared) const
         if (*written && prepared.header.regularFile) StampThumbnail((*written)->path, prepared.header.modified);
       }
     }
-    if (settings_.metrics && !result.error) Measure(result, tap ? &*tap : nullptr);
-    if (!settings_.otherSizes.empty() && !result.error) {
-      result.otherSizes = MeasureOtherSizes(result.source, settings_.otherSizes);
+    // Figures of the thumbnails written: a sweep writes none, and a failed file has none.
+    if (settings_.metrics && !result.error && result.smooth && result.stretched) {
+      Measure(result, tap ? &*tap : nullptr);
+    }
+    if (!settings_.otherSizes.empty() && !result.error && settings_.sweepSizes.empty()) {
+      result.otherSizes = MeasureOtherSizes(result.source, settings_.otherSizes, settings_.margin, settings_.figures);
     }
   } catch (const std::bad_alloc&) {
     result.error = msg::kOutOfMemory;
@@ -156,7 +166,13 @@ void FileMaker::MakeBoth(FileResult& result, const std::string& source, compare:
   }
 }
 
+// A size the picture cannot take (a side would be 0 pixels) is left out with one note; the
+// file fails only when it can take none of them.
 void FileMaker::Sweep(FileResult& result) const {
+  std::vector<int> leftOut;
+  std::string reason;
+  compare::FigureSettings figures = settings_.figures;
+  figures.furtherReferences = false;  // the lines show the figures, not the verdict
   compare::SweepSizes(
       result.source, settings_.sweepSizes,
       [&](int size, const compare::QualityReport& report) {
@@ -173,16 +189,26 @@ void FileMaker::Sweep(FileResult& result) const {
         row.stretchedSsim = report.stretched.ssim;
         result.sweep->push_back(row);
       },
-      {}, settings_.fileThreads);
+      [&](int size, const std::string& message) {
+        leftOut.push_back(size);
+        if (reason.empty()) reason = message;
+      },
+      settings_.fileThreads, figures);
+  if (leftOut.empty()) return;
+  if (result.sweep->empty()) throw graphics::PictureError(reason);
+  std::string sizes;
+  for (const int size : leftOut) sizes += (sizes.empty() ? "" : ", ") + std::to_string(size);
+  result.note =
+      Format(leftOut.size() == 1 ? msg::kSweepLeftOutOne : msg::kSweepLeftOut, sizes.c_str(), OneLine(reason).c_str());
 }
 
 // From the thumbnails' own decode when they were made in this run; thumbnails found fresh are
 // measured from a decode of their own.
 void FileMaker::Measure(FileResult& result, compare::FiguresTap* tap) const {
-  const compare::QualityReport report = tap && tap->Fed()
-                                            ? tap->Measure(result.smooth->path, result.stretched->path)
-                                            : compare::MeasureThumbnails(result.source, result.smooth->path,
-                                                                         result.stretched->path, settings_.fileThreads);
+  const compare::QualityReport report =
+      tap && tap->Fed() ? tap->Measure(result.smooth->path, result.stretched->path)
+                        : compare::MeasureThumbnails(result.source, result.smooth->path, result.stretched->path,
+                                                     settings_.fileThreads, settings_.figures);
   result.smooth->psnr = report.smooth.psnr;
   result.smooth->ssim = report.smooth.ssim;
   result.stretched->psnr = report.stretched.psnr;
@@ -196,7 +222,10 @@ void FileMaker::Measure(FileResult& result, compare::FiguresTap* tap) const {
     result.smooth->backdrop = compare::DescribeFlattening(report.flattenings.smooth);
     result.stretched->backdrop = compare::DescribeFlattening(report.flattenings.stretched);
   }
+  PutSeen(*result.smooth, report.smoothSeen);
+  PutSeen(*result.stretched, report.stretchedSeen);
   result.scale = compare::ThumbnailScale(report.sourceWidth, report.sourceHeight, settings_.size);
+  result.verdict = compare::JudgeReport(report, settings_.margin);
 }
 
 }  // namespace velmora::cli

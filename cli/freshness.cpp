@@ -57,12 +57,21 @@ std::uint32_t U32Be(const std::uint8_t* bytes) {
   return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
-bool Fresh(const std::string& thumbnail, const timespec& sourceTime, graphics::ScaledSize wanted) {
+bool Later(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+bool Fresh(const std::string& thumbnail, const PictureHeader& source, graphics::ScaledSize wanted) {
   const InFolder place = OpenFolderOf(thumbnail);
   const graphics::FileDescriptor file(OpenThumbnail(place));
   struct stat status {};
   if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const timespec& sourceTime = source.modified;
   if (status.st_mtim.tv_sec != sourceTime.tv_sec || status.st_mtim.tv_nsec != sourceTime.tv_nsec) return false;
+  // Stamping the thumbnail set its status change time; a source put in place since (cp -p,
+  // rsync -t, a move) keeps its modification time but not its status change time, which no
+  // program can set.
+  if (Later(source.statusChanged, status.st_ctim)) return false;
   // Signature and IHDR (33 bytes), at least one IDAT chunk (12 bytes and more), IEND.
   const auto size = static_cast<std::uint64_t>(status.st_size);
   std::array<std::uint8_t, 24> start{};
@@ -82,9 +91,9 @@ bool ThumbnailsAreFresh(const std::string& source, const PictureHeader& sourceHe
   if (!sourceHeader.regularFile || !sourceHeader.HasSize()) return false;
   const int width = *sourceHeader.width, height = *sourceHeader.height;
   try {
-    return Fresh(thumbnail::ThumbnailFile(source, thumbnail::ThumbnailMethod::Smooth), sourceHeader.modified,
+    return Fresh(thumbnail::ThumbnailFile(source, thumbnail::ThumbnailMethod::Smooth), sourceHeader,
                  thumbnail::SmoothThumbSize(width, height, thumbSize)) &&
-           Fresh(thumbnail::ThumbnailFile(source, thumbnail::ThumbnailMethod::Stretched), sourceHeader.modified,
+           Fresh(thumbnail::ThumbnailFile(source, thumbnail::ThumbnailMethod::Stretched), sourceHeader,
                  thumbnail::StretchedThumbSize(width, height, thumbSize));
   } catch (const graphics::PictureError&) {
     return false;  // a size the routines refuse: they will say so

@@ -17,10 +17,12 @@ using graphics::ReadPictureHeader;
 // Both thumbnail files are regular files under their own names, each modified at exactly
 // the source's modification time (the tool sets it so when it writes them, see
 // StampThumbnail), each a whole PNG file (its header first, its IEND chunk last) whose
-// header gives the size that its routine's rule gives the source's size and thumbSize.
-// A source changed, replaced or touched since, a thumbnail cut short, dated otherwise or
-// put there by anything else counts as stale. Reads the thumbnails' first and last bytes
-// only; false whenever anything cannot be told.
+// header gives the size that its routine's rule gives the source's size and thumbSize, and
+// whose status changed no earlier than the source's (stamping it changed it last). A source
+// changed, replaced (even by a file of the same modification time), moved in or touched
+// since, a thumbnail cut short, dated otherwise or put there by anything else counts as
+// stale; so does a source whose mode changed since, at the cost of one remake. Reads the thumbnails' first and last
+// bytes only; false whenever anything cannot be told.
 bool ThumbnailsAreFresh(const std::string& source, const PictureHeader& sourceHeader, int thumbSize);
 
 // The header of the thumbnail file at thumbnailPath (the name itself: a symbolic link gives

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <span>
 
@@ -15,10 +13,13 @@
 #include "cli/report.h"
 #include "cli/report_page_sources.h"
 #include "compare/enlargement.h"
-#include "compare/method_facts.h"
 #include "compare/heat_color.h"
-#include "graphics/core/output_file.h"
+#include "compare/method_facts.h"
+#include "compare/verdict_sentence.h"
+#include "graphics/core/input_file.h"
 #include "graphics/core/paths.h"
+#include "graphics/core/picture_error.h"
+#include "graphics/core/replacing_file.h"
 #include "graphics/png/png_image.h"
 
 namespace velmora::cli {
@@ -30,6 +31,26 @@ using Json = nlohmann::ordered_json;
 // Figures as --json prints them; the verdict is worked out from these same values.
 double Ssim4(const ThumbnailOutcome& t) { return RoundedFigure(t.ssim.value_or(0), 4); }
 double Psnr2(const ThumbnailOutcome& t) { return RoundedFigure(t.psnr.value_or(0), 2); }
+// Those the verdict goes by: as seen on the page for a transparent picture.
+double JudgedSsim4(const ThumbnailOutcome& t) { return RoundedFigure(t.seenSsim.value_or(t.ssim.value_or(0)), 4); }
+double JudgedPsnr2(const ThumbnailOutcome& t) { return RoundedFigure(t.seenPsnr.value_or(t.psnr.value_or(0)), 2); }
+
+// The verdict the figures were given, or one from these figures alone.
+compare::PictureVerdict VerdictOf(const std::optional<compare::PictureVerdict>& verdict, const ThumbnailOutcome& smooth,
+                                  const ThumbnailOutcome& stretched, double margin) {
+  if (verdict) return *verdict;
+  const compare::SsimPair judged{JudgedSsim4(smooth), JudgedSsim4(stretched)};
+  return compare::JudgePicture(std::span(&judged, 1), margin);
+}
+
+const char* CloserKey(compare::CloserMethod closer) {
+  switch (closer) {
+    case compare::CloserMethod::Smooth: return "smooth";
+    case compare::CloserMethod::Stretched: return "stretched";
+    case compare::CloserMethod::Equal: break;
+  }
+  return "equal";
+}
 
 // JSON has no infinity: a PSNR of identical pictures is "inf", as in --json.
 Json Figure(double value) { return std::isinf(value) ? Json("inf") : Json(value); }
@@ -52,14 +73,6 @@ const char* ScalingName(Scaling scaling) {
 std::string FileName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
 }
 
 // The gap between the methods as the page shows and sorts it: ScaleImage's SSIM less
@@ -105,9 +118,11 @@ Json HeatColors() {
   return colors;
 }
 
-// What the figures of one size say: the two thumbnails' sizes and figures, the gap and
-// which method is the closer one.
-Json SizeEntry(int size, int longerSide, const ThumbnailOutcome& smooth, const ThumbnailOutcome& stretched) {
+// What the figures of one size say: the two thumbnails' sizes and figures (and those as seen
+// on the page, for a transparent picture), the gap the verdict goes by, which method is the
+// closer one and whether every reference agrees.
+Json SizeEntry(int size, int longerSide, const ThumbnailOutcome& smooth, const ThumbnailOutcome& stretched,
+               const compare::PictureVerdict& verdict) {
   Json entry = Json::object();
   entry["size"] = size;
   const Scaling scaling = ScalingAt(longerSide, size);
@@ -122,11 +137,13 @@ Json SizeEntry(int size, int longerSide, const ThumbnailOutcome& smooth, const T
     figures["height"] = t->height.value_or(0);
     figures["ssim"] = Ssim4(*t);
     figures["psnr"] = Figure(Psnr2(*t));
+    if (t->seenSsim) figures["seenSsim"] = RoundedFigure(*t->seenSsim, 4);
+    if (t->seenPsnr) figures["seenPsnr"] = Figure(RoundedFigure(*t->seenPsnr, 2));
     entry[key] = figures;
   }
-  const double smoothSsim = Ssim4(smooth), stretchedSsim = Ssim4(stretched);
-  entry["gap"] = Gap(smooth, stretched);
-  entry["closer"] = smoothSsim > stretchedSsim ? "smooth" : stretchedSsim > smoothSsim ? "stretched" : "equal";
+  entry["gap"] = verdict.gap;
+  entry["closer"] = CloserKey(verdict.closer);
+  entry["robust"] = verdict.robust ? Json(*verdict.robust) : Json(nullptr);
   return entry;
 }
 
@@ -135,18 +152,20 @@ Json SpreadJson(const Spread& s) {
 }
 
 Json MethodJson(const MethodVerdict& m) {
-  return Json{{"ssim", SpreadJson(m.ssim)}, {"psnr", SpreadJson(m.psnr)}, {"closer", m.closer}};
+  return Json{{"ssim", SpreadJson(m.ssim)}, {"psnr", SpreadJson(m.psnr)}, {"closer", m.closer}, {"robust", m.robust}};
 }
 
-PictureFigures FiguresOf(const FileResult& r, const ThumbnailOutcome& smooth, const ThumbnailOutcome& stretched) {
+PictureFigures FiguresOf(const FileResult& r, const ThumbnailOutcome& smooth, const ThumbnailOutcome& stretched,
+                         const compare::PictureVerdict& verdict) {
   PictureFigures p;
   p.kind = r.kind;
   p.transparent = r.transparent.value_or(false);
   p.longerSide = LongerSide(r);
-  p.smoothSsim = Ssim4(smooth);
-  p.smoothPsnr = Psnr2(smooth);
-  p.stretchedSsim = Ssim4(stretched);
-  p.stretchedPsnr = Psnr2(stretched);
+  p.smoothSsim = JudgedSsim4(smooth);
+  p.smoothPsnr = JudgedPsnr2(smooth);
+  p.stretchedSsim = JudgedSsim4(stretched);
+  p.stretchedPsnr = JudgedPsnr2(stretched);
+  p.verdict = verdict;
   return p;
 }
 
@@ -175,25 +194,101 @@ std::string HtmlEscaped(const std::string& text) {
   return out;
 }
 
-// The template with each marker replaced, the markers looked for in the template alone, so
-// that nothing filled in (a file name in the data) is ever taken for one.
-std::string Filled(std::string_view page, std::span<const std::pair<std::string_view, std::string_view>> parts) {
-  std::string out;
+// A carried thumbnail's bytes as a data URI in a JSON string, read and encoded a piece at a
+// time; null when its file cannot be opened.
+void PutThumbnail(const std::string* path, const PagePut& put) {
+  std::optional<graphics::InputFile> file;
+  try {
+    if (path) file.emplace(*path, graphics::ReadLimits{});
+  } catch (const graphics::PictureError&) {
+  }
+  if (!file) return put("null");
+  put("\"data:image/png;base64,");
+  // A multiple of 3 bytes: each piece's base64 ends without padding but the last.
+  std::string piece(48u << 10, '\0');
+  for (std::size_t got; (got = file->Read(piece.data(), piece.size())) > 0;) {
+    put(Base64(std::string_view(piece.data(), got)));
+    if (got < piece.size()) break;
+  }
+  put("\"");
+}
+
+void WriteDataWithThumbnails(std::string_view data, const std::vector<std::string>& embedded, const PagePut& put) {
+  if (embedded.empty()) return put(data);
+  // Each carried thumbnail stands in the data as "src": followed by its number, which only
+  // the page's own entries write outside a string: a name is always inside one.
+  constexpr std::string_view kSrc = "\"src\":";
+  bool inString = false;
+  std::size_t done = 0;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const char c = data[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c != '"') continue;
+    const std::size_t digits = i + kSrc.size();
+    if (data.compare(i, kSrc.size(), kSrc) != 0 || digits >= data.size() || data[digits] < '0' || data[digits] > '9') {
+      inString = true;
+      continue;
+    }
+    std::size_t end = digits, number = 0;
+    for (; end < data.size() && data[end] >= '0' && data[end] <= '9'; ++end) number = number * 10 + (data[end] - '0');
+    put(data.substr(done, digits - done));
+    PutThumbnail(number < embedded.size() ? &embedded[number] : nullptr, put);
+    done = end;
+    i = end - 1;
+  }
+  put(data.substr(done));
+}
+
+void RenderReportPage(const std::string& title, const std::string& jsonData, const std::vector<std::string>& embedded,
+                      const PagePut& put) {
+  // "<" only ever stands inside a JSON string, where \u003c means the same character.
+  std::string data;
+  data.reserve(jsonData.size());
+  for (const char c : jsonData) {
+    if (c == '<') {
+      data += "\\u003c";
+    } else {
+      data += c;
+    }
+  }
+  const std::string escapedTitle = HtmlEscaped(title);
+  const std::string methodColours = MethodColours();
+  // The template with each marker replaced, in the order they stand in it; the markers are
+  // looked for in the template alone, so that nothing filled in (a file name in the data)
+  // is ever taken for one.
+  const std::pair<std::string_view, std::string_view> parts[] = {
+      {"@TITLE@", escapedTitle},
+      {"/*@METHOD-COLOURS@*/", methodColours},
+      {"/*@STYLE@*/", kReportCss},
+      {"@DATA@", data},
+      {"/*@SCRIPT@*/", kReportJs}};
+  std::string_view page = kReportHtml;
   for (const auto& [marker, with] : parts) {
     const std::size_t at = page.find(marker);
     if (at == std::string_view::npos) continue;
-    out.append(page.substr(0, at));
-    out.append(with);
+    put(page.substr(0, at));
+    if (marker == "@DATA@") {
+      WriteDataWithThumbnails(with, embedded, put);
+    } else {
+      put(with);
+    }
     page.remove_prefix(at + marker.size());
   }
-  out.append(page);
-  return out;
+  put(page);
 }
 
 // One measured picture at the written size: what it is, both thumbnails' figures, how each
 // reference was flattened, and where the page finds each thumbnail.
 Json PictureEntry(const FileResult& r, std::size_t id, int written, const HtmlReportSettings& settings,
-                  const std::string* replacedBy, const std::string* reference, const std::string* stretchedReference) {
+                  const std::string* replacedBy, const std::string* reference, const std::string* stretchedReference,
+                  std::vector<std::string>& embedded) {
   Json p = Json::object();
   p["id"] = id;
   p["source"] = r.source;
@@ -209,24 +304,23 @@ Json PictureEntry(const FileResult& r, std::size_t id, int written, const HtmlRe
   // where it differs (a transparent source, flattened as each method flattens it).
   p["reference"] = reference && !replacedBy ? Json(*reference) : Json(nullptr);
   if (stretchedReference && !stretchedReference->empty() && !replacedBy) p["stretchedReference"] = *stretchedReference;
-  const Json at = SizeEntry(written, LongerSide(r), *r.smooth, *r.stretched);
+  const Json at = SizeEntry(written, LongerSide(r), *r.smooth, *r.stretched,
+                            VerdictOf(r.verdict, *r.smooth, *r.stretched, settings.margin));
   for (auto it = at.begin(); it != at.end(); ++it) p[it.key()] = it.value();
   const std::pair<const char*, const ThumbnailOutcome*> thumbnails[] = {{"smooth", &*r.smooth},
                                                                         {"stretched", &*r.stretched}};
   for (const auto& [key, t] : thumbnails) {
     Json& figures = p[key];
     figures["bytes"] = t->bytes.value_or(0);
-    // How the reference of a transparent source was flattened: as the method flattens it.
-    if (r.transparent.value_or(false)) {
-      figures["backdrop"] = std::string_view(key) == "smooth" ? "over black" : "onto white";
-    } else {
-      figures["backdrop"] = nullptr;
-    }
+    // How the reference of a transparent source was flattened, in --metrics' words.
+    figures["backdrop"] = t->backdrop ? Json(*t->backdrop) : Json(nullptr);
     if (replacedBy) {
       figures["src"] = nullptr;  // the file now holds the later picture's thumbnail
     } else if (settings.embed) {
-      const std::optional<std::string> bytes = ReadWhole(t->path);
-      figures["src"] = bytes ? Json("data:image/png;base64," + Base64(*bytes)) : Json(nullptr);
+      // The thumbnail's number among those the page carries: its bytes go into the page as
+      // it is written, never all at once in memory.
+      figures["src"] = embedded.size();
+      embedded.push_back(t->path);
     } else {
       figures["src"] = LinkFromPage(settings.path, t->path);
     }
@@ -277,6 +371,14 @@ void HtmlReport::KeepReferences(const FileResult& r, std::size_t index) {
 }
 
 std::string HtmlReport::Data() const {
+  std::vector<std::string> embedded;
+  std::string data = Data(embedded);
+  std::string out;
+  WriteDataWithThumbnails(data, embedded, [&out](std::string_view piece) { out.append(piece); });
+  return out;
+}
+
+std::string HtmlReport::Data(std::vector<std::string>& embedded) const {
   const int written = settings_.sizes.empty() ? 0 : settings_.sizes.front();
   Json data = Json::object();
   data["tool"] = settings_.tool;
@@ -290,6 +392,8 @@ std::string HtmlReport::Data() const {
     methods.push_back(Json{{"key", m.key}, {"name", m.name}, {"does", m.does}, {"filePrefix", m.filePrefix}});
   }
   data["methods"] = std::move(methods);
+  data["margin"] = settings_.margin;
+  data["robustMeaning"] = compare::kRobustMeaning;
 
   Json pictures = Json::array();
   Json failures = Json::array();
@@ -311,22 +415,25 @@ std::string HtmlReport::Data() const {
     const auto replaced = replacedBy_.find(r.source);
     const auto references = references_.find(static_cast<std::size_t>(files - 1));
     const bool carried = references != references_.end();
-    Json p = PictureEntry(
-        r, pictures.size(), written, settings_, replaced == replacedBy_.end() ? nullptr : &replaced->second,
-        carried ? &references->second.smooth : nullptr, carried ? &references->second.stretched : nullptr);
-    bySize[sizeIndex(written)].push_back(FiguresOf(r, *r.smooth, *r.stretched));
+    Json p = PictureEntry(r, pictures.size(), written, settings_,
+                          replaced == replacedBy_.end() ? nullptr : &replaced->second,
+                          carried ? &references->second.smooth : nullptr,
+                          carried ? &references->second.stretched : nullptr, embedded);
+    const compare::PictureVerdict verdict = VerdictOf(r.verdict, *r.smooth, *r.stretched, settings_.margin);
+    bySize[sizeIndex(written)].push_back(FiguresOf(r, *r.smooth, *r.stretched, verdict));
     if (settings_.sizes.size() > 1) {
       // Every size in ascending order, the written one included, for the entry's own chart.
       std::vector<Json> sizes(ascending.size());
-      sizes[sizeIndex(written)] = SizeEntry(written, LongerSide(r), *r.smooth, *r.stretched);
+      sizes[sizeIndex(written)] = SizeEntry(written, LongerSide(r), *r.smooth, *r.stretched, verdict);
       for (const SizeFigures& other : r.otherSizes) {
         const std::size_t i = sizeIndex(other.size);
         if (other.error) {
           sizes[i] = Json{{"size", other.size}, {"error", *other.error}};
           continue;
         }
-        sizes[i] = SizeEntry(other.size, LongerSide(r), other.smooth, other.stretched);
-        bySize[i].push_back(FiguresOf(r, other.smooth, other.stretched));
+        const compare::PictureVerdict at = VerdictOf(other.verdict, other.smooth, other.stretched, settings_.margin);
+        sizes[i] = SizeEntry(other.size, LongerSide(r), other.smooth, other.stretched, at);
+        bySize[i].push_back(FiguresOf(r, other.smooth, other.stretched, at));
       }
       p["sizes"] = sizes;
     }
@@ -343,7 +450,9 @@ std::string HtmlReport::Data() const {
                             {"stretched", MethodJson(g.stretched)},
                             {"equal", g.equal}});
     }
-    verdicts.push_back(Json{{"size", ascending[i]}, {"groups", groups}});
+    verdicts.push_back(Json{{"size", ascending[i]},
+                            {"headline", HeadlineAt(bySize[i], ascending[i], settings_.margin)},
+                            {"groups", groups}});
   }
 
   data["counts"] = Json{{"files", files},
@@ -361,41 +470,36 @@ std::string HtmlReport::Data() const {
   return data.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string HtmlReport::Page() const {
+std::string HtmlReport::Title() const {
   const int written = settings_.sizes.empty() ? 0 : settings_.sizes.front();
   std::size_t measured = 0;
   for (const FileResult& r : results_) measured += Measured(r) ? 1 : 0;
-  std::string title = "Velmora report: " + std::to_string(measured) + (measured == 1 ? " picture" : " pictures") +
-                      " at " + std::to_string(written) + " px";
-  return FillReportPage(title, Data());
+  return "Velmora report: " + std::to_string(measured) + (measured == 1 ? " picture" : " pictures") + " at " +
+         std::to_string(written) + " px";
+}
+
+void HtmlReport::Render(const PagePut& put) const {
+  std::vector<std::string> embedded;
+  const std::string data = Data(embedded);
+  RenderReportPage(Title(), data, embedded, put);
+}
+
+std::string HtmlReport::Page() const {
+  std::string page;
+  Render([&page](std::string_view piece) { page.append(piece); });
+  return page;
 }
 
 void HtmlReport::Write() const {
-  const std::string page = Page();
-  graphics::WriteFileReplacing(settings_.path,
-                               std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()));
+  graphics::ReplacingFile file(settings_.path);
+  Render([&file](std::string_view piece) { file.Append(piece); });
+  file.Commit();
 }
 
 std::string FillReportPage(const std::string& title, const std::string& jsonData) {
-  // "<" only ever stands inside a JSON string, where \u003c means the same character.
-  std::string data;
-  data.reserve(jsonData.size());
-  for (const char c : jsonData) {
-    if (c == '<') {
-      data += "\\u003c";
-    } else {
-      data += c;
-    }
-  }
-  const std::string escapedTitle = HtmlEscaped(title);
-  const std::string methodColours = MethodColours();
-  // In the order they stand in the template.
-  const std::pair<std::string_view, std::string_view> parts[] = {{"@TITLE@", escapedTitle},
-                                                                 {"/*@METHOD-COLOURS@*/", methodColours},
-                                                                 {"/*@STYLE@*/", kReportCss},
-                                                                 {"@DATA@", data},
-                                                                 {"/*@SCRIPT@*/", kReportJs}};
-  return Filled(kReportHtml, parts);
+  std::string page;
+  RenderReportPage(title, jsonData, {}, [&page](std::string_view piece) { page.append(piece); });
+  return page;
 }
 
 }  // namespace velmora::cli

@@ -6,14 +6,17 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "cli/file_result.h"
+#include "compare/picture_verdict.h"
 
 namespace velmora::cli {
 
@@ -21,12 +24,15 @@ namespace velmora::cli {
 // largest gap between the methods, the gallery's first, until they take this many bytes, so
 // that a page of thousands of pictures stays light. --embed carries every one.
 inline constexpr std::size_t kReferenceBudgetBytes = std::size_t{1} << 20;
+// Takes the page a piece at a time, in order.
+using PagePut = std::function<void(std::string_view)>;
 
 struct HtmlReportSettings {
   std::string path;        // the page to write
   std::vector<int> sizes;  // the written size first, then the others of --sizes
   bool embed = false;      // the thumbnails (and every reference) go into the page as data URIs
   std::size_t referenceBudget = kReferenceBudgetBytes;  // without embed
+  double margin = compare::kDefaultMargin;              // the SSIM gap within which the methods are equal
   std::string tool;                                     // "velmora-thumbs 0.4.0"
   std::vector<std::string> arguments;
 };
@@ -48,8 +54,10 @@ class HtmlReport {
   std::string Data() const;
   // The whole page.
   std::string Page() const;
-  // Writes the page in place of any earlier one, never half-written. Throws FileWriteError,
-  // or std::bad_alloc.
+  // Writes the page in place of any earlier one, never half-written, as it is made: the
+  // thumbnails it carries (--embed) are read and encoded a piece at a time, so that the
+  // page is never held in memory. Throws FileWriteError, PictureError (a carried thumbnail
+  // that cannot be read to its end) or std::bad_alloc.
   void Write() const;
 
  private:
@@ -68,6 +76,12 @@ class HtmlReport {
     }
   };
   void KeepReferences(const FileResult& result, std::size_t index);
+  // The data with each carried thumbnail's number in place of its bytes, and the thumbnails'
+  // paths in the order of their numbers.
+  std::string Data(std::vector<std::string>& embedded) const;
+  std::string Title() const;
+  // The page, piece by piece: Page and Write make the same bytes.
+  void Render(const PagePut& put) const;
 
   HtmlReportSettings settings_;
   std::vector<FileResult> results_;

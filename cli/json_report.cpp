@@ -48,6 +48,8 @@ Json Thumbnail(const ThumbnailOutcome& thumbnail) {
   if (thumbnail.psnr) object["psnr"] = Rounded(*thumbnail.psnr, 100);
   if (thumbnail.ssim) object["ssim"] = Rounded(*thumbnail.ssim, 10000);
   if (thumbnail.backdrop) object["backdrop"] = *thumbnail.backdrop;
+  if (thumbnail.seenPsnr) object["seen_psnr"] = Rounded(*thumbnail.seenPsnr, 100);
+  if (thumbnail.seenSsim) object["seen_ssim"] = Rounded(*thumbnail.seenSsim, 10000);
   return object;
 }
 
@@ -88,9 +90,14 @@ std::string JsonReport::Format(const FileResult& result) {
     object["scale"] = std::round(*result.scale * 10000) / 10000;
     object["enlarges"] = compare::Enlarges(*result.scale);
   }
+  if (result.verdict) {
+    object["closer"] = compare::CloserName(result.verdict->closer);
+    if (result.verdict->robust) object["robust"] = *result.verdict->robust;
+  }
   if (!result.sweep) object["skipped"] = result.skipped;
   object["ms"] = std::round(result.milliseconds * 10) / 10;
   if (Replaced(result)) PutName(object, "replaces", result.replacesSource);
+  if (result.note) object["note"] = *result.note;
   if (result.error) object["error"] = *result.error;
   return object.dump(-1, ' ', false, kReplaceInvalid);
 }
@@ -99,6 +106,7 @@ void JsonReport::Emit(const FileResult& result) {
   if (Replaced(result)) diagnostics_.Warning(CollisionWarning(result));
   out_.Line(Format(result));
   out_.EndRecord();
+  if (result.note) diagnostics_.FileFailed(result.source, *result.note);
   if (result.error) diagnostics_.FileFailed(result.source, *result.error);
 }
 

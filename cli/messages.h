@@ -18,7 +18,13 @@ inline constexpr char kReportPath[] = "--report takes the path of the page to wr
 inline constexpr char kSweepRange[] =
     "--sweep takes FROM:TO[:STEP], sizes from %d to %d with FROM not above TO, and a STEP of 1 or more";
 inline constexpr char kSweepAlone[] =
-    "--sweep writes no thumbnails and goes with neither --size, --metrics nor --skip-fresh";
+    "--sweep writes no thumbnails and goes with neither --size, --metrics, --skip-fresh nor --report";
+// The page of --report would take the place of a file of the run (a picture, a thumbnail)
+// or of a picture.
+inline constexpr char kReportOverRunFile[] = "--report would write the page over %s, which this run reads or writes";
+inline constexpr char kReportOverPicture[] = "--report would write the page over the picture %s";
+inline constexpr char kMarginRange[] = "--margin takes an SSIM gap from 0 to 1, with at most 4 decimals";
+inline constexpr char kPageColor[] = "--page takes a colour written #RRGGBB";
 inline constexpr char kTryHelp[] = "Try 'velmora-thumbs --help' for more information.";
 
 // A file's failure line: "velmora-thumbs: FILE: <text>".
@@ -50,6 +56,9 @@ inline constexpr char kQualityLine[] = "%s (%s): PSNR %s dB, SSIM %s against a M
 // black"), and the factor of an enlargement.
 inline constexpr char kQualityBackdrop[] = ", %s";
 inline constexpr char kQualityEnlarged[] = ", enlarged %s times";
+// Then, for a transparent source, the figures against the picture as a viewer shows it on the
+// page ("white" or "#RRGGBB"): those the verdict is given by.
+inline constexpr char kQualitySeen[] = "; as seen on %s: PSNR %s dB, SSIM %s";
 
 // --sweep: one line per size; %s the picture, %d the size, then for each method in turn
 // (kSweepMethod, joined by ", ") its name with its file's prefix, its size and figures.
@@ -59,8 +68,19 @@ inline constexpr char kSweepMethod[] = "%s %dx%d PSNR %s dB SSIM %s";
 // --report: where the page was written, its path and its file:// address, on the run's last
 // line but the summary.
 inline constexpr char kReportWritten[] = "report: %s (%s)";
+
+// --sweep: the sizes the picture cannot take, left out with one note on standard error in the
+// file's place: "velmora-thumbs: FILE: no thumbnails at 50, 60 px: <the routines' message>".
+inline constexpr char kSweepLeftOut[] = "no thumbnails at %s px: %s";
+inline constexpr char kSweepLeftOutOne[] = "no thumbnail at %s px: %s";
+
 // --report: the page could not be written (the run's figures are lost, status 1).
 inline constexpr char kCannotWriteReport[] = "cannot write the report %s: %s";  // path, the system's reason
+inline constexpr char kNoMemoryLeft[] = "there is not enough memory";
+// A run that ended before every file (a closed pipe on standard output) leaves the page as it
+// was: the path, the files not reached and all the run's files.
+inline constexpr char kReportNotReplaced[] =
+    "the report %s is left as it was: the run ended before %zu of its %zu files";
 
 // The progress line on a terminal, and the line that ends a run on one.
 inline constexpr char kProgress[] = "%zu/%zu files, %zu failed, %s pictures/s, %s left";

@@ -45,6 +45,14 @@ bool IsOtherPicture(std::string_view name) {
          std::end(kOtherPictureExtensions);
 }
 
+}  // namespace
+
+bool IsPictureName(std::string_view fileName) {
+  return thumbnail::ChoosePictureKind(std::string(fileName)) != graphics::PictureKind::None || IsOtherPicture(fileName);
+}
+
+namespace {
+
 class Scanner {
  public:
   Scanner(bool recursive, OperandScan& scan) : recursive_(recursive), scan_(scan) {}

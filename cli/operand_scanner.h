@@ -12,6 +12,10 @@ namespace velmora::cli {
 // A name the tool itself writes: "thumb_" or "thumb1_", anything, ".png".
 bool IsOwnThumbnailName(std::string_view fileName);
 
+// A name of a picture: of a kind the routines read, or of another common picture kind
+// (.jpeg, .tif, .webp, ...), its extension in any case.
+bool IsPictureName(std::string_view fileName);
+
 // A FILE operand is one task whatever its name or whether it exists (the routines say what
 // is wrong with it); one that exists but is neither a regular file nor a folder (a FIFO, a
 // device) fails at once instead of being opened. A FOLDER operand gives, in byte order of

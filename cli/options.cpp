@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -39,6 +40,9 @@ constexpr char kUsage[] =
     "      --metrics    after each file's paths, each thumbnail's PSNR and SSIM\n"
     "                   against a reference (higher is closer), StretchDraw's\n"
     "                   (thumb1_) first, then ScaleImage's (thumb_)\n"
+    "      --margin X   methods within an SSIM gap of X are equal (default 0.005)\n"
+    "      --page '#RRGGBB'\n"
+    "                   the page transparent pictures are seen on (default white)\n"
     "      --report FILE\n"
     "                   also write FILE, an HTML page of the run: the verdict, a\n"
     "                   plot of every picture, a gallery with a detail view\n"
@@ -50,7 +54,7 @@ constexpr char kUsage[] =
     "      --sweep FROM:TO[:STEP]\n"
     "                   write nothing; print both methods' figures at every size\n"
     "                   from FROM to TO in steps of STEP (default 10); not with\n"
-    "                   --size, --metrics or --skip-fresh\n"
+    "                   --size, --metrics, --skip-fresh or --report\n"
     "  -0, --null       end each line of standard output with NUL, not a newline\n"
     "  -h, --help       show this text\n"
     "      --version    print the version\n"
@@ -71,6 +75,51 @@ std::optional<int> ParseNumber(std::string_view text, int low, int high) {
   }
   if (value < low || value > high) return std::nullopt;
   return value;
+}
+
+// "0.005", ".01", "1": a decimal from low to high with at most 4 decimals, as the figures
+// are printed.
+std::optional<double> ParseDecimal(std::string_view text, double high) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (whole.size() + fraction.size() == 0 || whole.size() > 1 || fraction.size() > 4) return std::nullopt;
+  if (point != std::string_view::npos && fraction.empty()) return std::nullopt;
+  int tenThousandths = 0;
+  for (const char c : whole) {
+    if (c < '0' || c > '9') return std::nullopt;
+    tenThousandths = (c - '0') * 10000;
+  }
+  int unit = 1000;
+  for (const char c : fraction) {
+    if (c < '0' || c > '9') return std::nullopt;
+    tenThousandths += (c - '0') * unit;
+    unit /= 10;
+  }
+  const double value = tenThousandths / 10000.0;
+  if (value > high) return std::nullopt;
+  return value;
+}
+
+// "#RRGGBB", the letters in either case.
+std::optional<compare::PageColor> ParseColor(std::string_view text) {
+  if (text.size() != 7 || text[0] != '#') return std::nullopt;
+  compare::PageColor color{};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const char c = text[i + 1];
+    int digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    color[i / 2] = static_cast<std::uint8_t>(color[i / 2] * 16 + digit);
+  }
+  return color;
 }
 
 class Parser {
@@ -94,7 +143,9 @@ class Parser {
     if (!Decided() && result_.options.operands.empty()) Fail(msg::kNoOperand);
     if (!Decided()) CheckReportOptions();
     const Options& o = result_.options;
-    if (!Decided() && !o.sweepSizes.empty() && (sizeGiven_ || o.metrics || o.skipFresh)) Fail(msg::kSweepAlone);
+    if (!Decided() && !o.sweepSizes.empty() && (sizeGiven_ || o.metrics || o.skipFresh || !o.reportPath.empty())) {
+      Fail(msg::kSweepAlone);
+    }
     return result_;
   }
 
@@ -177,6 +228,24 @@ class Parser {
     for (int size = *from; size <= *to; size += *step) sizes.push_back(size);
   }
 
+  void Margin(std::optional<std::string_view> value) {
+    const auto margin = value ? ParseDecimal(*value, compare::kMaxMargin) : std::nullopt;
+    if (margin) {
+      result_.options.margin = *margin;
+    } else {
+      Fail(msg::kMarginRange);
+    }
+  }
+
+  void Page(std::optional<std::string_view> value) {
+    const auto color = value ? ParseColor(*value) : std::nullopt;
+    if (color) {
+      result_.options.page = *color;
+    } else {
+      Fail(msg::kPageColor);
+    }
+  }
+
   void Jobs(std::optional<std::string_view> value) {
     const auto jobs = value ? ParseNumber(*value, 1, kMaxJobs) : std::nullopt;
     if (jobs) {
@@ -197,6 +266,8 @@ class Parser {
     if (name == "sizes") return Sizes(Value(attached));
     if (name == "report") return Report(Value(attached));
     if (name == "sweep") return Sweep(Value(attached));
+    if (name == "margin") return Margin(Value(attached));
+    if (name == "page") return Page(Value(attached));
     if (!attached) {
       if (name == "help") return void(result_.request = CommandLine::Request::Help);
       if (name == "version") return void(result_.request = CommandLine::Request::Version);

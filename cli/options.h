@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "compare/figure_settings.h"
+#include "compare/picture_verdict.h"
+
 namespace velmora::cli {
 
 inline constexpr int kDefaultSize = 200;
@@ -28,6 +31,10 @@ struct Options {
   bool embed = false;  // --embed: the page carries the thumbnails themselves
   // --sweep FROM:TO[:STEP]: the sizes whose figures are worked out, no thumbnail file written.
   std::vector<int> sweepSizes;
+  // --margin X: the SSIM gap a method must exceed to be the closer one.
+  double margin = compare::kDefaultMargin;
+  // --page '#RRGGBB': the colour transparent pictures are seen on.
+  compare::PageColor page = compare::kWhitePage;
   std::vector<std::string> operands;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/file_result.h"
+#include "compare/figure_settings.h"
 
 namespace velmora::cli {
 
@@ -15,6 +16,8 @@ namespace velmora::cli {
 // write at that size, held against references of their own sizes flattened as that method flattens the source: the
 // figures --metrics gives at that size. A size at which the picture has no thumbnail (a side would be 0) carries the
 // routines' message instead. Throws the picture's PictureError when it cannot be read again, or std::bad_alloc.
-std::vector<SizeFigures> MeasureOtherSizes(const std::string& source, std::span<const int> sizes);
+// Each size's verdict is judged with margin.
+std::vector<SizeFigures> MeasureOtherSizes(const std::string& source, std::span<const int> sizes, double margin,
+                                           const compare::FigureSettings& settings);
 
 }  // namespace velmora::cli

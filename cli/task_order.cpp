@@ -1,47 +1,16 @@
 #include "cli/task_order.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "cli/file_keys.h"
 #include "thumbnail/thumbnail.h"
 
 namespace velmora::cli {
 
 namespace {
-
-// A file's key: its folder's identity (device and inode) and its name, so that two spellings
-// of one folder (a symbolic link to it, a bind mount, "d/../d") give one key. A folder that
-// cannot be looked at keeps the path's own spelling.
-class FileKeys {
- public:
-  std::string Of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    auto known = folders_.find(folder);
-    if (known == folders_.end()) known = folders_.emplace(folder, FolderKey(folder)).first;
-    return known->second.empty() ? SpelledKey(path) : known->second + name;
-  }
-
- private:
-  static std::string FolderKey(const std::string& folder) {
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return {};
-    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + "/";
-  }
-  static std::string SpelledKey(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return "path:" + (error ? std::filesystem::path(path) : absolute).lexically_normal().native();
-  }
-
-  std::unordered_map<std::string, std::string> folders_;
-};
 
 // Who touched one file so far.
 struct FileUse {

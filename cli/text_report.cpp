@@ -24,12 +24,16 @@ std::string EnlargedBy(std::optional<double> scale, int width, int height, int s
 }  // namespace
 
 std::string TextReport::QualityLine(compare::Method method, const ThumbnailOutcome& thumbnail,
-                                    const std::string& enlargedBy) {
+                                    const std::string& enlargedBy, const std::string& page) {
   std::string line =
       Format(msg::kQualityLine, thumbnail.path.c_str(), compare::FactsOf(method).name,
              PsnrText(thumbnail.psnr.value_or(0)).c_str(), Format("%.4f", thumbnail.ssim.value_or(0)).c_str());
   if (thumbnail.backdrop) line += Format(msg::kQualityBackdrop, thumbnail.backdrop->c_str());
   if (!enlargedBy.empty()) line += Format(msg::kQualityEnlarged, enlargedBy.c_str());
+  if (thumbnail.seenPsnr && thumbnail.seenSsim) {
+    line += Format(msg::kQualitySeen, page.c_str(), PsnrText(*thumbnail.seenPsnr).c_str(),
+                   Format("%.4f", *thumbnail.seenSsim).c_str());
+  }
   return line;
 }
 
@@ -63,10 +67,11 @@ void TextReport::Emit(const FileResult& result) {
         EnlargedBy(result.scale, result.width.value_or(0), result.height.value_or(0), result.size);
     for (const compare::MethodFacts& m : compare::kMethods) {
       out_.Line(QualityLine(m.method, m.method == compare::Method::ScaleImage ? *result.smooth : *result.stretched,
-                            enlargedBy));
+                            enlargedBy, page_));
     }
   }
   out_.EndRecord();
+  if (result.note) diagnostics_.FileFailed(result.source, *result.note);
   if (result.error) diagnostics_.FileFailed(result.source, *result.error);
 }
 

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "cli/diagnostics.h"
 #include "cli/file_maker.h"
@@ -22,7 +24,9 @@
 #include "cli/options.h"
 #include "cli/output_stream.h"
 #include "cli/page_link.h"
+#include "cli/page_target.h"
 #include "cli/progress_line.h"
+#include "cli/run_verdict.h"
 #include "cli/signal_cleanup.h"
 #include "cli/system_memory.h"
 #include "cli/task_order.h"
@@ -49,10 +53,13 @@ int PrintAndExit(const std::string& text, bool stdoutClosed) {
 // for the page alone.
 void WithoutFigures(FileResult& result) {
   result.transparent.reset();
+  result.verdict.reset();
   for (std::optional<ThumbnailOutcome>* t : {&result.smooth, &result.stretched}) {
     if (*t) {
       (*t)->psnr.reset();
       (*t)->ssim.reset();
+      (*t)->seenPsnr.reset();
+      (*t)->seenSsim.reset();
     }
   }
   result.otherSizes.clear();
@@ -78,6 +85,14 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   OperandScan scan = ScanOperandsAndLeftOut(options.operands, options.recursive);
   std::vector<FileTask>& tasks = scan.tasks;
   OrderTasks(tasks);
+  // Before anything is made: a page path forgotten on the command line would otherwise take
+  // the place of a picture.
+  if (!options.reportPath.empty()) {
+    if (const std::optional<std::string> problem = PageTargetProblem(options.reportPath, tasks)) {
+      std::fprintf(stderr, "%s: %s\n%s\n", msg::kProgram, problem->c_str(), msg::kTryHelp);
+      return 2;
+    }
+  }
   std::uint64_t totalBytes = 0;
   for (const FileTask& task : tasks) totalBytes += task.bytes;
 
@@ -93,7 +108,7 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   if (options.json) {
     report = std::make_unique<JsonReport>(out, diagnostics);
   } else {
-    report = std::make_unique<TextReport>(out, diagnostics);
+    report = std::make_unique<TextReport>(out, diagnostics, compare::DescribePage(options.page));
   }
 
   // The page needs every file's figures; standard output shows them only with --metrics.
@@ -104,6 +119,7 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
     settings.path = options.reportPath;
     settings.sizes = PageSizes(options);
     settings.embed = options.embed;
+    settings.margin = options.margin;
     settings.tool = std::string(msg::kProgram) + " " + version;
     settings.arguments.assign(arguments.begin(), arguments.end());
     page = std::make_unique<HtmlReport>(std::move(settings));
@@ -118,17 +134,21 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   const int threads =
       tasks.size() > 1 ? std::min<int>(jobs, static_cast<int>(std::min<std::size_t>(tasks.size(), kMaxJobs))) : 0;
   const FileMaker maker(MakerSettings{options.size, options.skipFresh, options.metrics || wantsReport, otherSizes,
-                                      options.sweepSizes, threads == 0 ? std::max(1, jobs) : 1, wantsReport});
+                                      options.sweepSizes, threads == 0 ? std::max(1, jobs) : 1, wantsReport,
+                                      options.margin, compare::FigureSettings{options.page}});
   MemoryBudget budget(MemoryBudget::LimitFor(memory, threads));
   JobRunner runner(tasks, maker, budget);
-  std::size_t failed = 0, skipped = 0;
+  std::size_t failed = 0, skipped = 0, emitted = 0;
+  RunVerdict verdict(options.size);
   bool reportFailed = false;
   progress.Show(0, 0);
   runner.Run(
       jobs,
       [&](FileResult&& result) {
+        ++emitted;
         if (result.Failed()) ++failed;
         if (result.skipped) ++skipped;
+        verdict.Add(result);
         if (resultsOnProgressTerminal) progress.Erase();
         if (page) {
           page->Add(result);
@@ -139,11 +159,25 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
       },
       [&](const JobRunner::Counts& counts) { progress.Show(counts.done, counts.failed, counts.doneBytes); });
   progress.Erase();
-  if (page) {
+  if (page && emitted < tasks.size()) {
+    // A run cut short (a closed pipe) would make a page of the files it reached look like
+    // the whole collection: the earlier page stays.
+    diagnostics.Line(graphics::msg::Format(msg::kReportNotReplaced, options.reportPath.c_str(), tasks.size() - emitted,
+                                           tasks.size()));
+    reportFailed = true;
+  } else if (page) {
     try {
       page->Write();
     } catch (const graphics::FileWriteError& e) {
       diagnostics.Line(graphics::msg::Format(msg::kCannotWriteReport, options.reportPath.c_str(), e.Reason().c_str()));
+      reportFailed = true;
+    } catch (const std::bad_alloc&) {
+      diagnostics.Line(graphics::msg::Format(msg::kCannotWriteReport, options.reportPath.c_str(), msg::kNoMemoryLeft));
+      reportFailed = true;
+    } catch (const std::exception& e) {
+      // A carried thumbnail that could not be read to its end.
+      diagnostics.Line(
+          graphics::msg::Format(msg::kCannotWriteReport, options.reportPath.c_str(), OneLine(e.what()).c_str()));
       reportFailed = true;
     }
     if (!reportFailed) {
@@ -155,6 +189,7 @@ int RunThumbsTool(std::span<const char* const> arguments, const char* version) {
   // An interactive run ends with what it did, where the progress line stood.
   if (progress.Active()) {
     diagnostics.Line(ProgressLine::Summary(tasks.size(), failed, skipped, progress.Seconds(), diagnostics.Warnings()));
+    if (options.metrics && !verdict.Empty()) diagnostics.Line(verdict.Sentence(options.margin));
   }
   return failed > 0 || reportFailed || !written ? 1 : 0;
 }

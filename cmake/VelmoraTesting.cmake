@@ -13,6 +13,7 @@
 #   browser     pages checked in a real (headless) browser
 #   asan        the figures, relays, sweep, arenas and engine under AddressSanitizer with
 #               UndefinedBehaviorSanitizer, in a build of their own (tests/sanitizers)
+#   tsan        the threaded ones of those under ThreadSanitizer, in another
 #
 # A folder of tests calls velmora_test_folder(LABEL) first: tests added there without a
 # label of their own (a plain add_test or gtest_discover_tests) get LABEL when the folder
@@ -22,7 +23,7 @@
 
 include(GoogleTest)
 
-set(VELMORA_TEST_KINDS unit corpus exhaustive limits style window fuzz-smoke install browser asan)
+set(VELMORA_TEST_KINDS unit corpus exhaustive limits style window fuzz-smoke install browser asan tsan)
 
 function(velmora_check_test_labels labels)
   if(NOT labels)

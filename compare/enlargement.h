@@ -24,4 +24,14 @@ long long ScaleHundredths(int width, int height, int thumbSize);
 // "3.13": the factor as the window, the tool and the report page write it.
 std::string ScaleText(int width, int height, int thumbSize);
 
+// Whether a thumbnail of this size reduces a picture whose longer side is longerSide, keeps
+// it at its own size or enlarges it: the three groups a verdict is given for, since the two
+// methods fare oppositely in reductions and enlargements.
+enum class Scaling { Reduced, Kept, Enlarged };
+inline Scaling ScalingAt(int longerSide, int size) {
+  if (longerSide > size) return Scaling::Reduced;
+  if (longerSide < size) return Scaling::Enlarged;
+  return Scaling::Kept;
+}
+
 }  // namespace velmora::compare

@@ -1,6 +1,5 @@
 #include "compare/figures_tap.h"
 
-#include <optional>
 #include <stdexcept>
 
 #include "graphics/core/picture_error.h"
@@ -20,9 +19,9 @@ thumbnail::MoreConsumers FiguresTap::Tap() {
     }
     shape_ = shape;
     flattenings_ = flattenings;
-    const ReferenceRequest requests[] = {{{smooth.width, smooth.height}, flattenings_.smooth},
-                                         {{stretched.width, stretched.height}, flattenings_.stretched}};
-    references_ = std::make_unique<ReferenceRows>(shape, requests);
+    requests_.emplace(ReferenceSize{smooth.width, smooth.height}, ReferenceSize{stretched.width, stretched.height},
+                      flattenings_, shape.alpha || shape.masked, settings_);
+    references_ = std::make_unique<ReferenceRows>(shape, requests_->Requests());
     if (threads_ > 1) relay_ = graphics::RowRelay::Start(*references_);
     feed.Add(relay_ ? *relay_ : static_cast<graphics::RowConsumer&>(*references_));
   };
@@ -38,10 +37,8 @@ QualityReport FiguresTap::Measure(const std::string& smoothPath, const std::stri
   report.sourceWidth = shape_.width;
   report.sourceHeight = shape_.height;
   report.flattenings = flattenings_;
-  const ThumbnailReferences& references = references_->References();
-  report.sourceHasTransparency = references.SawTransparency();
-  ScoreMethods(report, ReadThumbnailRgb(smoothPath), ReadThumbnailRgb(stretchedPath), references.Reference(0),
-               references.SameReference(0, 1) ? std::nullopt : std::optional(references.Reference(1)));
+  requests_->Score(report, ReadThumbnailRgb(smoothPath), ReadThumbnailRgb(stretchedPath),
+                   MadeFrom(references_->References()));
   return report;
 }
 

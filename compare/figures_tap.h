@@ -4,8 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "compare/figure_requests.h"
+#include "compare/figure_settings.h"
 #include "compare/reference_rows.h"
 #include "compare/thumbnail_quality.h"
 #include "graphics/core/row_relay.h"
@@ -17,7 +20,8 @@ class FiguresTap {
  public:
   // With more than one thread, the references take the rows on a thread of their own, beside
   // the decode and the thumbnails.
-  explicit FiguresTap(int thumbSize, int threads = 1) : thumbSize_(thumbSize), threads_(threads) {}
+  explicit FiguresTap(int thumbSize, int threads = 1, const FigureSettings& settings = {})
+      : thumbSize_(thumbSize), threads_(threads), settings_(settings) {}
   FiguresTap(const FiguresTap&) = delete;
   FiguresTap& operator=(const FiguresTap&) = delete;
 
@@ -32,8 +36,10 @@ class FiguresTap {
  private:
   int thumbSize_;
   int threads_;
+  FigureSettings settings_;
   graphics::RowShape shape_;
   MethodFlattenings flattenings_;
+  std::optional<FigureRequests> requests_;
   std::unique_ptr<ReferenceRows> references_;
   std::unique_ptr<graphics::RowRelay> relay_;  // after the references: it stops before they go
 };

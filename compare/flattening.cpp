@@ -5,14 +5,6 @@
 
 namespace velmora::compare {
 
-namespace {
-
-inline std::uint8_t Blend(unsigned color, unsigned alpha, unsigned under) {
-  return static_cast<std::uint8_t>((color * alpha + under * (255 - alpha) + 127) / 255);
-}
-
-}  // namespace
-
 RgbImage Flatten(const RgbaView& image, const Flattening& flattening) {
   CheckLayout(image);
   RgbImage out = MakeRgbImage(image.width, image.height);
@@ -20,7 +12,8 @@ RgbImage Flatten(const RgbaView& image, const Flattening& flattening) {
   for (int y = 0; y < image.height; ++y) {
     const auto in = image.Row(y);
     const auto row = out.Row(y);
-    if (flattening.rule == FlattenRule::OwnColor) {  // the common case, a loop of its own
+    // The common case, a loop of its own; a picture composited on the page is opaque already.
+    if (flattening.rule == FlattenRule::OwnColor || flattening.rule == FlattenRule::OnPage) {
       for (std::size_t x = 0; x < width; ++x) {
         for (std::size_t c = 0; c < 3; ++c) row[x * 3 + c] = in[x * 4 + c];
       }
@@ -30,9 +23,10 @@ RgbImage Flatten(const RgbaView& image, const Flattening& flattening) {
       const std::uint8_t* p = &in[x * 4];
       std::uint8_t* q = &row[x * 3];
       switch (flattening.rule) {
-        case FlattenRule::OwnColor: q[0] = p[0], q[1] = p[1], q[2] = p[2]; break;
+        case FlattenRule::OwnColor:
+        case FlattenRule::OnPage: q[0] = p[0], q[1] = p[1], q[2] = p[2]; break;
         case FlattenRule::OverColor:
-          for (std::size_t c = 0; c < 3; ++c) q[c] = Blend(p[c], p[3], flattening.color[c]);
+          for (std::size_t c = 0; c < 3; ++c) q[c] = MixOver(p[c], p[3], flattening.color[c]);
           break;
         case FlattenRule::MaskOntoWhite:
           if (p[3] >= kMaskCoverage) {
@@ -51,6 +45,7 @@ std::string DescribeFlattening(const Flattening& flattening) {
   switch (flattening.rule) {
     case FlattenRule::OwnColor: return "its transparent colour kept as it is";
     case FlattenRule::MaskOntoWhite: return "flattened through its mask onto white";
+    case FlattenRule::OnPage: return "as seen on the page";
     case FlattenRule::OverColor: break;
   }
   if (flattening == kOverBlack) return "flattened over black";

@@ -19,6 +19,15 @@ using thumbnail::kOverBlack;
 using thumbnail::kOwnColor;
 using thumbnail::MethodFlattenings;
 
+// The picture as a viewer shows it (FlattenRule::OnPage) on the page colour.
+inline constexpr Flattening OnPage(std::array<std::uint8_t, 3> page) { return {FlattenRule::OnPage, page}; }
+
+// A colour byte mixed over another by alpha, as the thumbnails and a viewer mix them:
+// (colour * alpha + under * (255 - alpha)) / 255, rounded to nearest.
+inline std::uint8_t MixOver(unsigned color, unsigned alpha, unsigned under) {
+  return static_cast<std::uint8_t>((color * alpha + under * (255 - alpha) + 127) / 255);
+}
+
 // A MaskOntoWhite reference pixel counts as covered from this filtered alpha up: half the
 // pixel, where the edge of the source's opaque part falls.
 inline constexpr std::uint8_t kMaskCoverage = 128;

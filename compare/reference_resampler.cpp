@@ -31,21 +31,24 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
     : width_(sourceWidth), height_(sourceHeight), alpha_(alpha) {
   CheckSizes(sourceWidth, sourceHeight, sizes);
   // Every filter's taps in one block, as the pictures below: a sweep's are megabytes.
-  std::set<std::tuple<int, int, int>> downs, acrosses;  // by box, box and side
+  std::set<std::tuple<int, int, int, ReferenceFilter>> downs, acrosses;  // by box, box, side and filter
   for (const ReferenceSize& s : sizes) {
     const int boxX = BoxFor(sourceWidth, s.width), boxY = BoxFor(sourceHeight, s.height);
-    downs.emplace(boxX, boxY, s.height);
-    acrosses.emplace(boxX, 0, s.width);
+    downs.emplace(boxX, boxY, s.height, s.filter);
+    acrosses.emplace(boxX, 0, s.width, s.filter);
   }
   std::size_t tapsBytes = 0;
   const auto reserve = [&tapsBytes](std::size_t bytes) {  // past what memory holds: no block
     tapsBytes = bytes > SIZE_MAX - tapsBytes ? SIZE_MAX : tapsBytes + bytes;
   };
-  for (const auto& [boxX, boxY, height] : downs) reserve(TapsBytes(sourceHeight, height, boxY, 1));
-  for (const auto& [boxX, unused, width] : acrosses) reserve(TapsBytes(sourceWidth, width, boxX, kAcrossPad));
+  for (const auto& [boxX, boxY, height, filter] : downs) reserve(TapsBytes(sourceHeight, height, boxY, 1, filter));
+  for (const auto& [boxX, unused, width, filter] : acrosses) {
+    reserve(TapsBytes(sourceWidth, width, boxX, kAcrossPad, filter));
+  }
   if (tapsBytes < SIZE_MAX) tapsBlock_.resize(tapsBytes);
   tapsMemory_ = std::make_unique<std::pmr::monotonic_buffer_resource>(tapsBlock_.data(), tapsBlock_.size());
-  std::map<std::pair<int, int>, std::shared_ptr<const Taps>> acrossTaps;  // by width and box
+  // By width, box and filter.
+  std::map<std::tuple<int, int, ReferenceFilter>, std::shared_ptr<const Taps>> acrossTaps;
   for (const ReferenceSize& s : sizes) {
     const int boxX = BoxFor(sourceWidth, s.width), boxY = BoxFor(sourceHeight, s.height);
     auto group =
@@ -56,6 +59,7 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
       g->boxY = boxY;
       g->boxedWidth = (sourceWidth + boxX - 1) / boxX;
       g->boxedHeight = (sourceHeight + boxY - 1) / boxY;
+      g->firstBoxRows = boxY;
       g->channels = alpha ? 4 : 3;
       g->planeStride = static_cast<std::size_t>(g->boxedWidth) + kAcrossPad;
       g->rowFloats = g->planeStride * static_cast<std::size_t>(g->channels);
@@ -64,19 +68,21 @@ ReferenceResampler::ReferenceResampler(int sourceWidth, int sourceHeight, std::s
     }
     Group& g = **group;
     // Sizes of one width (a sweep's two methods mostly share theirs) filter across alike.
-    auto taps = acrossTaps.find({s.width, boxX});
+    const std::tuple key{s.width, boxX, s.filter};
+    auto taps = acrossTaps.find(key);
     if (taps == acrossTaps.end()) {
       taps = acrossTaps
-                 .emplace(std::pair{s.width, boxX}, std::make_shared<const Taps>(ComputeTaps(
-                                                        sourceWidth, s.width, boxX, kAcrossPad, tapsMemory_.get())))
+                 .emplace(key, std::make_shared<const Taps>(
+                                   ComputeTaps(sourceWidth, s.width, boxX, kAcrossPad, s.filter, tapsMemory_.get())))
                  .first;
     }
     g.outputs.push_back(std::make_unique<Output>(s, taps->second, g.channels));
     Output* output = g.outputs.back().get();
-    auto height =
-        std::find_if(g.heights.begin(), g.heights.end(), [&](const auto& h) { return h->height == s.height; });
+    // The further filters share the group's boxed rows, and filter them down by their own taps.
+    auto height = std::find_if(g.heights.begin(), g.heights.end(),
+                               [&](const auto& h) { return h->height == s.height && h->filter == s.filter; });
     if (height == g.heights.end()) {
-      g.heights.push_back(std::make_unique<Height>(s.height, sourceHeight, boxY, tapsMemory_.get()));
+      g.heights.push_back(std::make_unique<Height>(s.height, sourceHeight, boxY, s.filter, tapsMemory_.get()));
       height = g.heights.end() - 1;
     }
     (*height)->outputs.push_back(output);
@@ -116,6 +122,13 @@ void ReferenceResampler::NextRow(int y) {
   if (rowsSeen_ == 0 && height_ > 1 && y == height_ - 1) {
     decreasing_ = true;
     for (Output* o : outputs_) o->flipped = true;
+    // Counted from the bottom, the boxes are those of rows coming top-down, and each output
+    // row takes the taps of its mirror image: the same reference whichever way the rows come.
+    for (const auto& g : groups_) {
+      const int rest = height_ % g->boxY;
+      g->firstBoxRows = rest ? rest : g->boxY;
+      for (const auto& h : g->heights) resampling::MirrorTaps(h->down, g->boxedHeight);
+    }
   }
   const int expected = decreasing_ ? height_ - 1 - rowsSeen_ : rowsSeen_;
   if (rowsSeen_ >= height_ || y != expected) throw std::logic_error("reference rows out of order");
@@ -168,7 +181,7 @@ void ReferenceResampler::SumIntoGroups(const Read& read) {
       red[at] += r, green[at] += gr, blue[at] += bl;
       if (weight) weight[at] += a;
     }
-    if (++g.rowsInBox == g.boxY || rowsSeen_ == height_) {
+    if (++g.rowsInBox == (g.boxedRow == 0 ? g.firstBoxRows : g.boxY) || rowsSeen_ == height_) {
       g.FinishReadyRows();
       g.rowsInBox = 0;
       ++g.boxedRow;

@@ -1,7 +1,7 @@
 // The reference thumbnails made from a picture's rows as a reader produces them, for any
 // number of sizes at once, holding a few rows and never the whole picture.
 //
-// The filter is Mitchell-Netravali with B = C = 1/3 in both directions, edges clamped, in linear light on colours
+// The filter of each size is its ReferenceFilter (Mitchell by default), edges clamped, in linear light on colours
 // weighted by alpha, straight alpha out. When a side shrinks 16 times or more, its rows or columns are first summed in
 // boxes of at most an eighth of a thumbnail pixel, and each box takes the mean of the filter's weights over its pixels:
 // the filter then reads 32 samples across its width instead of every pixel of the picture. Only the picture's variation
@@ -30,8 +30,21 @@ namespace velmora::compare {
 // gigabytes (8192 x 8192 RGBA is 256 MiB).
 inline constexpr int kMaxReferenceSide = 8192;
 
+// The careful filter a reference is made with, along each side. Each keeps a side that keeps
+// its length exactly as it is, so that a thumbnail of the picture's own size is held against
+// the picture itself.
+enum class ReferenceFilter {
+  // Mitchell-Netravali (B = C = 1/3) where a side shrinks: sharp, with small negative lobes.
+  // Where it grows, Catmull-Rom (B = 0, C = 1/2), which passes through the picture's own
+  // pixels: an enlargement is judged against the picture's values where its pixels fall.
+  Mitchell,
+  Lanczos3,     // a windowed sinc of three lobes, interpolating as well
+  AreaAverage,  // each thumbnail pixel the mean of the picture's area under it
+};
+
 struct ReferenceSize {
   int width = 0, height = 0;
+  ReferenceFilter filter = ReferenceFilter::Mitchell;
   friend bool operator==(const ReferenceSize&, const ReferenceSize&) = default;
 };
 

@@ -28,8 +28,8 @@ void ReferenceResampler::Output::Finish(int oy, const float* down, std::size_t p
   EncodeRgbaRow(planes, channels == 4, width, out);
 }
 
-ReferenceResampler::Height::Height(int h, int srcHeight, int boxY, std::pmr::memory_resource* memory)
-    : height(h), down(resampling::ComputeTaps(srcHeight, h, boxY, 1, memory)) {}
+ReferenceResampler::Height::Height(int h, int srcHeight, int boxY, ReferenceFilter f, std::pmr::memory_resource* memory)
+    : height(h), filter(f), down(resampling::ComputeTaps(srcHeight, h, boxY, 1, f, memory)) {}
 
 int ReferenceResampler::Height::MostTaps() const { return *std::max_element(down.count.begin(), down.count.end()); }
 

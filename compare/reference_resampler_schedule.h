@@ -39,11 +39,12 @@ struct ReferenceResampler::Output {
 // most), and filtering down first makes the shared pass the long one.
 struct ReferenceResampler::Height {
   int height;
+  ReferenceFilter filter;
   resampling::Taps down;  // rows over the boxed rows
   int nextRow = 0;
   std::vector<Output*> outputs;
 
-  Height(int h, int srcHeight, int boxY, std::pmr::memory_resource* memory);
+  Height(int h, int srcHeight, int boxY, ReferenceFilter f, std::pmr::memory_resource* memory);
 
   int MostTaps() const;
   // Whether the next output row's last boxed row has come.
@@ -58,6 +59,7 @@ struct ReferenceResampler::Height {
 struct ReferenceResampler::Group {
   int boxX, boxY;
   int boxedWidth, boxedHeight;
+  int firstBoxRows = 0;         // the rows of the first box summed: fewer when rows come bottom-up
   int channels = 4;             // red, green, blue and, with alpha, the alpha-weighted count
   std::size_t planeStride = 0;  // one channel of a boxed row, with room for kAcrossPad more
   std::size_t rowFloats = 0;    // one boxed row: a plane per channel

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "compare/figure_requests.h"
 #include "compare/reference_rows.h"
 #include "compare/smooth_sweep_sink.h"
 #include "graphics/core/bitmap.h"
@@ -185,7 +186,7 @@ void InOrderOnThreads(std::size_t count, int threads, const std::function<void(s
 // references of all of them; with more than one thread the references are made beside the
 // decode, in parts, and the sizes are scored in parallel.
 void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const SizeReached& reached,
-                const SizeFailed& failed, int threads) {
+                const SizeFailed& failed, int threads, const FigureSettings& settings) {
   for (int size : sizes) {
     if (size < thumbnail::kMinThumbSize || size > thumbnail::kMaxThumbSize) {
       throw std::invalid_argument("thumbnail size out of range");
@@ -202,10 +203,17 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
   const graphics::RowShape shape = rows.Shape();
   const MethodFlattenings flattenings = thumbnail::FlatteningsOf(source);
 
+  // Every size's requests one after another: those of size i from firstRequest[i] on.
+  std::vector<FigureRequests> sizeRequests;
   std::vector<ReferenceRequest> requests;
+  std::vector<std::size_t> firstRequest;
   for (const SizePlan& plan : plans) {
-    requests.push_back({{plan.smooth.width, plan.smooth.height}, flattenings.smooth});
-    requests.push_back({{plan.stretched.width, plan.stretched.height}, flattenings.stretched});
+    sizeRequests.emplace_back(ReferenceSize{plan.smooth.width, plan.smooth.height},
+                              ReferenceSize{plan.stretched.width, plan.stretched.height}, flattenings,
+                              shape.alpha || shape.masked, settings);
+    firstRequest.push_back(requests.size());
+    const auto own = sizeRequests.back().Requests();
+    requests.insert(requests.end(), own.begin(), own.end());
   }
   const ReferenceParts parts = SplitByHeight(requests, std::max(1, threads));
   // Each part of the references is set up on its relay's thread while this one sets up the
@@ -248,15 +256,21 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
   }
   relays.clear();
 
-  const auto reference = [&](std::size_t request) {
-    const auto [part, index] = parts.where[request];
-    return references[part]->References().Reference(index);
-  };
-  // Whether a size's two thumbnails have one reference (an opaque picture's mostly do).
-  const auto oneReference = [&](std::size_t i) {
-    const auto [part, index] = parts.where[i * 2];
-    const auto [otherPart, otherIndex] = parts.where[i * 2 + 1];
-    return part == otherPart && references[part]->References().SameReference(index, otherIndex);
+  // Size i's references, by the index of its own requests.
+  const auto madeFor = [&](std::size_t i) {
+    const std::size_t first = firstRequest[i];
+    return FigureRequests::Made{[&, first](std::size_t request) {
+                                  const auto [part, index] = parts.where[first + request];
+                                  return references[part]->References().Reference(index);
+                                },
+                                // Whether two have one reference (an opaque picture's two thumbnails mostly do).
+                                [&, first](std::size_t a, std::size_t b) {
+                                  const auto [part, index] = parts.where[first + a];
+                                  const auto [otherPart, otherIndex] = parts.where[first + b];
+                                  return part == otherPart &&
+                                         references[part]->References().SameReference(index, otherIndex);
+                                },
+                                references.front()->References().SawTransparency()};
   };
   std::vector<QualityReport> made(plans.size());
   InOrderOnThreads(
@@ -266,9 +280,8 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
         report.sourceWidth = shape.width;
         report.sourceHeight = shape.height;
         report.flattenings = flattenings;
-        report.sourceHasTransparency = references.front()->References().SawTransparency();
-        ScoreMethods(report, BitmapRgb(smooth.TakeThumbnail(i)), BitmapRgb(stretched[i]->TakeDrawing()),
-                     reference(i * 2), oneReference(i) ? std::nullopt : std::optional(reference(i * 2 + 1)));
+        sizeRequests[i].Score(report, BitmapRgb(smooth.TakeThumbnail(i)), BitmapRgb(stretched[i]->TakeDrawing()),
+                              madeFor(i));
         stretched[i].reset();
       },
       [&](std::size_t i) {
@@ -277,10 +290,11 @@ void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const
       });
 }
 
-QualityReport MeasureSize(const std::string& sourcePath, int thumbSize) {
+QualityReport MeasureSize(const std::string& sourcePath, int thumbSize, const FigureSettings& settings) {
   std::optional<QualityReport> made;
   const int sizes[] = {thumbSize};
-  SweepSizes(sourcePath, sizes, [&](int, const QualityReport& report) { made = report; });
+  SweepSizes(
+      sourcePath, sizes, [&](int, const QualityReport& report) { made = report; }, {}, 1, settings);
   return std::move(*made);
 }
 

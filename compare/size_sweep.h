@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "compare/figure_settings.h"
 #include "compare/thumbnail_quality.h"
 
 namespace velmora::compare {
@@ -28,10 +29,11 @@ using SizeFailed = std::function<void(int thumbSize, const std::string& message)
 // and the other sizes go on. Up to threads threads share the work (the references are made
 // beside the decode and the sizes scored side by side); the figures are the same whatever
 // their number, and reached and failed are called on the calling thread.
+// settings say what else each size's figures are held against (FigureRequests).
 void SweepSizes(const std::string& sourcePath, std::span<const int> sizes, const SizeReached& reached,
-                const SizeFailed& failed = {}, int threads = 1);
+                const SizeFailed& failed = {}, int threads = 1, const FigureSettings& settings = {});
 
 // The report of one size: both thumbnails made in memory.
-QualityReport MeasureSize(const std::string& sourcePath, int thumbSize);
+QualityReport MeasureSize(const std::string& sourcePath, int thumbSize, const FigureSettings& settings = {});
 
 }  // namespace velmora::compare

@@ -74,11 +74,16 @@ class SrgbEncoder {
   const float* steps_;
 };
 
+// Half a byte and a little more: an alpha that should be exactly half (a pixel half covered by
+// a mask, filtered) comes out of a float sum a few units of its last place either side of it,
+// and must still round up, to the byte that counts as covered (kMaskCoverage).
+constexpr float kAlphaHalfUp = 0.5f + 1.0f / 256.0f;
+
 // The straight alpha byte of a weight: clamped to 0..1 (0 for one that is not a number),
 // rounded half up.
 inline std::uint8_t AlphaByte(float weight) {
   const float alpha = weight > 0 ? std::min(weight, 1.0f) : 0.0f;
-  return static_cast<std::uint8_t>(static_cast<int>(alpha * 255.0f + 0.5f));
+  return static_cast<std::uint8_t>(static_cast<int>(alpha * 255.0f + kAlphaHalfUp));
 }
 
 }  // namespace
@@ -132,7 +137,7 @@ __attribute__((target("avx2"))) void EncodeRgbaRowAvx2(const float* const planes
       const __m256 weight = _mm256_loadu_ps(planes[3] + x);
       unweight = _mm256_and_ps(_mm256_div_ps(one, weight), _mm256_cmp_ps(weight, zero, _CMP_GT_OQ));
       const __m256 opacity =
-          _mm256_add_ps(_mm256_mul_ps(ClampUnit(weight), _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f));
+          _mm256_add_ps(_mm256_mul_ps(ClampUnit(weight), _mm256_set1_ps(255.0f)), _mm256_set1_ps(kAlphaHalfUp));
       packed = _mm256_slli_epi32(_mm256_cvttps_epi32(opacity), 24);
     }
     for (int c = 0; c < 3; ++c) {

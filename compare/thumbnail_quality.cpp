@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "compare/figure_requests.h"
 #include "compare/quality.h"
 #include "compare/reference_rows.h"
 #include "compare/thumbnail_references.h"
@@ -110,8 +111,19 @@ void ScoreMethods(QualityReport& report, RgbImage smooth, RgbImage stretched, Rg
   report.stretched.ssim = ssim[1];
 }
 
+SsimPair QualityReport::JudgedSsims() const {
+  if (smoothSeen && stretchedSeen) return {smoothSeen->ssim, stretchedSeen->ssim};
+  return {smooth.ssim, stretched.ssim};
+}
+
+PictureVerdict JudgeReport(const QualityReport& report, double margin) {
+  std::vector<SsimPair> pairs{report.JudgedSsims()};
+  pairs.insert(pairs.end(), report.furtherSsims.begin(), report.furtherSsims.end());
+  return JudgePicture(pairs, margin);
+}
+
 QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string& smoothPath,
-                                const std::string& stretchedPath, int threads) {
+                                const std::string& stretchedPath, int threads, const FigureSettings& settings) {
   const graphics::PictureKind kind = thumbnail::ChoosePictureKind(sourcePath);
   if (kind == graphics::PictureKind::None) {
     throw graphics::PictureError(graphics::msg::Format(graphics::msg::kUnknownExtension, ""));
@@ -128,18 +140,15 @@ QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string
   report.sourceWidth = shape.width;
   report.sourceHeight = shape.height;
   report.flattenings = thumbnail::FlatteningsOf(source);
-  const ReferenceRequest requests[] = {{{smooth.width, smooth.height}, report.flattenings.smooth},
-                                       {{stretched.width, stretched.height}, report.flattenings.stretched}};
-  ReferenceRows references(shape, requests);
+  const FigureRequests requests({smooth.width, smooth.height}, {stretched.width, stretched.height}, report.flattenings,
+                                shape.alpha || shape.masked, settings);
+  ReferenceRows references(shape, requests.Requests());
   graphics::RowFeed feed(shape);
   const auto relay = threads > 1 ? graphics::RowRelay::Start(references) : nullptr;
   feed.Add(relay ? *relay : static_cast<graphics::RowConsumer&>(references));
   rows.FeedRows(feed);
   if (relay) relay->Finish();
-  const ThumbnailReferences& made = references.References();
-  report.sourceHasTransparency = made.SawTransparency();
-  ScoreMethods(report, std::move(smooth), std::move(stretched), made.Reference(0),
-               made.SameReference(0, 1) ? std::nullopt : std::optional(made.Reference(1)));
+  requests.Score(report, std::move(smooth), std::move(stretched), MadeFrom(references.References()));
   return report;
 }
 

@@ -8,8 +8,11 @@
 #include <optional>
 
 #include <string>
+#include <vector>
 
+#include "compare/figure_settings.h"
 #include "compare/flattening.h"
+#include "compare/picture_verdict.h"
 #include "compare/rgb_image.h"
 #include "graphics/core/bitmap.h"
 
@@ -35,13 +38,34 @@ struct ThumbnailFigures {
 // The figures of a thumbnail against its reference (both of one size).
 ThumbnailFigures Score(RgbImage thumbnail, RgbImage reference);
 
+// A thumbnail against the picture as a viewer shows it.
+struct SeenFigures {
+  double psnr = 0;  // dB; +infinity when the two are identical
+  double ssim = 0;
+};
+
 struct QualityReport {
   ThumbnailFigures smooth;             // thumb_<name>.png
   ThumbnailFigures stretched;          // thumb1_<name>.png
   bool sourceHasTransparency = false;  // any source pixel less than opaque
   MethodFlattenings flattenings;       // how each reference was flattened
   int sourceWidth = 0, sourceHeight = 0;
+  // For a picture with transparency: each thumbnail against the picture composited on the
+  // page colour and then resampled, as a viewer shows it. The thumbnail file is what a person
+  // gets, so the verdict is given by these; the figures above, against each method's own
+  // backdrop, show how much of the difference the backdrop makes.
+  std::optional<SeenFigures> smoothSeen, stretchedSeen;
+  // The SSIMs the verdict is given by against the further references (Lanczos3 and an area
+  // average), in that order; empty when they were not made.
+  std::vector<SsimPair> furtherSsims;
+
+  // The SSIMs the verdict is given by: as seen on the page for a picture with transparency.
+  SsimPair JudgedSsims() const;
 };
+
+// The picture's verdict: the closer method by the judged SSIMs and the margin, robust when
+// every further reference gives the same.
+PictureVerdict JudgeReport(const QualityReport& report, double margin);
 
 // Both methods' figures into report, each thumbnail against its reference. Without
 // stretchedReference the stretched thumbnail's reference is the smooth one's (the same size,
@@ -58,6 +82,6 @@ void ScoreMethods(QualityReport& report, RgbImage smooth, RgbImage stretched, Rg
 // With more than one thread, the references take the rows on a thread of their own, beside
 // the decode.
 QualityReport MeasureThumbnails(const std::string& sourcePath, const std::string& smoothPath,
-                                const std::string& stretchedPath, int threads = 1);
+                                const std::string& stretchedPath, int threads = 1, const FigureSettings& settings = {});
 
 }  // namespace velmora::compare

@@ -1,9 +1,12 @@
 // The references of any number of thumbnails of one picture, each at its own size and
 // flattened the way its method flattens the source, made from the picture's rows in one pass:
 // a third consumer of the rows that make the thumbnails. A reference whose flattening ignores
-// the alpha (a transparent colour kept as its own colour) is resampled from the colours alone.
+// the alpha (a transparent colour kept as its own colour) is resampled from the colours alone;
+// one as seen on the page (FlattenRule::OnPage, one page colour for all) from the rows
+// composited on it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,15 +44,21 @@ class ThumbnailReferences {
   bool SameReference(std::size_t first, std::size_t second) const;
 
  private:
+  enum class Source { WithAlpha, ColorsOnly, OnPage };
   struct Slot {
-    bool withAlpha = false;
+    Source source = Source::ColorsOnly;
     std::size_t index = 0;  // in that resampler's sizes
     Flattening flattening;
   };
+  const ReferenceResampler& ResamplerOf(Source source) const;
 
   int width_;
   std::vector<Slot> slots_;
   std::unique_ptr<ReferenceResampler> withAlpha_, colorsOnly_;
+  // The rows composited on the page colour, and the row being composited.
+  std::unique_ptr<ReferenceResampler> onPage_;
+  std::array<std::uint8_t, 3> page_{};
+  std::vector<std::uint8_t> composited_;
   bool transparent_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include "graphics/core/file_descriptor.h"
 #include "graphics/core/limits.h"
 #include "graphics/core/picture_error.h"
+#include "graphics/gif/gif_reader.h"
 
 namespace velmora::graphics {
 
@@ -148,13 +149,15 @@ void ReadGif(const ReadOnlyFile& file, PictureHeader& header) {
     if (!in.Skip(4)) return;         // left, top
     const int frameWidth = in.U16Le(), frameHeight = in.U16Le(), frameFlags = in.Byte();
     if (frameFlags < 0) return;
-    if ((frameFlags & 0x80) != 0 && !in.Skip(std::uint64_t{3} << ((frameFlags & 7) + 1))) return;
+    const std::uint64_t tableBytes = (frameFlags & 0x80) != 0 ? std::uint64_t{3} << ((frameFlags & 7) + 1) : 0;
+    if (!in.Skip(tableBytes)) return;
     if (frameWidth > 0 && frameHeight > 0) {
       // As the reader counts: the first frame against the pixel budget, the others while
       // they fit beside the frames before them.
       const std::uint64_t pixels = std::uint64_t(frameWidth) * std::uint64_t(frameHeight);
       if (header.framePixels + pixels > limits.maxPixels) return;
       header.framePixels += pixels;
+      header.frameOverheadBytes += kGifFrameFixedBytes + tableBytes;
       if ((frameFlags & 0x40) != 0) header.interlacedFramePixels = std::max(header.interlacedFramePixels, pixels);
     }
     if (in.Byte() < 0 || !SkipSubBlocks(in)) return;  // the minimum code size, the data
@@ -271,6 +274,7 @@ PictureHeader ReadPictureHeader(int fd, PictureKind kind) {
   header.regularFile = true;
   header.fileBytes = static_cast<std::uint64_t>(status.st_size);
   header.modified = status.st_mtim;
+  header.statusChanged = status.st_ctim;
   try {
     switch (kind) {
       case PictureKind::Png: ReadPng(file, header); break;

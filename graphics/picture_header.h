@@ -15,7 +15,8 @@ namespace velmora::graphics {
 struct PictureHeader {
   bool regularFile = false;  // false also when the file cannot be opened
   std::uint64_t fileBytes = 0;
-  timespec modified{};  // the file's modification time
+  timespec modified{};       // the file's modification time
+  timespec statusChanged{};  // the file's status change time (set by the system alone)
   // The size the picture's reader gives it, when the header could be read.
   std::optional<int> width;
   std::optional<int> height;
@@ -29,6 +30,9 @@ struct PictureHeader {
   // order the file stores its rows;
   std::uint64_t framePixels = 0;
   std::uint64_t interlacedFramePixels = 0;
+  // and for each of those frames a fixed cost and its own colour table, which outweigh the
+  // pixels of many tiny frames;
+  std::uint64_t frameOverheadBytes = 0;
   // a JPEG of several scans (progressive, or one component a scan) keeps its coefficients
   // whole, within the reader's allowance for its file.
   std::uint64_t coefficientBytes = 0;

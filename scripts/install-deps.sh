@@ -6,7 +6,8 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ clang pkg-config
-       zlib1g-dev libjpeg62-turbo-dev libstb-dev nlohmann-json3-dev qt6-base-dev qt6-qpa-plugins libgl-dev fonts-nanum)
+       zlib1g-dev libjpeg62-turbo-dev libstb-dev nlohmann-json3-dev qt6-base-dev qt6-qpa-plugins libgl-dev
+       libxcb1-dev fonts-nanum)
 # libclang-rt-dev: the sanitizers and libFuzzer of the fuzz targets. dpkg-dev and file:
 # cpack's Debian packages (dpkg-shlibdeps). lintian: the packages' check. chromium and
 # nodejs: the report page's browser test (its driver comes from npm, tests/browser). openbox,

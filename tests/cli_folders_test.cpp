@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli_fixtures.h"
@@ -273,6 +275,16 @@ void SetModified(const std::string& path, std::time_t seconds) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+timespec ModifiedOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0);
+  return status.st_mtim;
+}
+
+// Lets the system's clock of status changes move on from the thumbnails' last change (the
+// links made to them), which it may count in ticks of a few milliseconds.
+void AfterTheStamp() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+
 class SkipFresh : public ::testing::TestWithParam<StaleCase> {};
 
 TEST_P(SkipFresh, LeavesUpToDateThumbnailsAloneAndRedoesTheOthers) {
@@ -362,6 +374,38 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   false,
                   true},
+        // cp -p, rsync -t: another picture with the very modification time of the one replaced.
+        StaleCase{"SourceReplacedKeepingItsModificationTime",
+                  {},
+                  [](const std::string& d) {
+                    const timespec modified = ModifiedOf(d + "b.bmp");
+                    AfterTheStamp();
+                    test::WriteBytes(d + "b.bmp", BusyBmp(40, 30, 'y'));
+                    const timespec times[2] = {modified, modified};
+                    ASSERT_EQ(::utimensat(AT_FDCWD, (d + "b.bmp").c_str(), times, 0), 0);
+                  },
+                  false,
+                  true},
+        // A download moved over the source, dated before its thumbnails.
+        StaleCase{"OlderFileMovedOverTheSource",
+                  {},
+                  [](const std::string& d) {
+                    test::WriteBytes(d + "kept/b.bmp", BusyBmp(40, 30, 'z'));
+                    SetModified(d + "kept/b.bmp", std::time(nullptr) - 3000);
+                    AfterTheStamp();
+                    fs::rename(d + "kept/b.bmp", d + "b.bmp");
+                  },
+                  false,
+                  true},
+        // A new mode is a status change like any other: one remake.
+        StaleCase{"SourceModeChanged",
+                  {},
+                  [](const std::string& d) {
+                    AfterTheStamp();
+                    fs::permissions(d + "b.bmp", fs::perms::owner_read | fs::perms::owner_write);
+                  },
+                  false,
+                  true},
         StaleCase{"ThumbnailDatedInTheFuture",
                   {},
                   [](const std::string& d) { SetModified(d + "thumb_b.png", std::time(nullptr) + 100000); },
@@ -420,7 +464,7 @@ TEST(ControlCharactersInNames, AreQuotedOnStandardErrorAndKeptOnStandardOutput) 
 
 // A source path near the system's limit: its thumbnails' paths are longer than any path the
 // system takes whole, so they are described and checked through their folder.
-TEST(LongPaths, ThumbnailsBeyondThePathLimitAreDescribedAndFoundFresh) {
+TEST(LongPaths, ThumbnailsBeyondThePathLimitAreDescribedFoundFreshAndMeasured) {
   test::TempDir dir;
   std::string folder = dir.Path().string();
   while (folder.size() + 250 < 4080) {
@@ -436,6 +480,15 @@ TEST(LongPaths, ThumbnailsBeyondThePathLimitAreDescribedAndFoundFresh) {
   const ToolRun again = RunThumbsTool({"--json", "--skip-fresh", "-s", "60", source});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_NE(again.out.find("\"skipped\":true"), std::string::npos) << again.out.substr(again.out.size() - 300);
+  // The figures read the thumbnails back the way they were written.
+  const ToolRun measured = RunThumbsTool({"--json", "--metrics", "-s", "60", source});
+  ASSERT_EQ(measured.status, 0) << measured.err.substr(0, 300);
+  EXPECT_NE(measured.out.find("\"ssim\":"), std::string::npos) << measured.out.substr(measured.out.size() - 300);
+  const std::string page = dir.File("page.html");
+  const ToolRun reported = RunThumbsTool({"--report", page, "--embed", "-s", "60", source});
+  ASSERT_EQ(reported.status, 0) << reported.err.substr(0, 300);
+  const std::vector<std::uint8_t> bytes = test::ReadBytes(page);
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("data:image/png;base64,iVBOR"), std::string::npos);
 }
 
 }  // namespace

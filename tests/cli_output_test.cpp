@@ -123,7 +123,7 @@ TEST(NullSeparated, EveryLineEndsWithNulSoANewlineInANameIsKept) {
   EXPECT_EQ(run.out, dir.File("thumb_two\nlines.png") + '\0' + dir.File("thumb1_two\nlines.png") + '\0');
 }
 
-TEST(QualityLines, FollowEachFilesPathsAndSayHowATransparentSourceWasFlattenedAndAnEnlargement) {
+TEST(QualityLines, FollowEachFilesPathsAndSayHowATransparentSourceWasFlattenedAndAnEnlargementAndSeen) {
   test::TempDir dir;
   const std::string busy = dir.File("busy.bmp"), flat = dir.File("flat.bmp"), clear = dir.File("clear.png");
   test::WriteBytes(busy, BusyBmp(64, 48));
@@ -142,12 +142,15 @@ TEST(QualityLines, FollowEachFilesPathsAndSayHowATransparentSourceWasFlattenedAn
     const std::string smooth = lines[file * 4] + " (ScaleImage)", stretched = lines[file * 4 + 1] + " (StretchDraw)";
     // 64 x 48 shrinks to 50; 40 x 40 and 20 x 20 are enlarged.
     const std::string enlarged[] = {"", ", enlarged 1\\.25 times", ", enlarged 2\\.50 times"};
-    const std::string suffix = (file == 2 ? ", flattened over black" : "") + enlarged[file];
+    // A transparent picture's figures as seen on a white page end its lines.
+    const std::string seen = R"(; as seen on white: PSNR ([0-9]+\.[0-9]{2}|inf) dB, SSIM -?[01]\.[0-9]{4})";
+    const std::string suffix = (file == 2 ? ", flattened over black" : "") + enlarged[file] + (file == 2 ? seen : "");
     EXPECT_TRUE(std::regex_match(
         lines[file * 4 + 3],
         std::regex(std::regex_replace(smooth, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + figures + suffix)))
         << lines[file * 4 + 3];
-    const std::string stretchedSuffix = (file == 2 ? ", flattened onto white" : "") + enlarged[file];
+    const std::string stretchedSuffix =
+        (file == 2 ? ", flattened onto white" : "") + enlarged[file] + (file == 2 ? seen : "");
     EXPECT_TRUE(std::regex_match(
         lines[file * 4 + 2], std::regex(std::regex_replace(stretched, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
                                         figures + stretchedSuffix)))
@@ -209,6 +212,40 @@ TEST(Sweep, FiguresAtEachSizeAreThoseOfMetricsAndNoFileIsWritten) {
                                            R"(ScaleImage \(thumb_\) 50x38 PSNR [0-9.]+ dB SSIM [0-9.]+)")))
       << rows[0];
   EXPECT_TRUE(rows[2].ends_with(", enlarged 3.67 times")) << rows[2];
+}
+
+// A 4740 x 50 picture has no thumbnail at 50 px (its shorter side would be 0): the sweep gives
+// the sizes it can take and says once which it left out; a picture that can take none fails.
+TEST(Sweep, SizesAPictureCannotTakeAreLeftOutWithOneNote) {
+  test::TempDir dir;
+  const std::string wide = dir.File("wide.bmp"), thin = dir.File("thin.bmp");
+  test::WriteBytes(wide, BusyBmp(4740, 50));
+  test::WriteBytes(thin, BusyBmp(4000, 2));
+  const ToolRun run = RunThumbsTool({"--json", "--sweep", "50:150:50", wide});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json swept = nlohmann::json::parse(run.out);
+  ASSERT_EQ(swept["sweep"].size(), 2u) << swept.dump();
+  EXPECT_EQ(swept["sweep"][0]["size"], 100);
+  EXPECT_EQ(swept["sweep"][1]["size"], 150);
+  const std::vector<std::string> notes = Lines(run.err);
+  ASSERT_EQ(notes.size(), 1u) << run.err;
+  EXPECT_TRUE(notes[0].starts_with("velmora-thumbs: " + wide + ": no thumbnail at 50 px: ")) << notes[0];
+  EXPECT_EQ(swept["note"], notes[0].substr(("velmora-thumbs: " + wide + ": ").size()));
+
+  // So for a tall picture: 3 x 400 has no thumbnail at 50 px, but keeps its larger sizes.
+  const std::string tall = dir.File("tall.bmp");
+  test::WriteBytes(tall, BusyBmp(3, 400));
+  const ToolRun narrow = RunThumbsTool({"--json", "--sweep", "50:220:170", tall});
+  ASSERT_EQ(narrow.status, 0) << narrow.err;
+  const nlohmann::json tallSwept = nlohmann::json::parse(narrow.out);
+  ASSERT_EQ(tallSwept["sweep"].size(), 1u) << tallSwept.dump();
+  EXPECT_EQ(tallSwept["sweep"][0]["size"], 220);
+  EXPECT_TRUE(narrow.err.starts_with("velmora-thumbs: " + tall + ": no thumbnail at 50 px: ")) << narrow.err;
+
+  const ToolRun none = RunThumbsTool({"--sweep", "50:60", thin});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(Lines(none.err).size(), 1u) << none.err;
 }
 
 // --- Failures to write --------------------------------------------------------------------
@@ -351,6 +388,27 @@ INSTANTIATE_TEST_SUITE_P(Runs, Progress,
                                            ProgressCase{"Quiet", {"-q"}, 4, true, false},
                                            ProgressCase{"OneFile", {}, 1, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An interactive --metrics run ends with the verdict in words, by group, after the summary.
+TEST(ProgressSummary, AMetricsRunEndsWithTheVerdictByGroup) {
+  test::TempDir dir;
+  const std::string large = dir.File("large.bmp"), small = dir.File("small.bmp"), flat = dir.File("flat.bmp");
+  test::WriteBytes(large, BusyBmp(300, 200));
+  test::WriteBytes(small, BusyBmp(40, 30));
+  test::WriteBytes(flat, test::BmpBuilder(500, 400, 24).Pixels([](int, int) { return 0x336699u; }).Build());
+  ToolOptions options;
+  options.stderrOnTerminal = true;
+  const ToolRun run = RunThumbsTool({"--metrics", "--size", "120", large, small, flat}, options);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::regex verdict(
+      "velmora-thumbs: 3 files, 0 failed, 0 skipped, [0-9]+:[0-9]{2}\r?\n"
+      "(\r\x1b\\[K)?velmora-thumbs: Reductions \\(2 pictures\\): [^;]*1 equal; enlargement: [A-Za-z]+ is "
+      "closer, by "
+      "[0-9.]+ SSIM[^\r\n]*\\.\r?\n$");
+  EXPECT_TRUE(std::regex_search(run.err, verdict)) << run.err;
+  // Not on a pipe.
+  EXPECT_EQ(RunThumbsTool({"--metrics", "--size", "120", large, small}).err, "");
+}
 
 // A failure line clears the progress line first, so that it starts at the left margin.
 TEST(ProgressAndFailures, AFailureLineStartsOnAClearedLine) {

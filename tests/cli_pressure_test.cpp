@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,17 @@ std::vector<std::uint8_t> LargeFrameOnATinyScreen(int side) {
       .Bytes();
 }
 
+// 200,000 frames of one pixel on a screen of one: their fixed cost, not their pixels, is
+// what the reader holds. Each frame's data: a clear code, index 0 and the end code, three
+// bits each at a minimum code size of 2.
+std::vector<std::uint8_t> ManyOnePixelFrames() {
+  std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+  constexpr std::uint8_t kFrame[] = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0};
+  for (int i = 0; i < 200'000; ++i) gif.insert(gif.end(), std::begin(kFrame), std::end(kFrame));
+  gif.push_back(0x3B);
+  return gif;
+}
+
 std::vector<std::uint8_t> ProgressiveFullColourJpeg(int side) {
   test::jpeg::Recipe recipe;
   recipe.width = recipe.height = side;
@@ -256,6 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReservationCase{"InterlacedPngWithAlphaAndFigures", "a.png", [] { return InterlacedZeroPng(4096, 4096); },
                         true},
         ReservationCase{"GifFrameLargerThanItsScreen", "a.gif", [] { return LargeFrameOnATinyScreen(8192); }, false},
+        ReservationCase{"GifOfManyTinyFrames", "a.gif", ManyOnePixelFrames, false},
+        ReservationCase{"GifOfManyTinyFramesWithFigures", "a.gif", ManyOnePixelFrames, true},
         ReservationCase{"ProgressiveJpegWithFullColour", "a.jpg", [] { return ProgressiveFullColourJpeg(4096); },
                         false},
         ReservationCase{"ProgressiveJpegWithFigures", "a.jpg", [] { return ProgressiveFullColourJpeg(4096); }, true},

@@ -24,6 +24,7 @@
 #include "cli/system_memory.h"
 #include "cli/task_order.h"
 #include "cli/text_report.h"
+#include "graphics/gif/gif_reader.h"
 #include "graphics/picture.h"
 #include "graphics/picture_header.h"
 #include "jpeg_test_util.h"
@@ -77,17 +78,46 @@ TEST_P(CommandLineParsing, GivesTheOptionsOrTheProblem) {
   EXPECT_EQ(got.sizes, want.sizes);
   EXPECT_EQ(got.embed, want.embed);
   EXPECT_EQ(got.sweepSizes, want.sweepSizes);
+  EXPECT_EQ(got.margin, want.margin);
+  EXPECT_EQ(got.page, want.page);
   EXPECT_EQ(got.operands, want.operands);
 }
 
 using R = CommandLine::Request;
 constexpr char kSweepProblem[] =
     "--sweep takes FROM:TO[:STEP], sizes from 50 to 220 with FROM not above TO, and a STEP of 1 or more";
-constexpr char kSweepAlone[] = "--sweep writes no thumbnails and goes with neither --size, --metrics nor --skip-fresh";
+constexpr char kSweepAlone[] =
+    "--sweep writes no thumbnails and goes with neither --size, --metrics, --skip-fresh nor --report";
+constexpr char kMarginProblem[] = "--margin takes an SSIM gap from 0 to 1, with at most 4 decimals";
+constexpr char kPageProblem[] = "--page takes a colour written #RRGGBB";
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineParsing,
     ::testing::Values(
         CommandCase{"Defaults", {"a.jpg"}, R::Run, With({"a.jpg"}), ""},
+        CommandCase{"MarginAndPage",
+                    {"--margin", "0.01", "--metrics", "--page=#fF8000", "a"},
+                    R::Run,
+                    With({"a"},
+                         [](Options& o) {
+                           o.metrics = true;
+                           o.margin = 0.01;
+                           o.page = {255, 128, 0};
+                         }),
+                    ""},
+        CommandCase{"MarginOfFourDecimalsOrNone",
+                    {"--margin=.0025", "--margin", "1", "a"},
+                    R::Run,
+                    With({"a"}, [](Options& o) { o.margin = 1; }),
+                    ""},
+        CommandCase{"MarginZero", {"--margin=0", "a"}, R::Run, With({"a"}, [](Options& o) { o.margin = 0; }), ""},
+        CommandCase{"MarginOfFiveDecimals", {"--margin", "0.00001", "a"}, R::UsageError, {}, kMarginProblem},
+        CommandCase{"MarginAboveOne", {"--margin", "1.5", "a"}, R::UsageError, {}, kMarginProblem},
+        CommandCase{"MarginNegative", {"--margin=-0.1", "a"}, R::UsageError, {}, kMarginProblem},
+        CommandCase{"MarginOfAPointAlone", {"--margin=1.", "a"}, R::UsageError, {}, kMarginProblem},
+        CommandCase{"MarginMissing", {"--margin"}, R::UsageError, {}, kMarginProblem},
+        CommandCase{"PageByName", {"--page", "white", "a"}, R::UsageError, {}, kPageProblem},
+        CommandCase{"PageShort", {"--page", "#FFF", "a"}, R::UsageError, {}, kPageProblem},
+        CommandCase{"PageNotHex", {"--page", "#FFFFFG", "a"}, R::UsageError, {}, kPageProblem},
         CommandCase{"SizeSeparate", {"-s", "120", "a"}, R::Run, With({"a"}, [](Options& o) { o.size = 120; }), ""},
         CommandCase{"SizeAttached", {"-s50", "a"}, R::Run, With({"a"}, [](Options& o) { o.size = 50; }), ""},
         CommandCase{"SizeLongEquals", {"--size=220", "a"}, R::Run, With({"a"}, [](Options& o) { o.size = 220; }), ""},
@@ -209,7 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SweepExtraField", {"--sweep", "50:60:5:1", "a"}, R::UsageError, {}, kSweepProblem},
         CommandCase{"SweepWithMetrics", {"--metrics", "--sweep", "50:60", "a"}, R::UsageError, {}, kSweepAlone},
         CommandCase{"SweepWithSize", {"--sweep", "50:60", "-s", "70", "a"}, R::UsageError, {}, kSweepAlone},
-        CommandCase{"SweepWithSkipFresh", {"--skip-fresh", "--sweep", "50:60", "a"}, R::UsageError, {}, kSweepAlone}),
+        CommandCase{"SweepWithSkipFresh", {"--skip-fresh", "--sweep", "50:60", "a"}, R::UsageError, {}, kSweepAlone},
+        CommandCase{
+            "SweepWithReport", {"--sweep", "50:60", "--report", "r.html", "a"}, R::UsageError, {}, kSweepAlone}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Picture headers ---------------------------------------------------------------------
@@ -326,6 +358,7 @@ struct HoldingCase {
   std::function<std::vector<std::uint8_t>()> bytes;
   bool interlaced;
   std::uint64_t framePixels, interlacedFramePixels, coefficientBytes;
+  std::uint64_t frameOverheadBytes = 0;
 };
 
 class HeaderHolding : public ::testing::TestWithParam<HoldingCase> {};
@@ -340,6 +373,7 @@ TEST_P(HeaderHolding, TellsWhatTheReaderHoldsBesidesOnePicture) {
   EXPECT_EQ(header.framePixels, c.framePixels);
   EXPECT_EQ(header.interlacedFramePixels, c.interlacedFramePixels);
   EXPECT_EQ(header.coefficientBytes, c.coefficientBytes);
+  EXPECT_EQ(header.frameOverheadBytes, c.frameOverheadBytes);
 }
 
 std::vector<std::uint8_t> GifOfFrames(int screen, const std::vector<std::array<int, 3>>& frames) {
@@ -374,12 +408,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   [] {
                                     return GifOfFrames(1, {{300, 200, 1}});
                                   },
-                                  false, 60000, 60000, 0},
+                                  false, 60000, 60000, 0, graphics::kGifFrameFixedBytes},
                       HoldingCase{"GifFramesAddUpLargestInterlacedOnce", "a.gif",
                                   [] {
                                     return GifOfFrames(10, {{100, 100, 1}, {50, 40, 0}, {30, 30, 1}});
                                   },
-                                  false, 12900, 10000, 0},
+                                  false, 12900, 10000, 0, 3 * graphics::kGifFrameFixedBytes},
+                      // Its own colour table of 8 entries, and frames of no pixels, which the reader
+                      // passes over.
+                      HoldingCase{"GifFrameTablesCountEmptyFramesDoNot", "a.gif",
+                                  [] {
+                                    test::GifBuilder gif(4, 4);
+                                    gif.GlobalColorTable(test::DistinctColors(4));
+                                    gif.Image(test::GifFrameSpec{.width = 0, .height = 3});
+                                    gif.Image(test::GifFrameSpec{.width = 2,
+                                                                 .height = 2,
+                                                                 .indices = std::vector<std::uint8_t>(4, 1),
+                                                                 .localColorTable = test::DistinctColors(8)});
+                                    return gif.Trailer().Bytes();
+                                  },
+                                  false, 4, 0, 0, graphics::kGifFrameFixedBytes + 8 * 3},
                       // 32 x 24 at 4:4:4: 4 x 3 blocks a component, 128 bytes each.
                       HoldingCase{"JpegProgressiveFullColour", "a.jpg", [] { return JpegOf(32, 24, 1, 1, true); },
                                   false, 0, 0, 3 * 12 * 128},
@@ -576,6 +624,24 @@ TEST(Freshness, ASourceChangedWhileItIsMadeIsNotFreshAfterwards) {
   EXPECT_FALSE(maker.Prepare(task).fresh);
 }
 
+// A sweep writes no thumbnail: with the figures asked for as well (the page's settings), it
+// measures no thumbnail it does not have and gives its sizes' figures.
+TEST(FileMaking, ASweepWithFiguresAskedForReadsNoThumbnailItDidNotWrite) {
+  test::TempDir dir;
+  const std::string source = dir.File("a.bmp");
+  test::WriteBytes(source, test::BmpBuilder(80, 60, 24).Pixels([](int x, int y) { return x * 3u + y; }).Build());
+  const FileMaker maker(MakerSettings{200, false, true, {120}, {50, 60}});
+  const FileTask task{source, std::nullopt, {}, {}};
+  const FileResult result = maker.Make(task, maker.Prepare(task));
+  EXPECT_FALSE(result.Failed()) << *result.error;
+  ASSERT_TRUE(result.sweep.has_value());
+  EXPECT_EQ(result.sweep->size(), 2u);
+  EXPECT_FALSE(result.smooth.has_value());
+  EXPECT_FALSE(result.stretched.has_value());
+  EXPECT_TRUE(result.otherSizes.empty());
+  EXPECT_FALSE(fs::exists(dir.File("thumb_a.png")));
+}
+
 // --- Names on a terminal ------------------------------------------------------------------
 
 struct QuotingCase {
@@ -738,6 +804,12 @@ TEST(QualityLine, NamesTheThumbnailAndItsMethodWithItsFiguresHowItWasFlattenedAn
   EXPECT_EQ(TextReport::QualityLine(compare::Method::StretchDraw, t, "4.40"),
             "d/thumb1_a.png (StretchDraw): PSNR inf dB, SSIM 1.0000 against a Mitchell reference in linear light, "
             "flattened onto white, enlarged 4.40 times");
+  // A transparent picture's figures as seen on the page end the line.
+  t.seenPsnr = 18.204;
+  t.seenSsim = 0.81234;
+  EXPECT_EQ(TextReport::QualityLine(compare::Method::StretchDraw, t, "", "#102030"),
+            "d/thumb1_a.png (StretchDraw): PSNR inf dB, SSIM 1.0000 against a Mitchell reference in linear light, "
+            "flattened onto white; as seen on #102030: PSNR 18.20 dB, SSIM 0.8123");
 }
 
 // The factor as the window and the page write it: 200 over 64 is 3.125, which "%.2f" alone
@@ -836,8 +908,13 @@ TEST(JsonReportFields, ASuccessWithFiguresHasEveryField) {
                        "flattened over black", std::nullopt};
   result.stretched =
       ThumbnailOutcome{"d/thumb1_a.png", 200, 150, 2345, 31.456, 0.912345, "flattened onto white", std::nullopt};
+  result.smooth->seenPsnr = 12.345;
+  result.smooth->seenSsim = 0.61234;
+  result.stretched->seenPsnr = 31.456;
+  result.stretched->seenSsim = 0.91234;
   result.transparent = true;
   result.scale = 0.3125;
+  result.verdict = compare::PictureVerdict{compare::CloserMethod::Stretched, false, -0.3};
   result.milliseconds = 12.345;
   const nlohmann::json object = nlohmann::json::parse(JsonReport::Format(result));
   const nlohmann::json expected = {{"source", "d/a.png"},
@@ -852,7 +929,9 @@ TEST(JsonReportFields, ASuccessWithFiguresHasEveryField) {
                                      {"bytes", 1234},
                                      {"psnr", "inf"},
                                      {"ssim", 1.0},
-                                     {"backdrop", "flattened over black"}}},
+                                     {"backdrop", "flattened over black"},
+                                     {"seen_psnr", 12.35},
+                                     {"seen_ssim", 0.6123}}},
                                    {"stretched",
                                     {{"path", "d/thumb1_a.png"},
                                      {"width", 200},
@@ -860,10 +939,14 @@ TEST(JsonReportFields, ASuccessWithFiguresHasEveryField) {
                                      {"bytes", 2345},
                                      {"psnr", 31.46},
                                      {"ssim", 0.9123},
-                                     {"backdrop", "flattened onto white"}}},
+                                     {"backdrop", "flattened onto white"},
+                                     {"seen_psnr", 31.46},
+                                     {"seen_ssim", 0.9123}}},
                                    {"transparent", true},
                                    {"scale", 0.3125},
                                    {"enlarges", false},
+                                   {"closer", "StretchDraw"},
+                                   {"robust", false},
                                    {"skipped", false},
                                    {"ms", 12.3}};
   EXPECT_EQ(object, expected) << object.dump();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <tuple>
@@ -18,10 +19,13 @@
 #include "cli/html_report.h"
 #include "cli/page_link.h"
 #include "cli_fixtures.h"
-#include "compare/method_facts.h"
 #include "compare/heat_color.h"
+#include "compare/method_facts.h"
+#include "compare/picture_verdict.h"
 #include "compare/rgb_image.h"
 #include "graphics/core/messages.h"
+#include "support/gif_builder.h"
+#include "support/png_builder.h"
 
 namespace velmora {
 namespace {
@@ -73,34 +77,44 @@ PictureFigures Picture(graphics::PictureKind kind, int longerSide, bool transpar
   p.stretchedSsim = stretchedSsim;
   p.smoothPsnr = 30 + smoothSsim;
   p.stretchedPsnr = 30 + stretchedSsim;
+  // Robust where the gap is wide.
+  const compare::SsimPair judged[] = {{smoothSsim, stretchedSsim}, {smoothSsim, stretchedSsim - 0.06}};
+  p.verdict = compare::JudgePicture(judged, compare::kDefaultMargin);
   return p;
 }
 
 TEST(CollectionVerdict, GroupsByScalingKindAndTransparencyAndCountsTheCloserMethod) {
   using graphics::PictureKind;
   const std::vector<PictureFigures> pictures = {
-      Picture(PictureKind::Jpeg, 1200, false, 0.98, 0.90),  // reduced, ScaleImage closer
-      Picture(PictureKind::Jpeg, 800, false, 0.96, 0.91),   // reduced, ScaleImage closer
-      Picture(PictureKind::Png, 32, true, 0.70, 0.80),      // enlarged, StretchDraw closer
-      Picture(PictureKind::Gif, 200, true, 0.90, 0.90),     // kept, equal
+      Picture(PictureKind::Jpeg, 1200, false, 0.98, 0.90),    // reduced, ScaleImage closer
+      Picture(PictureKind::Jpeg, 800, false, 0.96, 0.91),     // reduced, ScaleImage closer
+      Picture(PictureKind::Png, 32, true, 0.70, 0.80),        // enlarged, StretchDraw closer
+      Picture(PictureKind::Gif, 200, true, 0.90, 0.90),       // kept, equal
+      Picture(PictureKind::Bitmap, 300, false, 0.903, 0.90),  // reduced, equal within the margin
   };
   const std::vector<GroupVerdict> verdict = cli::JudgeCollection(pictures, 200);
   std::vector<std::string> keys;
   for (const GroupVerdict& g : verdict) keys.push_back(g.key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"all", "reduced", "enlarged", "kept", "jpeg", "png", "gif", "transparent",
-                                            "opaque"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"all", "reduced", "enlarged", "kept", "jpeg", "png", "gif", "bmp",
+                                            "transparent", "opaque"}));
   const GroupVerdict& all = verdict[0];
-  EXPECT_EQ(all.count, 4);
+  EXPECT_EQ(all.count, 5);
   EXPECT_EQ(all.smooth.closer, 2);
+  EXPECT_EQ(all.smooth.robust, 2);
   EXPECT_EQ(all.stretched.closer, 1);
-  EXPECT_EQ(all.equal, 1);
-  EXPECT_DOUBLE_EQ(all.smooth.ssim.median, 0.93);   // of 0.70, 0.90, 0.96, 0.98
-  EXPECT_DOUBLE_EQ(all.stretched.ssim.q1, 0.8750);  // of 0.80, 0.90, 0.90, 0.91
+  EXPECT_EQ(all.stretched.robust, 1);
+  EXPECT_EQ(all.equal, 2);
+  EXPECT_DOUBLE_EQ(all.smooth.ssim.median, 0.903);  // of 0.70, 0.90, 0.903, 0.96, 0.98
+  EXPECT_DOUBLE_EQ(all.stretched.ssim.q1, 0.90);    // of 0.80, 0.90, 0.90, 0.90, 0.91
   const GroupVerdict& enlarged = verdict[2];
   EXPECT_EQ(enlarged.count, 1);
   EXPECT_EQ(enlarged.stretched.closer, 1);
   EXPECT_DOUBLE_EQ(enlarged.smooth.psnr.median, 30.70);
-  EXPECT_EQ(verdict[7].count, 2);  // transparent
+  EXPECT_EQ(verdict[8].count, 2);  // transparent
+  EXPECT_EQ(cli::HeadlineAt(pictures, 200, compare::kDefaultMargin),
+            "Reductions (3 pictures): ScaleImage is closer on 2 (2 robust), by a median 0.0500 SSIM, 1 equal; "
+            "kept at its size: ScaleImage and StretchDraw are equal, within 0.0050 SSIM, though not under every "
+            "reference; enlargement: StretchDraw is closer, by 0.1000 SSIM, under every reference.");
 }
 
 TEST(CollectionVerdict, NoPicturesGiveNoGroups) { EXPECT_TRUE(cli::JudgeCollection({}, 200).empty()); }
@@ -398,6 +412,60 @@ TEST(ReportTool, OtherSizesOfTransparentPicturesAreFiguredAsMetricsFiguresThem) 
   }
 }
 
+// The page names each reference's backdrop in --metrics' words: a GIF's is its background
+// colour and its mask, a PNG with one transparent colour keeps that colour and uses its mask.
+// Each transparent picture has its figures as seen on the page and a verdict by them; the
+// headline is the sentence, by group.
+TEST(ReportTool, BackdropsAreNamedAsMetricsNamesThemAndTheVerdictIsAsSeen) {
+  test::TempDir dir;
+  fs::create_directories(dir.Path() / "pics");
+  std::vector<std::uint8_t> indices(64 * 48);
+  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>((i % 64) / 8 % 4);
+  test::WriteBytes(dir.File("pics/clear.gif"), test::GifBuilder(64, 48)
+                                                   .GlobalColorTable(test::DistinctColors(4))
+                                                   .Background(2)
+                                                   .GraphicControl(0, 0, 1)
+                                                   .Image({.width = 64, .height = 48, .indices = indices})
+                                                   .Trailer()
+                                                   .Bytes());
+  test::PngPixels keyed{60, 40, 2, 8, {}};
+  for (int i = 0; i < 60 * 40; ++i) {
+    const bool hole = (i % 60) / 10 % 2;
+    keyed.samples.insert(keyed.samples.end(), {std::uint16_t(hole ? 10 : 200), std::uint16_t(hole ? 20 : i % 60 * 4),
+                                               std::uint16_t(hole ? 30 : 90)});
+  }
+  test::PngFileOptions options;
+  options.trns = {0, 10, 0, 20, 0, 30};
+  test::WriteBytes(dir.File("pics/keyed.png"), test::MakePng(keyed, options));
+  const std::string pagePath = dir.File("report.html");
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "--size", "90", dir.File("pics")}).status, 0);
+  const ToolRun metrics = RunThumbsTool({"--json", "--metrics", "--size", "90", dir.File("pics")});
+  ASSERT_EQ(metrics.status, 0) << metrics.err;
+  const std::vector<nlohmann::json> files = JsonLines(metrics.out);
+  const nlohmann::json data = PageData(pagePath);
+  ASSERT_EQ(files.size(), 2u);
+  ASSERT_EQ(data["pictures"].size(), 2u);
+  EXPECT_EQ(files[0]["smooth"]["backdrop"].get<std::string>().rfind("flattened over the background colour #", 0), 0u);
+  EXPECT_EQ(files[0]["stretched"]["backdrop"], "flattened through its mask onto white");
+  EXPECT_EQ(files[1]["smooth"]["backdrop"], "its transparent colour kept as it is");
+  EXPECT_EQ(files[1]["stretched"]["backdrop"], "flattened through its mask onto white");
+  const std::map<std::string, std::string> closer = {
+      {"ScaleImage", "smooth"}, {"StretchDraw", "stretched"}, {"equal", "equal"}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const nlohmann::json& p = data["pictures"][i];
+    EXPECT_EQ(p["transparent"], true);
+    for (const char* method : {"smooth", "stretched"}) {
+      EXPECT_EQ(p[method]["backdrop"], files[i][method]["backdrop"]) << i << " " << method;
+      EXPECT_EQ(p[method]["seenSsim"], files[i][method]["seen_ssim"]) << i << " " << method;
+    }
+    EXPECT_EQ(p["closer"], closer.at(files[i]["closer"].get<std::string>())) << i;
+    EXPECT_EQ(p["robust"], files[i]["robust"]) << i;
+  }
+  const std::string headline = data["verdicts"][0]["headline"];
+  EXPECT_TRUE(headline.starts_with("Enlargements (2 pictures): ")) << headline;
+  EXPECT_FALSE(std::string(data["robustMeaning"]).empty());
+}
+
 // A 400 x 2 picture has no thumbnail at 50 (its shorter side would be 0) but has one at 200.
 TEST(ReportTool, ASizeWithoutAThumbnailSaysWhyAndTheOtherSizesStillCount) {
   test::TempDir dir;
@@ -425,6 +493,33 @@ TEST(ReportTool, ASizeWithoutAThumbnailSaysWhyAndTheOtherSizesStillCount) {
   }
   EXPECT_EQ(sizes[2]["size"], 220);
   EXPECT_TRUE(sizes[2]["smooth"]["ssim"].is_number());
+}
+
+// A thin bottom-up bitmap (its rows boxed, and read whole once a size fails) is figured by
+// --sizes as by --metrics, to the printed digit.
+TEST(ReportTool, AThinBottomUpBitmapIsFiguredAlikeByEveryPath) {
+  test::TempDir dir;
+  for (const char* folder : {"pics", "at130"}) {
+    fs::create_directories(dir.Path() / folder);
+    test::WriteBytes(dir.File(std::string(folder) + "/thin.bmp"), BusyBmp(65, 6500, 3));
+  }
+  const std::string pagePath = dir.File("report.html");
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, "--size", "220", "--sizes", "130,50", dir.File("pics")}).status,
+            0);
+  const ToolRun at130 = RunThumbsTool({"--size", "130", "--json", "--metrics", dir.File("at130")});
+  ASSERT_EQ(at130.status, 0) << at130.err;
+  const std::vector<nlohmann::json> files130 = JsonLines(at130.out);
+  ASSERT_EQ(files130.size(), 1u);
+  const nlohmann::json data = PageData(pagePath);
+  const nlohmann::json& sizes = data["pictures"][0]["sizes"];
+  ASSERT_EQ(sizes.size(), 3u);
+  EXPECT_TRUE(sizes[0].contains("error"));  // 50 px
+  EXPECT_EQ(sizes[1]["size"], 130);
+  for (const char* method : {"smooth", "stretched"}) {
+    for (const char* field : {"psnr", "ssim"}) {
+      EXPECT_EQ(sizes[1][method][field], files130[0][method][field]) << method << " " << field;
+    }
+  }
 }
 
 TEST(ReportTool, EmbedCarriesTheThumbnailFilesBytes) {
@@ -503,6 +598,105 @@ TEST(ReportTool, APageThatCannotBeWrittenFailsTheRunAndSaysWhy) {
   EXPECT_TRUE(fs::exists(dir.File("thumb_a.png"))) << "the thumbnails are made all the same";
   EXPECT_EQ(run.err.find("velmora-thumbs: report: "), std::string::npos) << "no page is named";
 }
+
+// The page is written as it is made: a page of some 15 MB carrying its thumbnails is written
+// within an address space of 48 MiB, where holding it whole a few times over does not fit.
+TEST(ReportTool, EmbedWritesAPageLargerThanTheMemoryItMayHold) {
+  test::TempDir dir;
+  fs::create_directories(dir.Path() / "pics");
+  for (std::uint32_t i = 0; i < 60; ++i) {
+    test::WriteBytes(dir.File("pics/p" + std::to_string(100 + i) + ".bmp"), BusyBmp(220, 165, 100 + i));
+  }
+  const std::string pagePath = dir.File("sent.html");
+  test::ToolOptions limited;
+  limited.addressSpaceBytes = std::uint64_t{48} << 20;
+  const ToolRun run = RunThumbsTool({"-q", "-j1", "--report", pagePath, "--embed", dir.File("pics")}, limited);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_GT(fs::file_size(pagePath), std::uintmax_t{12} << 20) << "the page must outgrow the limit's room";
+  const nlohmann::json data = PageData(pagePath);
+  ASSERT_EQ(data["pictures"].size(), 60u);
+  const std::vector<std::uint8_t> last = test::ReadBytes(dir.File("pics/thumb1_p159.png"));
+  EXPECT_EQ(data["pictures"][59]["stretched"]["src"],
+            "data:image/png;base64," + cli::Base64(std::string(last.begin(), last.end())));
+}
+
+// A run ended early by a closed pipe (| head -1) has not reached every file: the complete
+// page of an earlier run stays, and the run says so.
+TEST(ReportTool, ARunCutShortKeepsTheEarlierPage) {
+  test::TempDir dir;
+  fs::create_directories(dir.Path() / "pics");
+  for (std::uint32_t i = 0; i < 80; ++i) {
+    test::WriteBytes(dir.File("pics/p" + std::to_string(100 + i) + ".bmp"), BusyBmp(160, 120, i));
+  }
+  const std::string pagePath = dir.File("report.html");
+  ASSERT_EQ(RunThumbsTool({"-q", "--report", pagePath, dir.File("pics")}).status, 0);
+  const std::vector<std::uint8_t> whole = test::ReadBytes(pagePath);
+  ASSERT_EQ(PageData(pagePath)["counts"]["files"], 80);
+
+  test::ToolOptions headOne;
+  headOne.closeStdoutAfterFirstLine = true;
+  const ToolRun cut = RunThumbsTool({"-q", "-j1", "--report", pagePath, dir.File("pics")}, headOne);
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.err.find("velmora-thumbs: the report " + pagePath + " is left as it was: the run ended before "),
+            std::string::npos)
+      << cut.err;
+  EXPECT_NE(cut.err.find(" of its 80 files"), std::string::npos) << cut.err;
+  EXPECT_EQ(test::ReadBytes(pagePath), whole);
+}
+
+// --- Where the page may go ---------------------------------------------------------------
+
+// In a folder holding beach.png, dog.bmp and an earlier page: the page's path and the
+// operands, as given to the tool relative to the folder.
+struct PagePlaceCase {
+  const char* name;
+  const char* page;
+  std::vector<const char*> operands;
+  const char* refused;  // the usage problem's path is the page; null when the run goes on
+  bool runFile;         // refused as a file of the run rather than as a picture
+};
+class PagePlaces : public ::testing::TestWithParam<PagePlaceCase> {};
+
+TEST_P(PagePlaces, APageNeverTakesThePlaceOfAFileOfTheRunOrOfAPicture) {
+  const PagePlaceCase& c = GetParam();
+  test::TempDir dir;
+  fs::copy_file(test::CorporaDir() / "pngsuite" / "basn2c08.png", dir.File("beach.png"));
+  test::WriteBytes(dir.File("dog.bmp"), BusyBmp(60, 40, 2));
+  test::WriteBytes(dir.File("photo"), {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F'});  // a JPEG's start, no extension
+  test::WriteBytes(dir.File("scan.tif"), {'I', 'I', '*', 0, 8, 0, 0, 0});
+  test::WriteBytes(dir.File("old.png"), {'<', '!', 'D', 'O', 'C'});  // an earlier page under a picture's name
+  const std::vector<std::uint8_t> beachBytes = test::ReadBytes(dir.File("beach.png"));
+  std::vector<std::string> arguments = {"--report", dir.File(c.page)};
+  for (const char* operand : c.operands) arguments.push_back(dir.File(operand));
+  const ToolRun run = RunThumbsTool(arguments);
+  if (c.refused == nullptr) {
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NO_THROW(PageData(dir.File(c.page)));
+    return;
+  }
+  EXPECT_EQ(run.status, 2);
+  const std::string problem =
+      c.runFile ? "--report would write the page over " + dir.File(c.refused) + ", which this run reads or writes"
+                : "--report would write the page over the picture " + dir.File(c.refused);
+  EXPECT_EQ(run.err, "velmora-thumbs: " + problem + "\nTry 'velmora-thumbs --help' for more information.\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(fs::exists(dir.File("thumb_dog.png"))) << "refused before anything is made";
+  EXPECT_EQ(test::ReadBytes(dir.File("beach.png")), beachBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PagePlaces,
+    ::testing::Values(
+        // "--report *.png" with the page's name forgotten: the shell's first picture is the page.
+        PagePlaceCase{"PictureTheShellGave", "beach.png", {"dog.bmp"}, "beach.png", false},
+        PagePlaceCase{"PictureOfTheRun", "dog.bmp", {"dog.bmp"}, "dog.bmp", true},
+        PagePlaceCase{"ThumbnailTheRunWrites", "thumb_dog.png", {"."}, "thumb_dog.png", true},
+        PagePlaceCase{"StretchedThumbnailSpelledOtherwise", "./thumb1_dog.png", {"dog.bmp"}, "./thumb1_dog.png", true},
+        PagePlaceCase{"PictureByItsBytes", "photo", {"dog.bmp"}, "photo", false},
+        PagePlaceCase{"PictureOfAKindNotRead", "scan.tif", {"dog.bmp"}, "scan.tif", false},
+        PagePlaceCase{"EarlierPageUnderAPicturesName", "old.png", {"dog.bmp"}, nullptr, false},
+        PagePlaceCase{"NewPage", "report.html", {"dog.bmp", "beach.png"}, nullptr, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +29,7 @@
 
 #include "graphics/core/messages.h"
 #include "graphics/core/output_file.h"
+#include "graphics/core/replacing_file.h"
 #include "support/reference_thumbs.h"
 #include "support/test_support.h"
 #include "thumbnail/thumbnail.h"
@@ -444,6 +446,29 @@ INSTANTIATE_TEST_SUITE_P(Obstacles, FailureText,
                                            TextCase{"MissingFolder", Obstacle::MissingFolder, ENOENT},
                                            TextCase{"FileAsFolder", Obstacle::FileAsFolder, ENOTDIR}),
                          [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+// Written in pieces: the file at the path changes only once all of them are in, and a write
+// abandoned on the way (an exception while the pieces are made) leaves it and its folder as
+// they were.
+TEST(ReplacingFile, TakesThePathOnlyWhenCommittedAndLeavesNothingOtherwise) {
+  test::TempDir dir;
+  const std::string path = dir.File("page.html");
+  test::WriteBytes(path, {'o', 'l', 'd'});
+  {
+    graphics::ReplacingFile file(path);
+    file.Append(std::string_view("new "));
+    file.Append(std::string(100000, 'x'));
+  }
+  EXPECT_EQ(test::ReadBytes(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1) << "no temporary file left";
+  graphics::ReplacingFile file(path);
+  file.Append(std::string_view("new "));
+  file.Append(std::string_view("page"));
+  EXPECT_EQ(test::ReadBytes(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+  file.Commit();
+  EXPECT_EQ(test::ReadBytes(path), (std::vector<std::uint8_t>{'n', 'e', 'w', ' ', 'p', 'a', 'g', 'e'}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
 
 }  // namespace
 }  // namespace velmora

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "graphics/notes/bounded_inflate.h"
 #include "graphics/notes/exif_orientation.h"
 #include "graphics/notes/icc_profile.h"
 #include "graphics/notes/picture_notes.h"
@@ -218,6 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
         NotesCase{"PngSrgbChunkWins", Png({Chunk("sRGB", {0}), Iccp("x", Deflated(kAdobe))}), 1, 1, ""},
         NotesCase{"PngProfileThatDoesNotInflateIsNamedByItsChunk", Png({Iccp("Custom", {1, 2, 3, 4})}), 1, 1,
                   "Custom"},
+        // The format allows one profile: a second is not read, whatever it says.
+        NotesCase{"PngOnlyTheFirstProfileCounts",
+                  Png({Iccp("First", Deflated(kAdobe)), Iccp("Second", Deflated(IccProfile("Display P3")))}), 1, 1,
+                  "Adobe RGB (1998)"},
+        NotesCase{"PngEmptyProfileFirst", Png({Iccp("", {}), Iccp("Second", Deflated(kAdobe))}), 1, 1,
+                  kUnnamedProfile},
         NotesCase{"PngExifOrientation", Png({Chunk("eXIf", Exif(3, true))}), 1, 3, ""},
         NotesCase{"Bitmap", Bytes{'B', 'M', 0, 0, 0, 0}, 1, 1, ""}),
     [](const ::testing::TestParamInfo<NotesCase>& info) { return std::string(info.param.name); });
@@ -228,6 +236,41 @@ TEST(Notes, APngProfileThatInflatesToGigabytesIsReadOnlyInPart) {
   huge.resize(64u << 20, 0);  // 64 MiB of profile, a few kilobytes deflated
   const PictureNotes notes = ReadPictureNotes(Png({Iccp("Big", Deflated(huge))}));
   EXPECT_EQ(notes.colourProfile, "Adobe RGB (1998)");  // its description is at its start
+}
+
+// 300,000 empty profiles in a 4 MB file: read as the one profile the format allows, each
+// later chunk passed over as it stands.
+TEST(Notes, APngOfManyProfilesIsReadAsItsFirst) {
+  std::vector<Bytes> chunks(300'000, Iccp("", {}));
+  chunks.front() = Iccp("Custom", Deflated(kAdobe));
+  const PictureNotes notes = ReadPictureNotes(Png(chunks));
+  EXPECT_EQ(notes.colourProfile, "Adobe RGB (1998)");
+}
+
+// The output grows with what the stream gives: an empty or broken stream holds next to
+// nothing, a real profile about its own size, and none more than the bound.
+TEST(BoundedInflate, HoldsWhatTheStreamUnpacksToAndNoMoreThanTheBound) {
+  constexpr std::size_t kBound = 4u << 20;
+  EXPECT_EQ(InflateBounded({}, kBound).capacity(), 0u);
+  const Bytes broken = {1, 2, 3, 4};
+  EXPECT_LE(InflateBounded(broken, kBound).capacity(), 256u);
+  const Bytes empty = Deflated({});
+  const Bytes none = InflateBounded(empty, kBound);
+  EXPECT_TRUE(none.empty());
+  EXPECT_LE(none.capacity(), 256u);
+  const Bytes profile = InflateBounded(Deflated(kAdobe), kBound);
+  EXPECT_EQ(profile, kAdobe);
+  EXPECT_LE(profile.capacity(), 2 * kAdobe.size());
+  Bytes huge(64u << 20, 7);
+  const Bytes cut = InflateBounded(Deflated(huge), kBound);
+  EXPECT_EQ(cut.size(), kBound);
+  EXPECT_EQ(cut.capacity(), kBound);
+  // A stream cut short keeps what came out before its end.
+  Bytes deflated = Deflated(kAdobe);
+  deflated.resize(deflated.size() / 2);
+  const Bytes part = InflateBounded(deflated, kBound);
+  EXPECT_FALSE(part.empty());
+  EXPECT_TRUE(std::equal(part.begin(), part.end(), kAdobe.begin()));
 }
 
 TEST(IccDescription, NamesSrgbWhateverItsVersionAndCase) {

@@ -21,14 +21,19 @@ enum class FlattenRule {
   // transparent colour or a GIF: a pixel is either the colour of the opaque source under it,
   // at full strength, or left white.
   MaskOntoWhite,
+  // No method's rule: the picture as a viewer shows it, each pixel composited on the page
+  // colour by its alpha (mixed as the bytes are, as a viewer mixes them) before filtering,
+  // and then resampled as an opaque picture. The figures hold both thumbnails against it.
+  OnPage,
 };
 
 struct Flattening {
   FlattenRule rule = FlattenRule::OwnColor;
-  std::array<std::uint8_t, 3> color{};  // R, G, B of OverColor
+  std::array<std::uint8_t, 3> color{};  // R, G, B of OverColor, and the page's of OnPage
 
-  // Whether the reference is resampled with the source's alpha, or from its colours alone.
-  bool UsesAlpha() const { return rule != FlattenRule::OwnColor; }
+  // Whether the reference is resampled with the source's alpha, or from its colours alone
+  // (composited first, for OnPage).
+  bool UsesAlpha() const { return rule != FlattenRule::OwnColor && rule != FlattenRule::OnPage; }
   friend bool operator==(const Flattening&, const Flattening&) = default;
 };
 

@@ -135,6 +135,11 @@
       box.append(el('p', { class: 'headline empty', text: 'No picture has figures.' }));
       return;
     }
+    // The tool's own sentence, one clause per group, when the data has it.
+    if (typeof verdict.headline === 'string') {
+      box.append(el('p', { class: 'headline', text: `At ${verdict.size} px: ${verdict.headline}` }));
+      return;
+    }
     for (const g of groups) {
       if (g.key !== 'all' && typeof g.headline !== 'string') continue;
       box.append(el('p', { class: 'headline', 'data-group': g.key },
@@ -166,7 +171,11 @@
       line.append(el('span', { class: 'empty', text: 'No picture has figures.' }));
       return;
     }
-    line.append(...verdictSentence(verdict, all));
+    // The words are the tool's own: the same sentence ends a --metrics run on a terminal.
+    if (verdict.headline) line.append(`At ${verdict.size} px: ${verdict.headline}`);
+    else line.append(...verdictSentence(verdict, all));
+    document.getElementById('verdict-robust').textContent =
+      `${data.robustMeaning} Closer means by more than ${data.margin} SSIM; within it the two are equal.`;
 
     const head = el('thead', {},
       el('tr', {}, el('th', { rowspan: 2, text: 'Pictures' }), el('th', { rowspan: 2, text: 'Count' }),
@@ -186,7 +195,10 @@
     };
     for (const g of verdict.groups) {
       const count = (m) => el('td', {},
-        el('span', { 'data-group': g.key, 'data-method': m, 'data-figure': 'closer', text: g[m].closer }));
+        el('span', { 'data-group': g.key, 'data-method': m, 'data-figure': 'closer', text: g[m].closer }), el('br'),
+        el('span', { class: 'q' }, '(',
+          el('span', { 'data-group': g.key, 'data-method': m, 'data-figure': 'robust', text: g[m].robust }),
+          ' robust)'));
       body.append(el('tr', { 'data-group': g.key },
         el('th', { scope: 'row', text: GROUPS[g.key] || g.key }),
         el('td', { 'data-group': g.key, 'data-figure': 'count', text: g.count }),
@@ -420,7 +432,14 @@
   function entryNotes(p) {
     const notes = [];
     if (p.scaling === 'enlarged') notes.push('StretchDraw repeats pixels, ScaleImage blends them');
-    if (p.transparent) notes.push(`references flattened ${p.stretched.backdrop} (StretchDraw), ${p.smooth.backdrop} (ScaleImage)`);
+    if (p.transparent) {
+      notes.push(`references ${p.stretched.backdrop} (StretchDraw), ${p.smooth.backdrop} (ScaleImage)`);
+      if (p.smooth.seenSsim !== undefined) {
+        notes.push(`as seen on the page, which the verdict goes by: SSIM ${ssimText(p.stretched.seenSsim)} (StretchDraw) ` +
+          `and ${ssimText(p.smooth.seenSsim)} (ScaleImage)`);
+      }
+    }
+    if (p.robust === false) notes.push('not robust: another reference gives another verdict');
     if (p.replacedBy) notes.push(`its thumbnail files now hold those of ${p.replacedBy}, made later in the run`);
     if (p.skipped) notes.push('thumbnails found up to date (--skip-fresh)');
     return notes;
@@ -626,7 +645,8 @@
       `${(p.kind || '').toUpperCase()} ${p.width}×${p.height}, ${scalingNote(p)} to ${data.size} px. `,
       ...METHODS.map((m) => el('span', { class: methodClass(m) },
         el('b', { text: NAMES[m] }), ` ${p[m].width}×${p[m].height}: SSIM ${ssimText(p[m].ssim)}, ` +
-        `PSNR ${psnrText(p[m].psnr)} dB${p[m].backdrop ? `, reference flattened ${p[m].backdrop}` : ''}. `)),
+        `PSNR ${psnrText(p[m].psnr)} dB${p[m].backdrop ? `, reference ${p[m].backdrop}` : ''}` +
+        `${p[m].seenSsim !== undefined ? `; as seen: SSIM ${ssimText(p[m].seenSsim)}, PSNR ${psnrText(p[m].seenPsnr)} dB` : ''}. `)),
       p.replacedBy ? `Its thumbnail files now hold those of ${p.replacedBy}.` : '');
     // With --sizes: this picture's figures at every size.
     const sizes = document.getElementById('detail-sizes');

@@ -23,12 +23,30 @@ namespace {
                                  static_cast<unsigned long long>(limit)));
 }
 
+// Opens path for reading. A path longer than the system takes whole (a name near the limit
+// in a deep folder, as thumb1_<name>.png beside a long name) is reached as the files are
+// written: from its folder's descriptor.
+int OpenForReading(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags);
+  if (fd >= 0 || errno != ENAMETOOLONG) return fd;
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return fd;
+  const std::string folder = path.substr(0, slash + 1);
+  const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return -1;
+  const int file = ::openat(folderFd, path.c_str() + slash + 1, flags);
+  const int error = errno;
+  ::close(folderFd);
+  errno = error;
+  return file;
+}
+
 }  // namespace
 
 InputFile::InputFile(const std::string& path, const ReadLimits& limits) : path_(path), maxBytes_(limits.maxFileBytes) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. It changes
   // nothing for a regular file, the only kind read.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  fd_ = OpenForReading(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd_ < 0) ThrowCannotOpen(path, errno);
   struct stat info {};
   if (::fstat(fd_, &info) != 0) {

@@ -61,6 +61,13 @@ struct GifContents {
   TRgb BackgroundColor() const;
 };
 
+// What the reader holds for each frame it keeps besides the frame's pixels and its own
+// colour table: the frame's entry in the list, three times over while the list moves into a
+// block twice as large, and the allocation overhead of its pixels and table (32 bytes each
+// at most). Against ulimit -v, 200,000 frames of one pixel needed 215 bytes each beyond
+// their file, 234 with a colour table of their own; this says 352.
+inline constexpr std::uint64_t kGifFrameFixedBytes = 3 * sizeof(GifFrame) + 2 * 32;
+
 // Reads the whole file, every frame decoded, the frames together within limits' pixel
 // budget. Throws PictureError with the GIF texts of messages.h; lesser defects are passed
 // over, keeping what was read (gif_reader.cpp).

@@ -1,7 +1,5 @@
 #include "graphics/notes/picture_notes.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "graphics/core/input_file.h"
 #include "graphics/core/limits.h"
 #include "graphics/core/picture_error.h"
+#include "graphics/notes/bounded_inflate.h"
 #include "graphics/notes/exif_orientation.h"
 #include "graphics/notes/icc_profile.h"
 
@@ -114,23 +113,11 @@ void ReadJpegNotes(std::span<const std::uint8_t> file, PictureNotes& notes) {
 
 // ---- PNG: iCCP (a named, deflated profile), sRGB and eXIf before the image data ---------
 
-// Inflates at most kMostProfileBytes of a zlib stream; what came out before an error is kept.
-std::vector<std::uint8_t> InflateBounded(std::span<const std::uint8_t> compressed) {
-  std::vector<std::uint8_t> out(kMostProfileBytes);
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) return {};
-  stream.next_in = const_cast<Bytef*>(compressed.data());  // zlib's input pointer is not const
-  stream.avail_in = static_cast<uInt>(std::min<std::size_t>(compressed.size(), UINT32_MAX));
-  stream.next_out = out.data();
-  stream.avail_out = static_cast<uInt>(out.size());
-  inflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  inflateEnd(&stream);
-  return out;
-}
-
+// The format allows one iCCP chunk: only the first is read, so that a file of many costs
+// no more than its bytes.
 void ReadPngNotes(std::span<const std::uint8_t> file, PictureNotes& notes) {
   bool srgb = false;
+  bool profileSeen = false;
   std::string profileNote;
   try {
     ByteReader reader(file, kShort);
@@ -143,7 +130,8 @@ void ReadPngNotes(std::span<const std::uint8_t> file, PictureNotes& notes) {
       if (StartsWith(type, "IDAT") || StartsWith(type, "IEND")) break;
       if (StartsWith(type, "sRGB")) srgb = true;
       if (StartsWith(type, "eXIf")) notes.orientation = ReadExifOrientation(data);
-      if (StartsWith(type, "iCCP")) {
+      if (StartsWith(type, "iCCP") && !profileSeen) {
+        profileSeen = true;
         const auto nameEnd = std::find(data.begin(), data.end(), std::uint8_t{0});
         if (nameEnd == data.end() || data.end() - nameEnd < 2) continue;
         std::string name;
@@ -151,7 +139,7 @@ void ReadPngNotes(std::span<const std::uint8_t> file, PictureNotes& notes) {
           name.push_back(*it >= 0x20 && *it < 0x7F ? static_cast<char>(*it) : '?');
         }
         const std::size_t compressedAt = static_cast<std::size_t>(nameEnd - data.begin()) + 2;  // NUL, method
-        profileNote = ProfileNote(InflateBounded(data.subspan(compressedAt)), name);
+        profileNote = ProfileNote(InflateBounded(data.subspan(compressedAt), kMostProfileBytes), name);
       }
     }
   } catch (const PictureError&) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display_probe.h"
 #include "start_up_texts.h"
 
 namespace velmora::app {
@@ -79,6 +80,33 @@ INSTANTIATE_TEST_SUITE_P(Environments, Display,
                                            DisplayCase{"Wayland", nullptr, nullptr, "wayland-0", true},
                                            DisplayCase{"QtPlatformChosen", "offscreen", nullptr, nullptr, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A display number nothing listens on (no socket, no port), and names no X library reads.
+constexpr char kSilentDisplay[] = ":64999";
+
+struct ReachCase {
+  const char* name;
+  const char* qpaPlatform;
+  const char* display;
+  const char* waylandDisplay;
+  std::optional<std::string> unreachable;
+};
+class DisplayReach : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(DisplayReach, NamesTheX11DisplayQtWouldFailToOpen) {
+  const ReachCase& c = GetParam();
+  EXPECT_EQ(UnreachableXDisplay(c.qpaPlatform, c.display, c.waylandDisplay), c.unreachable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, DisplayReach,
+    ::testing::Values(ReachCase{"SilentDisplay", nullptr, kSilentDisplay, nullptr, kSilentDisplay},
+                      ReachCase{"SilentDisplayWithX11Chosen", "xcb", kSilentDisplay, nullptr, kSilentDisplay},
+                      ReachCase{"UnreadableName", nullptr, "no display here", nullptr, "no display here"},
+                      ReachCase{"AnotherPlatformChosen", "offscreen", kSilentDisplay, nullptr, std::nullopt},
+                      ReachCase{"WaylandNamedToo", nullptr, kSilentDisplay, "wayland-0", std::nullopt},
+                      ReachCase{"NoDisplayNamed", nullptr, nullptr, nullptr, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StartUpTexts, NoDisplayIsOneLineThatNamesTheProgram) {
   const std::string line = text::kNoDisplay;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <QStringList>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "compare_texts.h"
 #include "difference_pane.h"
 #include "flicker_pane.h"
+#include "graphics/core/picture_error.h"
 #include "heat_legend.h"
 #include "picture_notes_text.h"
 #include "picture_view.h"
@@ -37,6 +39,7 @@
 #include "support/test_support.h"
 #include "sweep_chart.h"
 #include "sweep_pane.h"
+#include "thumbnail/thumb_size.h"
 #include "thumbnail/thumbnail.h"
 #include "thumbnail_pane.h"
 #include "verdict.h"
@@ -327,36 +330,41 @@ TEST_F(Window, InformationLineSaysWhenTheThumbnailsEnlargeAndByWhatFactor) {
 
 struct VerdictCase {
   const char* name;
+  int sourceWidth, sourceHeight, thumbWidth, thumbHeight;
   double smoothSsim, stretchedSsim;
   const char* text;
 };
 
 class Verdict : public ::testing::TestWithParam<VerdictCase> {};
 
-TEST_P(Verdict, NamesTheCloserMethodWithBothSsims) {
-  EXPECT_EQ(VerdictText(GetParam().smoothSsim, GetParam().stretchedSsim), QString::fromUtf8(GetParam().text));
+// The window's line is the tool's sentence for one picture: by more than the margin, or equal.
+TEST_P(Verdict, NamesTheCloserMethodByMoreThanTheMargin) {
+  const VerdictCase& c = GetParam();
+  compare::QualityReport report;
+  report.sourceWidth = c.sourceWidth;
+  report.sourceHeight = c.sourceHeight;
+  report.smooth.thumbnail = compare::MakeRgbImage(c.thumbWidth, c.thumbHeight);
+  report.smooth.ssim = c.smoothSsim;
+  report.stretched.ssim = c.stretchedSsim;
+  EXPECT_EQ(VerdictText(report), QString::fromUtf8(c.text));
 }
 
 // The gap is told against the margin of 0.005 SSIM: within it the methods are equal, up to four
 // margins one is slightly closer, beyond that clearly.
 INSTANTIATE_TEST_SUITE_P(
     Figures, Verdict,
-    ::testing::Values(
-        VerdictCase{"ScaleImageClearlyCloser", 0.98213, 0.6171,
-                    "ScaleImage is clearly closer to the reference, a carefully filtered thumbnail of the same "
-                    "picture: SSIM 0.9821 against 0.6171, a gap of 0.3650 (0.005 or less counts as equal)"},
-        VerdictCase{"StretchDrawClearlyCloser", 0.5, 0.9,
-                    "StretchDraw is clearly closer to the reference, a carefully filtered thumbnail of the same "
-                    "picture: SSIM 0.9000 against 0.5000, a gap of 0.4000 (0.005 or less counts as equal)"},
-        VerdictCase{"SlightlyCloser", 0.91, 0.903,
-                    "ScaleImage is slightly closer to the reference, a carefully filtered thumbnail of the same "
-                    "picture: SSIM 0.9100 against 0.9030, a gap of 0.0070 (0.005 or less counts as equal)"},
-        VerdictCase{"FourMarginsIsStillSlight", 0.88, 0.90,
-                    "StretchDraw is slightly closer to the reference, a carefully filtered thumbnail of the same "
-                    "picture: SSIM 0.9000 against 0.8800, a gap of 0.0200 (0.005 or less counts as equal)"},
-        VerdictCase{"GapOfTheMarginIsEqual", 0.905, 0.90002,
-                    "StretchDraw and ScaleImage are equally close to the reference, a carefully filtered thumbnail "
-                    "of the same picture: SSIM 0.9000 and 0.9050, within 0.005 of each other"}),
+    ::testing::Values(VerdictCase{"ScaleImageCloser", 300, 200, 150, 100, 0.98213, 0.6171,
+                                  "Reduction: ScaleImage is closer, by 0.3650 SSIM."
+                                  " Both are held against a carefully filtered thumbnail of the same picture; a gap of "
+                                  "0.0050 SSIM or less counts as equal."},
+                      VerdictCase{"StretchDrawCloser", 40, 30, 150, 113, 0.5, 0.9,
+                                  "Enlargement: StretchDraw is closer, by 0.4000 SSIM."
+                                  " Both are held against a carefully filtered thumbnail of the same picture; a gap of "
+                                  "0.0050 SSIM or less counts as equal."},
+                      VerdictCase{"InsideTheMargin", 150, 100, 150, 100, 0.90012, 0.90438,
+                                  "Kept at its size: ScaleImage and StretchDraw are equal, within 0.0050 SSIM."
+                                  " Both are held against a carefully filtered thumbnail of the same picture; a gap of "
+                                  "0.0050 SSIM or less counts as equal."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
@@ -386,7 +394,7 @@ TEST_F(Window, ShowsTheThumbnailFilesWithTheirSizesAndTheirFigures) {
   EXPECT_EQ(window.SmoothPane()->Figures()->text(), FiguresText(report.smooth.psnr, report.smooth.ssim));
   EXPECT_TRUE(window.Note()->isHidden());  // an opaque source
   EXPECT_FALSE(window.Progress()->isVisible());
-  EXPECT_EQ(window.Verdict()->text(), VerdictText(report.smooth.ssim, report.stretched.ssim));
+  EXPECT_EQ(window.Verdict()->text(), VerdictText(report));
   // What the figures mean, where they are shown.
   const QString figuresTip = window.SmoothPane()->Figures()->toolTip().replace(QLatin1Char('\n'), QLatin1Char(' '));
   EXPECT_TRUE(figuresTip.contains(QStringLiteral("Higher is closer"))) << figuresTip.toStdString();
@@ -522,9 +530,18 @@ TEST_F(Window, NamesTheBackdropOfEachReferenceOfATransparentSource) {
   const Thumbnails made = Compare(source, 60);
   ShowAndMeasure(made.comparison);
   EXPECT_FALSE(window.Note()->isHidden());
+  // Then the figures as seen on a white page, which the verdict goes by.
+  const compare::QualityReport report =
+      compare::MeasureThumbnails(source, made.comparison.smoothPath, made.comparison.stretchedPath);
+  ASSERT_TRUE(report.smoothSeen && report.stretchedSeen);
   EXPECT_EQ(window.Note()->text(),
             Text(text::kTransparentSource)
-                .arg(QStringLiteral("flattened over black"), QStringLiteral("flattened onto white")));
+                    .arg(QStringLiteral("flattened over black"), QStringLiteral("flattened onto white")) +
+                QStringLiteral("\n") +
+                Text(text::kSeenOnPage)
+                    .arg(QStringLiteral("white"), FiguresText(report.smoothSeen->psnr, report.smoothSeen->ssim),
+                         FiguresText(report.stretchedSeen->psnr, report.stretchedSeen->ssim)));
+  EXPECT_EQ(window.Verdict()->text(), VerdictText(report));
 }
 
 // --- The sweep pane --------------------------------------------------------------------------
@@ -627,6 +644,38 @@ INSTANTIATE_TEST_SUITE_P(Ranges, Ticks,
                              TicksCase{"NegativeSsim", -0.12, 1.0, 5, {-0.5, 0, 0.5, 1.0}, 1},
                              TicksCase{"OneValue", 30, 30, 5, {30, 31, 32, 33}, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A 4740 x 50 picture has no thumbnail at the smallest sizes (its shorter side would be 0):
+// the chart leaves them out and says so once, and keeps every size it can take.
+TEST_F(Window, SweepPaneLeavesOutTheSizesAPictureCannotTake) {
+  const std::string source = dir.File("wide.png");
+  test::WritePng(source, 4740, 50, test::FineColumns);
+  const Thumbnails made = Compare(source, 200);
+  window.Sweep()->SetOpen(true);
+  ShowAndMeasure(made.comparison);
+  ASSERT_TRUE(test::WaitUntil([this] { return !window.Sweep()->Running(); }));
+  std::vector<int> taken, leftOut;
+  std::string reason;
+  for (const int size : SweepPane::SweepSizes(200)) {
+    try {
+      (void)thumbnail::SmoothThumbSize(4740, 50, size);
+      (void)thumbnail::StretchedThumbSize(4740, 50, size);
+      taken.push_back(size);
+    } catch (const graphics::PictureError& e) {
+      leftOut.push_back(size);
+      if (reason.empty()) reason = e.what();
+    }
+  }
+  ASSERT_FALSE(leftOut.empty());
+  ASSERT_FALSE(taken.empty());
+  std::vector<int> shown;
+  for (const SweepPoint& p : window.Sweep()->Chart()->Points()) shown.push_back(p.size);
+  EXPECT_EQ(shown, taken);
+  QStringList sizes;
+  for (const int size : leftOut) sizes << QString::number(size);
+  EXPECT_EQ(window.Sweep()->Status()->text(),
+            Text(text::kSweepLeftOut).arg(sizes.join(QStringLiteral(", ")), QString::fromStdString(reason)));
+}
 
 TEST_F(Window, ClickingASizeShowsItsThumbnailsMadeInMemoryAndWritesNothing) {
   const std::string source = dir.File("click.png");

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window program before any window: --help and --version print and end without Qt, a
-# wrong argument is a usage error, and without a display it says so in one line and ends
-# with status 1 instead of Qt's abort.
+# wrong argument is a usage error, and without a display, or with one that does not answer,
+# it says so in one line and ends with status 1 instead of Qt's abort.
 # Usage: start_up.sh VELMORA VERSION
 set -euo pipefail
 velmora=$1 version=$2
@@ -47,6 +47,19 @@ for arguments in "" "picture.png"; do
   [ ! -s "$out" ] || fail "no display ($arguments): wrote to standard output"
 done
 
+# A display that nothing answers: one line naming it, status 1, instead of Qt's abort.
+for arguments in "" "picture.png"; do
+  set +e
+  # shellcheck disable=SC2086 # no arguments at all for the empty case
+  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:64999 "$velmora" $arguments >"$out" 2>"$err"
+  status=$?
+  set -e
+  [ "$status" = 1 ] || fail "silent display ($arguments): status $status"
+  [ "$(cat "$err")" = "velmora: cannot open the display :64999 to open the window on" ] ||
+    fail "silent display ($arguments): '$(cat "$err")'"
+  [ ! -s "$out" ] || fail "silent display ($arguments): wrote to standard output"
+done
+
 run --frobnicate
 [ "$status" = 2 ] || fail "unknown option: status $status"
 [ "$(cat "$err")" = "velmora: unknown option --frobnicate
@@ -55,4 +68,4 @@ Try 'velmora --help' for more information." ] || fail "unknown option: '$(cat "$
 run a.png b.png
 [ "$status" = 2 ] || fail "two pictures: status $status"
 grep -Fxq "velmora: one picture at a time: a.png and b.png were given" "$err" || fail "two pictures: '$(cat "$err")'"
-echo "--help, --version, usage errors and a missing display end as they should"
+echo "--help, --version, usage errors and a missing or silent display end as they should"

@@ -10,7 +10,7 @@ import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import { pixelAt, readPng } from './png.mjs';
-import { expectedVerdict } from './verdict.mjs';
+import { expectedVerdict, judged } from './verdict.mjs';
 
 const SKIP = 77;
 const [tool, testData] = process.argv.slice(2).map((a) => a && resolve(a));
@@ -175,7 +175,7 @@ await check('the verdict at each size equals the figures of --json --metrics at 
 
 await check('the gallery starts with the largest gap and sorting by a column reorders it', async () => {
   const id = (r) => measured.indexOf(r);
-  const gap = (r) => Math.abs(r.smooth.ssim - r.stretched.ssim);
+  const gap = (r) => Math.abs(judged(r.smooth, 'ssim') - judged(r.stretched, 'ssim'));
   const byGap = measured.slice().sort((a, b) => gap(b) - gap(a) || id(a) - id(b)).map(id);
   assertEqual(await galleryOrder(page), byGap, 'the first order');
   await page.click('#gallery-head [data-sort="stretched-ssim"]');

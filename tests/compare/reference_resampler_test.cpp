@@ -1,7 +1,8 @@
 // The streamed reference against the whole-picture one: the figures a thumbnail gets against
 // each stay within 0.05 dB (PSNR) and 0.001 (SSIM; 0.005 for a thumbnail with a side under
-// the 11-pixel window) over the test corpora and made pictures, at the smallest, a middle and
-// the largest thumbnail size, and rows may come bottom-up as a bitmap gives them.
+// the 11-pixel window; 0.1 dB and 0.0025 for an enlargement) over the test corpora and made
+// pictures, at the smallest, a middle and the largest thumbnail size, and rows may come
+// bottom-up as a bitmap gives them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,11 @@ constexpr double kPsnrTolerance = 0.05;  // dB
 constexpr double kSsimTolerance = 0.001;
 // A thumbnail with a side shorter than the SSIM window (11 pixels) averages a few windows.
 constexpr double kNarrowSsimTolerance = 0.005;
+// An enlargement is filtered with Catmull-Rom, which reproduces the picture's own pixels and
+// overshoots at edges more than Mitchell: the resizer's own rounding (its encoder and its
+// clamping of an overshooting alpha) weighs more, up to 0.002 SSIM on the corpora.
+constexpr double kEnlargedPsnrTolerance = 0.1;  // dB
+constexpr double kEnlargedSsimTolerance = 0.0025;
 
 // Varied content with soft and sharp parts and partial transparency.
 RgbaImage Busy(int width, int height, bool opaque) {
@@ -105,9 +111,12 @@ bool BinaryAlpha(const RgbaImage& image) {
       const RgbImage a = Flatten(whole, flattening), b = Flatten(streamed, flattening);
       const double psnrA = Psnr(thumbnail, a), psnrB = Psnr(thumbnail, b);
       const double ssimA = Ssim(thumbnail, a), ssimB = Ssim(thumbnail, b);
-      const bool psnrOk = (std::isinf(psnrA) && std::isinf(psnrB)) || std::fabs(psnrA - psnrB) <= kPsnrTolerance;
+      const bool enlarged = size.width > source.width || size.height > source.height;
+      const bool psnrOk = (std::isinf(psnrA) && std::isinf(psnrB)) ||
+                          std::fabs(psnrA - psnrB) <= (enlarged ? kEnlargedPsnrTolerance : kPsnrTolerance);
       const bool narrow = size.width < 11 || size.height < 11;
-      if (!psnrOk || std::fabs(ssimA - ssimB) > (narrow ? kNarrowSsimTolerance : kSsimTolerance)) {
+      const double ssimTolerance = narrow ? kNarrowSsimTolerance : (enlarged ? kEnlargedSsimTolerance : kSsimTolerance);
+      if (!psnrOk || std::fabs(ssimA - ssimB) > ssimTolerance) {
         return ::testing::AssertionFailure()
                << source.width << "x" << source.height << " to " << size.width << "x" << size.height
                << (bottomUp ? " bottom-up" : "") << " " << DescribeFlattening(flattening) << ": PSNR " << psnrA

@@ -126,15 +126,21 @@ constexpr TapsCase kTapsCases[] = {{1000, 50, 2, 8},  {1000, 50, 1, 1},  {37, 20
 
 TEST(VectorKernels, ComputeTaps) {
   SKIP_WITHOUT_FAST_KERNELS();
-  for (const TapsCase c : kTapsCases) {
-    std::pmr::monotonic_buffer_resource memory;
-    const resampling::Taps plain = resampling::ComputeTapsKernels().plain(c.src, c.dst, c.box, c.pad, &memory);
-    const resampling::Taps fast = resampling::ComputeTapsKernels().fast(c.src, c.dst, c.box, c.pad, &memory);
-    const auto plainWeights = std::vector<float>(plain.weights.begin(), plain.weights.end());
-    const auto fastWeights = std::vector<float>(fast.weights.begin(), fast.weights.end());
-    EXPECT_TRUE(plain.first == fast.first && plain.count == fast.count && plain.offset == fast.offset)
-        << c.src << " to " << c.dst;
-    EXPECT_TRUE(SameBits(plainWeights, fastWeights)) << c.src << " to " << c.dst;
+  // Every filter a reference is made with: the verdict's own and the two that say whether it is robust.
+  for (const ReferenceFilter filter :
+       {ReferenceFilter::Mitchell, ReferenceFilter::Lanczos3, ReferenceFilter::AreaAverage}) {
+    for (const TapsCase c : kTapsCases) {
+      std::pmr::monotonic_buffer_resource memory;
+      const resampling::Taps plain =
+          resampling::ComputeTapsKernels().plain(c.src, c.dst, c.box, c.pad, filter, &memory);
+      const resampling::Taps fast = resampling::ComputeTapsKernels().fast(c.src, c.dst, c.box, c.pad, filter, &memory);
+      const auto plainWeights = std::vector<float>(plain.weights.begin(), plain.weights.end());
+      const auto fastWeights = std::vector<float>(fast.weights.begin(), fast.weights.end());
+      EXPECT_TRUE(plain.first == fast.first && plain.count == fast.count && plain.offset == fast.offset)
+          << c.src << " to " << c.dst << ", filter " << static_cast<int>(filter);
+      EXPECT_TRUE(SameBits(plainWeights, fastWeights))
+          << c.src << " to " << c.dst << ", filter " << static_cast<int>(filter);
+    }
   }
 }
 
@@ -143,7 +149,8 @@ TEST(VectorKernels, FilterPlanesAcross) {
   for (const TapsCase c : kTapsCases) {
     if (c.pad != resampling::kAcrossPad) continue;
     std::pmr::monotonic_buffer_resource memory;
-    const resampling::Taps taps = resampling::ComputeTaps(c.src, c.dst, c.box, c.pad, &memory);
+    const resampling::Taps taps =
+        resampling::ComputeTaps(c.src, c.dst, c.box, c.pad, ReferenceFilter::Mitchell, &memory);
     const int boxed = (c.src + c.box - 1) / c.box;
     // Each plane as the resampler holds it: the boxed values, then zeros for the padding to read.
     const std::size_t stride = static_cast<std::size_t>(boxed) + resampling::kAcrossPad;

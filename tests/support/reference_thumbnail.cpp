@@ -45,10 +45,14 @@ RgbaImage ResampleReference(const RgbaImage& source, int width, int height) {
   // colour space makes the resizer filter in linear light; without the premultiplied
   // flag it weights each colour by its pixel's alpha and divides by the filtered alpha
   // afterwards, i.e. it filters premultiplied values and returns straight alpha.
-  const int ok = stbir_resize_uint8_generic(
+  // A side that grows or keeps its length is filtered by Catmull-Rom instead, which passes
+  // through the picture's own pixels: the streamed reference's rule (ReferenceFilter).
+  const auto filterFor = [](int from, int to) { return to < from ? STBIR_FILTER_MITCHELL : STBIR_FILTER_CATMULLROM; };
+  const int ok = stbir_resize_region(
       source.rgba.data(), source.width, source.height, source.width * RgbaImage::kChannels, out.rgba.data(), width,
-      height, width * RgbaImage::kChannels, RgbaImage::kChannels, /*alpha_channel=*/3, /*flags=*/0, STBIR_EDGE_CLAMP,
-      STBIR_FILTER_MITCHELL, STBIR_COLORSPACE_SRGB, nullptr);
+      height, width * RgbaImage::kChannels, STBIR_TYPE_UINT8, RgbaImage::kChannels,
+      /*alpha_channel=*/3, /*flags=*/0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, filterFor(source.width, width),
+      filterFor(source.height, height), STBIR_COLORSPACE_SRGB, nullptr, 0.0f, 0.0f, 1.0f, 1.0f);
   if (!ok) throw std::runtime_error(msg::kResampleFailed);
   return out;
 }
