@@ -232,13 +232,19 @@ void CompareWindow::LayOut(QHBoxLayout* tools, QGridLayout* panes) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->setSpacing(kSpacing);
-  layout->addWidget(info_);
-  layout->addWidget(pictureNotes_);
+  // The lines of text above the tools closer together than the rest: they read as one
+  // paragraph, and the window keeps its minimum height low enough to fit under the main
+  // window's button on a small screen with the verdict's second line.
+  auto* lines = new QVBoxLayout;
+  lines->setSpacing(2);
+  lines->addWidget(info_);
+  lines->addWidget(pictureNotes_);
   auto* noteLayout = new QVBoxLayout(noteLine_);
   noteLayout->setContentsMargins(0, 0, 0, 0);
   noteLayout->addWidget(note_);
-  layout->addWidget(noteLine_);
-  layout->addWidget(verdict_);
+  lines->addWidget(noteLine_);
+  lines->addWidget(verdict_);
+  layout->addLayout(lines);
   layout->addLayout(tools);
   auto* pictures = new QWidget(split_);
   auto* picturesLayout = new QVBoxLayout(pictures);

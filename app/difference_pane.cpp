@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 #include "compare/heat_color.h"
 #include "compare_texts.h"
@@ -78,27 +79,39 @@ DifferencePane::DifferencePane(SharedZoom* zoom, QWidget* parent)
   sides_->setToolTip(WrappedText(QString::fromUtf8(text::kSidesToolTip)));
   sides_->setMinimumWidth(sides_->fontMetrics().horizontalAdvance(SidesText(Sides::StretchDrawAndReference)));
 
-  // "Difference  StretchDraw ↔ ScaleImage          largest difference: 240 of 255", then the
-  // legend and "pixels differing by more than [4]: 12.3 % of 30,000".
-  // Narrow enough for two columns of panes beside the main window on a laptop's screen.
+  // "Difference  StretchDraw ↔ ScaleImage" over "largest difference: 240 of 255", the legend
+  // beside them; under them "pixels differing by more than [4]: 12.3 %". The legend beside the
+  // captions rather than beside the threshold's phrase: two columns of panes stay narrow enough
+  // to fit beside the main window on a laptop's screen, and the header grows by no more than
+  // the threshold's line.
+  auto* captionRow = new QHBoxLayout;
+  captionRow->setSpacing(4);
+  captionRow->addWidget(caption);
+  captionRow->addWidget(sides_, 1);
+  auto* captions = new QVBoxLayout;
+  captions->setSpacing(1);
+  captions->addLayout(captionRow);
+  captions->addWidget(largest_);
   auto* firstRow = new QHBoxLayout;
-  firstRow->setSpacing(4);
-  firstRow->addWidget(caption);
-  firstRow->addWidget(sides_, 1);
-  firstRow->addWidget(largest_);
+  firstRow->setSpacing(8);
+  firstRow->addLayout(captions);
+  firstRow->addWidget(legend_, 1, Qt::AlignTop);
+  // The threshold's phrase reads as one: "pixels differing by more than [4]: 12.3 %".
   auto* secondRow = new QHBoxLayout;
-  secondRow->setSpacing(4);
-  secondRow->addWidget(legend_, 1);
-  // The threshold's phrase reads as one: "pixels differing by more than [4]: 12.3 % of 30000".
-  auto* threshold = new QHBoxLayout;
-  threshold->setSpacing(2);
-  threshold->addWidget(thresholdLabel);
-  threshold->addSpacing(3);
-  threshold->addWidget(threshold_);
-  threshold->addWidget(share_);
-  secondRow->addLayout(threshold);
-  secondRow->setAlignment(threshold, Qt::AlignTop);
-  LayOutPane(this, header_, firstRow, secondRow, view_);
+  secondRow->setSpacing(2);
+  secondRow->addWidget(thresholdLabel);
+  secondRow->addSpacing(3);
+  secondRow->addWidget(threshold_);
+  secondRow->addWidget(share_);
+  secondRow->addStretch(1);
+  // The threshold's line right under the legend: the legend's figures have no descenders, so
+  // the bottom of their line already parts them, and the header stays about as high as the
+  // other panes' headers.
+  auto* rows = new QVBoxLayout;
+  rows->setSpacing(0);
+  rows->addLayout(firstRow);
+  rows->addLayout(secondRow);
+  LayOutPane(this, header_, rows, view_);
   sides_->setText(SidesText(shown_));
 }
 

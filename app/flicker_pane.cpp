@@ -43,7 +43,8 @@ FlickerPane::FlickerPane(SharedZoom* zoom, QWidget* parent)
 
   // Large, and of a fixed height, so that a longer name never moves the picture below it.
   shown_->setFont(FormFont(24, true));
-  shown_->setFixedHeight(shown_->fontMetrics().height() + 4);
+  // No higher than its font's line: the header sets the height of all four headers.
+  shown_->setFixedHeight(shown_->fontMetrics().height());
   shown_->setObjectName(QStringLiteral("flickerShown"));
 
   // The hint beside the large name rather than beside the list: the pane stays narrow

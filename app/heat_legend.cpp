@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kRampHeight = 12;
 constexpr int kMarkHeight = 5;
+// Between the ramp and the figures under it.
+constexpr int kLabelGap = 2;
 // The values written under the ramp.
 constexpr std::array<int, 6> kLabelled = {0, 4, 16, 64, 128, 255};
 
@@ -25,7 +27,9 @@ void HeatLegend::SetThreshold(int threshold) {
   update();
 }
 
-QSize HeatLegend::sizeHint() const { return {300, kMarkHeight + kRampHeight + fontMetrics().height() + 4}; }
+// As high as the mark, the ramp and its figures under it, and no higher: the pane's header
+// sets the height of all four headers.
+QSize HeatLegend::sizeHint() const { return {300, kMarkHeight + kRampHeight + kLabelGap + fontMetrics().height()}; }
 
 // Room for its six labels apart, and no more: it shares its line with the threshold.
 QSize HeatLegend::minimumSizeHint() const { return {130, sizeHint().height()}; }
@@ -61,7 +65,7 @@ void HeatLegend::paintEvent(QPaintEvent*) {
   painter.setBrush(palette().color(QPalette::WindowText));
   painter.drawPolygon(QPolygon({QPoint(markX - 4, 0), QPoint(markX + 4, 0), QPoint(markX, kMarkHeight - 1)}));
 
-  const int textTop = ramp.bottom() + 2;
+  const int textTop = ramp.bottom() + kLabelGap;
   for (int value : kLabelled) {
     const QString label = QString::number(value);
     const int textWidth = fontMetrics().horizontalAdvance(label);

@@ -42,4 +42,8 @@ void LayOutPane(QWidget* pane, QWidget* header, QLayout* firstRow, QLayout* seco
   Finish(headerLayout, pane, header, view);
 }
 
+void LayOutPane(QWidget* pane, QWidget* header, QLayout* rows, QWidget* view) {
+  Finish(StartHeader(header, rows), pane, header, view);
+}
+
 }  // namespace velmora::app

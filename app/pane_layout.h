@@ -11,5 +11,7 @@ namespace velmora::app {
 // in pane.
 void LayOutPane(QWidget* pane, QWidget* header, QLayout* firstRow, QWidget* secondRow, QWidget* view);
 void LayOutPane(QWidget* pane, QWidget* header, QLayout* firstRow, QLayout* secondRow, QWidget* view);
+// Gives header its rows as they are, and the pane header, then view.
+void LayOutPane(QWidget* pane, QWidget* header, QLayout* rows, QWidget* view);
 
 }  // namespace velmora::app

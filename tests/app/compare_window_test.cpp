@@ -476,6 +476,45 @@ TEST_F(Window, CaptionsAndToolTipsSayWhatEachPaneShowsWithAndWithoutTheReference
   EXPECT_EQ(sides(), QStringLiteral("StretchDraw \u2194 ScaleImage"));
 }
 
+// Shrunk to its minimum, with the longest texts its panes show (both references, the map of
+// StretchDraw against its reference, nearly every pixel above the threshold), the window still
+// shows every caption, size line, figure and switch whole, and the verdict on the two lines
+// kept for it.
+TEST_F(Window, AtItsMinimumSizeEveryHeaderTextAndTheVerdictShowWhole) {
+  const std::string source = dir.File("long.png");
+  test::WritePng(source, 300, 202, test::FineColumns);
+  ShowAndMeasure(Compare(source).comparison);
+  window.SmoothPane()->ReferenceChoice()->click();
+  window.StretchedPane()->ReferenceChoice()->click();
+  window.Difference()->SetThreshold(0);
+  ASSERT_EQ(window.Difference()->SidesLabel()->text(), QStringLiteral("StretchDraw \u2194 reference"));
+  window.resize(window.minimumSize());
+  QApplication::processEvents();
+  ASSERT_EQ(window.size(), window.minimumSize());
+
+  int checked = 0;
+  for (QWidget* header : {window.StretchedPane()->Header(), window.SmoothPane()->Header(), window.Flicker()->Header(),
+                          window.Difference()->Header()}) {
+    for (const QWidget* widget : header->findChildren<QWidget*>()) {
+      const bool shown = qobject_cast<const QLabel*>(widget) || qobject_cast<const QCheckBox*>(widget) ||
+                         qobject_cast<const QComboBox*>(widget) || qobject_cast<const QSpinBox*>(widget);
+      if (!shown || !widget->isVisible()) continue;
+      ++checked;
+      const QString what = widget->property("text").toString();
+      EXPECT_GE(widget->width(), widget->sizeHint().width()) << what.toStdString();
+      EXPECT_GE(widget->height(), widget->minimumSizeHint().height()) << what.toStdString();
+      const QRect inHeader(widget->mapTo(header, QPoint(0, 0)), widget->size());
+      EXPECT_TRUE(header->rect().contains(inHeader)) << what.toStdString();
+    }
+  }
+  EXPECT_GE(checked, 20);
+  const QLabel* verdict = window.Verdict();
+  ASSERT_FALSE(verdict->text().isEmpty());
+  // Within the lines kept for it from the start: more would take the room from the pictures.
+  EXPECT_LE(verdict->heightForWidth(verdict->width()), verdict->minimumHeight()) << verdict->text().toStdString();
+  EXPECT_LE(verdict->heightForWidth(verdict->width()), verdict->height()) << verdict->text().toStdString();
+}
+
 TEST(WrappedText, BreaksAtSpacesWithinTheWidthAndKeepsItsOwnBreaks) {
   EXPECT_EQ(WrappedText(QStringLiteral("one two three four"), 9), QStringLiteral("one two\nthree\nfour"));
   EXPECT_EQ(WrappedText(QStringLiteral("a\nb c"), 60), QStringLiteral("a\nb c"));

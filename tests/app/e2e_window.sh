@@ -199,8 +199,12 @@ if [ -n "${VELMORA_SIZES_SCREENSHOT:-}" ]; then
   # "Across sizes" from its header line at the bottom left, then the pointer on the chart's
   # 120 px once the sweep has drawn it.
   xdotool mousemove $((compare_x + 50)) $((compare_y + compare_height - 20)) click 1
-  # Room for the chart below the panes: without a window manager nothing makes it.
-  xdotool windowsize "$compare_window" "$compare_width" $((compare_height + 230))
+  # More room for the chart, as far as the screen goes: the chart takes its room from the
+  # panes, and without a window manager nothing else gives the window more.
+  eval "$(xdotool getdisplaygeometry --shell)"  # WIDTH, HEIGHT of the screen
+  sizes_height=$((compare_height + 230))
+  if [ "$sizes_height" -gt $((HEIGHT - compare_y)) ]; then sizes_height=$((HEIGHT - compare_y)); fi
+  xdotool windowsize "$compare_window" "$compare_width" "$sizes_height"
   sleep 4
   eval "$(xdotool getwindowgeometry --shell "$compare_window")"
   compare_x=$X compare_y=$Y compare_width=$WIDTH compare_height=$HEIGHT
