@@ -499,7 +499,7 @@
         p.scaling === 'enlarged' ? el('span', { class: 'badge enlarged', text: 'enlarged' }) : null,
         p.transparent ? el('span', { class: 'badge', text: '◐ transparent' }) : null),
       renderPictures(p), figures, facts,
-      notes.length ? el('div', { class: 'notes', text: notes.join(' · ') }) : null);
+      notes.length ? el('div', { class: 'notes', title: notes.join(' · '), text: notes.join(' · ') }) : null);
   }
 
   function renderGallery() {
