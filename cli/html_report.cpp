@@ -75,12 +75,6 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The gap between the methods as the page shows and sorts it: ScaleImage's SSIM less
-// StretchDraw's, as --json prints both.
-double Gap(const ThumbnailOutcome& smooth, const ThumbnailOutcome& stretched) {
-  return RoundedFigure(Ssim4(smooth) - Ssim4(stretched), 4);
-}
-
 // A reference as the page shows it: its pixels as a PNG in a data URI.
 std::string PngDataUri(const compare::RgbImage& reference) {
   compare::CheckLayout(reference);
@@ -366,7 +360,10 @@ void HtmlReport::Add(const FileResult& result) {
 // kept its own.
 void HtmlReport::KeepReferences(const FileResult& r, std::size_t index) {
   if (!r.smooth->reference || !r.stretched->reference) return;
-  const Candidate candidate{std::abs(Gap(*r.smooth, *r.stretched)), index};
+  // The gallery's gap: the verdict's own, so that the references carried are those of the
+  // pictures the gallery shows first, transparent ones judged as seen included.
+  const double gap = VerdictOf(r.verdict, *r.smooth, *r.stretched, settings_.margin).gap;
+  const Candidate candidate{std::abs(gap), index};
   const bool unlimited = settings_.embed;
   if (!unlimited && dropped_ && !(*dropped_ < candidate)) return;
   References references;
